@@ -1,0 +1,30 @@
+// One line of the simulator's log: a flat JSON object built field by field.
+// Bytes outside printable ASCII are written as \u00XX (the byte's value), so a
+// line stays valid JSON whatever the PC sent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zecon::sim {
+
+std::string JsonEscape(std::string_view bytes);
+
+class JsonLine {
+ public:
+  JsonLine& Add(std::string_view key, std::string_view text);
+  JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
+  JsonLine& Add(std::string_view key, std::int64_t number);
+  JsonLine& AddBool(std::string_view key, bool value);
+  // Milliseconds written as seconds with three decimals.
+  JsonLine& AddSeconds(std::string_view key, std::int64_t milliseconds);
+  // The object, without a line end.
+  std::string Text() const { return body_ + "}"; }
+
+ private:
+  void Key(std::string_view key);
+  std::string body_ = "{";
+};
+
+}  // namespace zecon::sim

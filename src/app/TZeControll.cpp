@@ -1,0 +1,169 @@
+#include "app/TZeControll.h"
+
+#include "text/Cp932.h"
+#include "timer/DayWords.h"
+
+namespace zecon {
+namespace {
+
+void Button(TButton& b, const char* caption, const char* hint = nullptr) {
+  b.SetCaption(Sjis(caption));
+  if (hint) b.SetHint(Sjis(hint));
+}
+
+void Edit(TEdit& e, int maxLength, const char* hint = nullptr) {
+  e.SetMaxLength(maxLength);
+  if (hint) e.SetHint(Sjis(hint));
+}
+
+void MakerCombo(TComboBox& c) {
+  c.SetSorted(true);
+  c.SetMaxLength(10);
+}
+
+void Radio(TRadioGroup& r, const char* caption, std::vector<const char*> items,
+           int itemIndex, const char* hint = nullptr) {
+  r.SetCaption(Sjis(caption));
+  std::vector<std::string> texts;
+  for (const char* item : items) texts.push_back(Sjis(item));
+  r.SetItems(std::move(texts));
+  r.SetItemIndex(itemIndex);
+  if (hint) r.SetHint(Sjis(hint));
+}
+
+}  // namespace
+
+TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
+    : Plat(platform), Profile(profile), Engine(platform.Serial(), *this) {
+  ZeControll.SetCaption(Sjis("ZEKU-17学習リモコンコントローラー"));
+  Font.SetFont({Sjis("標準明朝"), 0, 16});
+  FontDialogFont = {"System", 0, 13};
+  TabbedNotebook1.SetPages({Sjis("操作"), Sjis("タイマー"), Sjis("データ"), "ZEKU-17", Sjis("環境")});
+  TabbedNotebook1.OnChange = [this] { NotebookChange(); };
+  Timer.SetInterval(100);
+  Timer.SetEnabled(false);
+
+  BuildOperationPage();
+  BuildTimerPage();
+  BuildDataPage();
+  BuildDevicePage();
+  BuildEnvironmentPage();
+}
+
+TZeControll::~TZeControll() = default;
+
+void TZeControll::BuildOperationPage() {
+  GroupTvVtr.SetCaption(Sjis("ＴＶ"));
+  const char* digits[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9};
+  for (int i = 0; i < 9; ++i) Button(*pad[i], digits[i]);
+  Button(Ch10, "10");
+  Button(Ch11, "11");
+  Button(Ch12, "12");
+  Button(TvVtr, "切替", "ボタンのモードを切替ます");
+  Button(TvVideo, "TV/VIDEO");
+  GroupBox3.SetCaption(Sjis("ＴＶ"));
+  Button(TvPower, "電源");
+  Volume.SetCaption(Sjis("音量"));
+  Button(VolUp, "大");
+  Button(VolDown, "小");
+  Button(Mute, "MUTE");
+  MakerCombo(ComboTv);
+  GroupBox1.SetCaption(Sjis("ＶＴＲ"));
+  Button(VtrPower, "電源");
+  MakerCombo(ComboVtr);
+  GroupExt.SetCaption(Sjis("ユーザ"));
+  MakerCombo(ComboExt);
+}
+
+void TZeControll::BuildTimerPage() {
+  Label5.SetCaption(Sjis("一覧"));
+  ListTimer.SetMultiSelect(true);
+  ListTimerFont = {"System", 0, 13};
+  Button(GetSysTimer, "情報受信", "タイマーデータを受信します");
+  std::vector<std::string> days;
+  for (std::string_view word : kDayWords) days.push_back(Sjis(word));
+  ListWeek.SetItems(std::move(days));
+}
+
+void TZeControll::BuildDataPage() {
+  ListBox.SetSorted(true);
+  ListBox.SetMultiSelect(true);
+  Total.SetCaption(Sjis("件数"));
+  MakerCombo(MakerBox);
+  SettingData.SetCaption(Sjis("データ無"));
+  Edit(SettingCode, 6, "00* 等のコード");
+  SettingCode.SetVisible(false);
+  Edit(Comment, 10, "ユーザボタンのコメント");
+}
+
+void TZeControll::BuildDevicePage() {
+  Edit(Zeku17Date, 10);
+  Edit(Zeku17Time, 8);
+  Edit(TimeAdjS, 4, "-9.9～+9.9");
+  Edit(PassWord, 4, "４桁の数字");
+  Edit(AnsSec, 2, "01～19秒");
+  Edit(SendWait, 3, "0.1～0.9秒");
+  Edit(Ratio, 1, "0～9");
+  Button(GetSys, "情報受信", "ZEKU-17から設定値を受信します");
+}
+
+void TZeControll::BuildEnvironmentPage() {
+  Radio(PortNum, "通信ポート", {"COM1", "COM2", "COM3", "COM4", "COM5"}, 0);
+  Radio(Sound, "異常音", {"有り", "無し"}, 0, "エラー時の音有／無");
+  Radio(FirstSend, "優先送信", {"DATA", "CODE"}, 1, "複数登録されている時の優先順序");
+  Radio(FirstComment, "優先コメント",
+        {"「ユーザ」項目から抽出", "「ZEKU-17」設定のコメント"}, 0,
+        "10* 等のコメントをどこから取得するか");
+}
+
+void TZeControll::WriteStatus(const std::string& text) { MsgOut.SetCaption(text); }
+
+void TZeControll::ErrorOut(const std::string& text) {
+  MsgOut.SetCaption(text);
+  if (Sound.ItemIndex() == 0) Plat.Beep();
+}
+
+void TZeControll::NotebookChange() {
+  WriteStatus({});
+  if (TabbedNotebook1.PageIndex() != kPageOperation) {
+    RegisterMode = 0;
+    CodeEntryMode = 0;
+  }
+}
+
+void TZeControll::PageHelp() {
+  // The page contexts work only once the help command has named the help file.
+  if (!HelpOpened || TabbedNotebook1.PageIndex() == kPageOperation) return;
+  Plat.Help("ZECON.HLP", TabbedNotebook1.PageIndex());
+}
+
+void TZeControll::TimerInt() { Engine.TimerInt(); }
+
+int TZeControll::PortItemIndex() const { return PortNum.ItemIndex(); }
+
+void TZeControll::SignalReceived() { SettingData.SetCaption(Sjis("データ有")); }
+
+std::vector<TControl*> TZeControll::Controls() {
+  return {&ZeControll, &Font, &TabbedNotebook1, &MsgOut, &Timer,
+          &GroupTvVtr, &Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12,
+          &TvVtr, &TvVideo, &TvChUp, &TvChDown, &GroupBox3, &TvPower, &Volume, &VolUp, &VolDown,
+          &Mute, &ComboTv, &GroupBox1, &VtrPower, &REW, &Play, &FF, &Rec, &Stop, &Pause,
+          &ComboVtr, &GroupExt, &Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6, &ComboExt,
+          &Label5, &ListTimer, &GetSysTimer, &ListWeek,
+          &ListBox, &Total, &MakerBox, &SettingData, &SettingCode, &Comment,
+          &Zeku17Date, &Zeku17Time, &TimeAdjS, &PassWord, &AnsSec, &SendWait, &Ratio, &GetSys,
+          &PortNum, &Sound, &FirstSend, &FirstComment};
+}
+
+TControl* TZeControll::FindControl(const std::string& name) {
+  for (TControl* c : Controls())
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+std::string TAboutBox::Caption() { return Sjis("バージョン情報"); }
+std::string TAboutBox::ProductName() { return Sjis("ZEKU-17学習リモコンコントローラー"); }
+std::string TAboutBox::Version() { return "ZeCon Version 2.21"; }
+
+}  // namespace zecon

@@ -1,0 +1,177 @@
+// The main window ZeControll as a toolkit-free form: it owns every control
+// model, the session engine and the signal registry, and its event handlers
+// hold the glue between them. The Qt view only binds widgets to these models
+// and forwards events through Dispatch.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "controls/Controls.h"
+#include "controls/Errors.h"
+#include "controls/Platform.h"
+#include "link/SessionEngine.h"
+#include "registry/SignalTable.h"
+
+namespace zecon {
+
+class ProfileFile;
+
+// Notebook pages, in order.
+enum TPage : int { kPageOperation = 0, kPageTimer = 1, kPageData = 2, kPageDevice = 3, kPageEnvironment = 4 };
+
+class TZeControll : public SessionHost {
+ public:
+  TZeControll(Platform& platform, ProfileFile& profile);
+  ~TZeControll() override;
+
+  // Runs one event handler the way the platform does: a conversion or file
+  // error that abandons it is shown in the default error box.
+  template <typename Handler>
+  void Dispatch(Handler&& handler) {
+    try {
+      handler();
+    } catch (const EConvertError& e) {
+      Plat.ShowException(e.what());
+    } catch (const EInOutError& e) {
+      Plat.ShowException(e.what());
+    }
+  }
+
+  Platform& Plat;
+  ProfileFile& Profile;
+
+  // ---- The window ----------------------------------------------------------
+  TCaptioned ZeControll{"ZeControll"};       // Caption of the main window
+  TFontHolder Font{"Font"};                  // the main window's font
+  TNotebook TabbedNotebook1{"TabbedNotebook1"};
+  TPanel MsgOut{"MsgOut"};                   // the status line
+  TTimer Timer{"Timer"};                     // 100 ms; Enabled() while a session runs
+  std::string OpenFileName = "*.txt";        // file name of the OpenFile dialog: the current registry file
+  TFont FontDialogFont;                      // FontDialog1's own font
+
+  // ---- Operation page ("操作") ---------------------------------------------
+  TGroupBox GroupTvVtr{"GroupTvVtr"};
+  TButton Ch1{"Ch1"}, Ch2{"Ch2"}, Ch3{"Ch3"}, Ch4{"Ch4"}, Ch5{"Ch5"}, Ch6{"Ch6"};
+  TButton Ch7{"Ch7"}, Ch8{"Ch8"}, Ch9{"Ch9"}, Ch10{"Ch10"}, Ch11{"Ch11"}, Ch12{"Ch12"};
+  TButton TvVtr{"TvVtr"}, TvVideo{"TvVideo"}, TvChUp{"TvChUp"}, TvChDown{"TvChDown"};
+  TGroupBox GroupBox3{"GroupBox3"};
+  TButton TvPower{"TvPower"};
+  TGroupBox Volume{"Volume"};
+  TButton VolUp{"VolUp"}, VolDown{"VolDown"}, Mute{"Mute"};
+  TComboBox ComboTv{"ComboTv"};
+  TGroupBox GroupBox1{"GroupBox1"};
+  TButton VtrPower{"VtrPower"}, REW{"REW"}, Play{"Play"}, FF{"FF"}, Rec{"Rec"}, Stop{"Stop"}, Pause{"Pause"};
+  TComboBox ComboVtr{"ComboVtr"};
+  TGroupBox GroupExt{"GroupExt"};
+  TButton Ext1{"Ext1"}, Ext2{"Ext2"}, Ext3{"Ext3"}, Ext4{"Ext4"}, Ext5{"Ext5"}, Ext6{"Ext6"};
+  TComboBox ComboExt{"ComboExt"};
+
+  // ---- Timer page ("タイマー") ---------------------------------------------
+  TLabel Label5{"Label5"};                   // "一覧"
+  TListBox ListTimer{"ListTimer"};
+  TFont ListTimerFont;                       // its own font, not the window's
+  TButton GetSysTimer{"GetSysTimer"};
+  TListBox ListWeek{"ListWeek"};             // the 19 day words
+
+  // ---- Data page ("データ") ------------------------------------------------
+  TListBox ListBox{"ListBox"};               // the registry: sorted entry lines
+  TLabel Total{"Total"};                     // "N件"
+  TComboBox MakerBox{"MakerBox"};
+  TLabel SettingData{"SettingData"};         // "データ有" / "データ無"
+  TEdit SettingCode{"SettingCode"};
+  TEdit Comment{"Comment"};
+
+  // ---- Device page ("ZEKU-17") ---------------------------------------------
+  TEdit Zeku17Date{"Zeku17Date"}, Zeku17Time{"Zeku17Time"}, TimeAdjS{"TimeAdjS"};
+  TEdit PassWord{"PassWord"}, AnsSec{"AnsSec"}, SendWait{"SendWait"}, Ratio{"Ratio"};
+  TButton GetSys{"GetSys"};
+
+  // ---- Environment page ("環境") -------------------------------------------
+  TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
+
+  // ---- Program-wide state --------------------------------------------------
+  std::int16_t ChannelTarget = 1;            // 1: the channel pad addresses the TV, 0: the VTR
+  std::uint8_t RegisterMode = 0;             // register-on-press mode
+  std::uint8_t CodeEntryMode = 0;            // code-entry mode
+  bool TimerRequest = false;                 // the info request came from the timer page
+  std::uint8_t RegistryModified = 0;
+  bool HelpOpened = false;                   // the help command ran once in this run
+  bool CloseRequested = false;               // the exit command asks the view to close the window
+  SignalTable Signals;
+  SessionEngine Engine;
+
+  // ---- Shell ---------------------------------------------------------------
+  void GetParam();                           // OnCreate
+  void PutParam();                           // OnDestroy
+  void WriteStatus(const std::string& text); // plain status-line write, no sound
+  void ErrorOut(const std::string& text) override;
+  void NotebookChange();
+  // F1 on a page: opens help at the page's context, once help was opened.
+  void PageHelp();
+
+  // ---- Menus ---------------------------------------------------------------
+  void KN1Click();   // New
+  void KO1Click();   // Open
+  void KS1Click();   // Save
+  void KA1Click();   // Save As
+  void KX1Click();   // Exit
+  void KF2Click();   // Font
+  void KH2Click();   // Help
+  void KA2Click();   // About
+
+  // ---- Registry ------------------------------------------------------------
+  void ClearRegistry();
+  void AddMaker(const std::string& maker, const std::string& category);
+  // Slot number, or -1 when refused (its message box shown).
+  int StoreSignalText(const std::string& signalText);
+  void SetUserCaptions();
+  void UserChange();                          // OnChange of ComboExt
+  void RefreshTotal();                        // Total := count + "件"
+  void ReadRegistry(const std::string& fileName);
+  void WriteRegistry(const std::string& fileName);
+
+  // ---- Remote panel --------------------------------------------------------
+  void ChClick(const TControl* sender);
+  void TvClick(const TControl* sender);
+  void VtrClick(const TControl* sender);
+  void ExtClick(const TControl* sender);
+  void TvVtrClick();
+  void PressButton(int number, const std::string& category, const std::string& maker);
+  void RegisterByPress(int number, const std::string& category);
+  void CodeEntryPress(int number, const std::string& category, const std::string& maker);
+
+  // ---- Device information --------------------------------------------------
+  void GetSysClick(const TControl* sender);
+  void ParseInfoReply();
+
+  // ---- Session engine glue -------------------------------------------------
+  void TimerInt();                            // OnTimer of Timer
+  int PortItemIndex() const override;
+  void StatusText(const std::string& text) override { WriteStatus(text); }
+  void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled); }
+  void InfoReplyComplete() override { ParseInfoReply(); }
+  void SignalReceived() override;
+
+  // Every control model, for the view's bindings and for tests.
+  std::vector<TControl*> Controls();
+  TControl* FindControl(const std::string& name);
+
+ private:
+  void BuildOperationPage();
+  void BuildTimerPage();
+  void BuildDataPage();
+  void BuildDevicePage();
+  void BuildEnvironmentPage();
+};
+
+// The texts of the About box.
+struct TAboutBox {
+  static std::string Caption();      // "バージョン情報"
+  static std::string ProductName();  // "ZEKU-17学習リモコンコントローラー"
+  static std::string Version();      // "ZeCon Version 2.21"
+};
+
+}  // namespace zecon

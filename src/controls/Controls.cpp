@@ -1,0 +1,112 @@
+#include "controls/Controls.h"
+
+#include <algorithm>
+
+namespace zecon {
+namespace {
+
+// strcmp order: bytes compared as unsigned char.
+bool ByteLess(const std::string& a, const std::string& b) { return a < b; }
+
+}  // namespace
+
+void TItemList::SetSorted(bool s) {
+  if (s && !sorted_) {
+    std::stable_sort(items_.begin(), items_.end(), ByteLess);
+    ItemsReset();
+    itemIndex_ = -1;
+  }
+  sorted_ = s;
+  Touch();
+}
+
+int TItemList::Add(std::string item) {
+  std::size_t index = items_.size();
+  if (sorted_) {
+    index = static_cast<std::size_t>(
+        std::upper_bound(items_.begin(), items_.end(), item, ByteLess) - items_.begin());
+  }
+  Insert(static_cast<int>(index), std::move(item));
+  return static_cast<int>(index);
+}
+
+void TItemList::Insert(int index, std::string item) {
+  auto at = static_cast<std::size_t>(std::clamp(index, 0, Count()));
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+  ItemInserted(at);
+  if (itemIndex_ >= static_cast<int>(at)) ++itemIndex_;
+  Touch();
+}
+
+void TItemList::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  items_.erase(items_.begin() + index);
+  ItemRemoved(static_cast<std::size_t>(index));
+  if (itemIndex_ == index) itemIndex_ = -1;
+  else if (itemIndex_ > index) --itemIndex_;
+  Touch();
+}
+
+void TItemList::SetItem(int index, std::string item) {
+  if (index < 0 || index >= Count()) return;
+  items_[static_cast<std::size_t>(index)] = std::move(item);
+  Touch();
+}
+
+void TItemList::Clear() {
+  items_.clear();
+  ItemsReset();
+  itemIndex_ = -1;
+  Touch();
+}
+
+void TItemList::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  if (sorted_) std::stable_sort(items_.begin(), items_.end(), ByteLess);
+  ItemsReset();
+  itemIndex_ = -1;
+  Touch();
+}
+
+void TListBox::ItemInserted(std::size_t at) {
+  selected_.resize(items_.size() - 1, 0);
+  selected_.insert(selected_.begin() + static_cast<std::ptrdiff_t>(at), 0);
+}
+
+void TListBox::ItemRemoved(std::size_t at) {
+  if (at < selected_.size()) selected_.erase(selected_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+bool TListBox::Selected(int i) const {
+  if (i < 0 || i >= Count()) return false;
+  if (!multiSelect_) return i == itemIndex_;
+  return static_cast<std::size_t>(i) < selected_.size() && selected_[static_cast<std::size_t>(i)] != 0;
+}
+
+void TListBox::SetSelected(int i, bool s) {
+  if (i < 0 || i >= Count()) return;
+  if (!multiSelect_) {
+    if (s) SetItemIndex(i);
+    else if (itemIndex_ == i) SetItemIndex(-1);
+    return;
+  }
+  selected_.resize(items_.size(), 0);
+  char v = s ? 1 : 0;
+  if (selected_[static_cast<std::size_t>(i)] == v) return;
+  selected_[static_cast<std::size_t>(i)] = v;
+  Touch();
+}
+
+int TListBox::SelCount() const {
+  if (!multiSelect_) return itemIndex_ >= 0 ? 1 : 0;
+  return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
+}
+
+void TNotebook::SetPage(int index) {
+  if (index == pageIndex_ || index < 0 || index >= static_cast<int>(pages_.size())) return;
+  if (OnChange) OnChange();
+  pageIndex_ = index;
+  Touch();
+}
+
+}  // namespace zecon

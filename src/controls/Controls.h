@@ -1,0 +1,214 @@
+// Toolkit-free control models: the state of each control that the handlers
+// read and write. A model knows nothing of pixels or events; the view re-reads
+// a model whenever its revision counter has moved.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zecon {
+
+// Base of every model: the revision counter, visibility, enabling and hint.
+class TControl {
+ public:
+  explicit TControl(std::string name = {}) : name_(std::move(name)) {}
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  const std::string& Name() const { return name_; }
+  std::uint64_t Revision() const { return revision_; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v) { Assign(visible_, v); }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool v) { Assign(enabled_, v); }
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string h) { Assign(hint_, std::move(h)); }
+
+ protected:
+  void Touch() { ++revision_; }
+  template <typename T, typename U>
+  void Assign(T& field, U&& value) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    Touch();
+  }
+
+ private:
+  std::string name_;
+  std::uint64_t revision_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string hint_;
+};
+
+// Label, panel, group box, button: a control with a caption.
+class TCaptioned : public TControl {
+ public:
+  using TControl::TControl;
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string c) { Assign(caption_, std::move(c)); }
+
+ private:
+  std::string caption_;
+};
+
+using TLabel = TCaptioned;
+using TPanel = TCaptioned;
+using TGroupBox = TCaptioned;
+using TButton = TCaptioned;
+
+// One-line edit. MaxLength counts bytes (0: no limit); the view enforces it on
+// typing, a handler may set any text.
+class TEdit : public TControl {
+ public:
+  using TControl::TControl;
+  const std::string& Text() const { return text_; }
+  void SetText(std::string t) { Assign(text_, std::move(t)); }
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int n) { Assign(maxLength_, n); }
+
+ private:
+  std::string text_;
+  int maxLength_ = 0;
+};
+
+// List of byte-string items. A sorted list inserts in byte order (strcmp), after
+// the items equal to the new one.
+class TItemList : public TControl {
+ public:
+  using TControl::TControl;
+
+  const std::vector<std::string>& Items() const { return items_; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  const std::string& Item(int i) const { return items_.at(static_cast<std::size_t>(i)); }
+
+  bool Sorted() const { return sorted_; }
+  // Switching sorting on sorts the present items, as list controls do.
+  void SetSorted(bool s);
+
+  // Adds an item; returns its index.
+  int Add(std::string item);
+  void Insert(int index, std::string item);
+  void Delete(int index);
+  void SetItem(int index, std::string item);
+  void Clear();
+  void SetItems(std::vector<std::string> items);
+
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int i) { Assign(itemIndex_, i < -1 || i >= Count() ? -1 : i); }
+
+ protected:
+  // Hooks for state kept parallel to the items (a list box's selection).
+  virtual void ItemInserted(std::size_t) {}
+  virtual void ItemRemoved(std::size_t) {}
+  virtual void ItemsReset() {}
+
+  std::vector<std::string> items_;
+  bool sorted_ = false;
+  int itemIndex_ = -1;
+};
+
+class TListBox : public TItemList {
+ public:
+  using TItemList::TItemList;
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool m) { Assign(multiSelect_, m); }
+  bool Selected(int i) const;
+  void SetSelected(int i, bool s);
+  int SelCount() const;
+
+ private:
+  void ItemInserted(std::size_t at) override;
+  void ItemRemoved(std::size_t at) override;
+  void ItemsReset() override { selected_.assign(items_.size(), 0); }
+
+  bool multiSelect_ = false;
+  // Selection of a multi-select list, kept parallel to the items.
+  std::vector<char> selected_;
+};
+
+// Combo box: a (sorted) item list plus an independent edit text.
+class TComboBox : public TItemList {
+ public:
+  using TItemList::TItemList;
+  const std::string& Text() const { return text_; }
+  void SetText(std::string t) { Assign(text_, std::move(t)); }
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int n) { Assign(maxLength_, n); }
+
+ private:
+  std::string text_;
+  int maxLength_ = 0;
+};
+
+// Radio group: a caption, fixed items and the checked item.
+class TRadioGroup : public TControl {
+ public:
+  using TControl::TControl;
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string c) { Assign(caption_, std::move(c)); }
+  const std::vector<std::string>& Items() const { return items_; }
+  void SetItems(std::vector<std::string> items) { Assign(items_, std::move(items)); }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int i) { Assign(itemIndex_, i); }
+
+ private:
+  std::string caption_;
+  std::vector<std::string> items_;
+  int itemIndex_ = -1;
+};
+
+// Tabbed notebook. SetPage raises OnChange while the old page is still current,
+// and only when the page really changes, for clicks and handlers alike.
+class TNotebook : public TControl {
+ public:
+  using TControl::TControl;
+  const std::vector<std::string>& Pages() const { return pages_; }
+  void SetPages(std::vector<std::string> pages) { Assign(pages_, std::move(pages)); }
+  int PageIndex() const { return pageIndex_; }
+  void SetPage(int index);
+  std::function<void()> OnChange;
+
+ private:
+  std::vector<std::string> pages_;
+  int pageIndex_ = 0;
+};
+
+// The periodic timer: only its settings; the view (or a test) produces the ticks.
+class TTimer : public TControl {
+ public:
+  using TControl::TControl;
+  int Interval() const { return interval_; }
+  void SetInterval(int ms) { Assign(interval_, ms); }
+
+ private:
+  int interval_ = 1000;
+};
+
+// A font as the program stores it: name, size in points, or a pixel height
+// where the window design gives one (Size is then 0). Style lives for one run.
+struct TFont {
+  std::string Name;
+  int Size = 0;
+  int Height = 0;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+  bool operator==(const TFont&) const = default;
+};
+
+class TFontHolder : public TControl {
+ public:
+  using TControl::TControl;
+  const TFont& Font() const { return font_; }
+  void SetFont(TFont f) { Assign(font_, std::move(f)); }
+
+ private:
+  TFont font_;
+};
+
+}  // namespace zecon

@@ -1,0 +1,37 @@
+// Reading the unit's information reply: its setting values and its timer
+// entries. Plain functions over the NUL-terminated reply text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zecon {
+
+// Keywords are looked for only within this many leading characters of a reply.
+inline constexpr std::size_t kInfoSearchLimit = 255;
+
+// From `text` (a position in a NUL-terminated string): skips `skip` words, then
+// returns the next `take` words with the spaces between them (at most 255 bytes).
+// While skipping, CR and LF count as word characters; a taken word ends at a
+// space, CR or NUL. A line feed never ends anything.
+std::string PickWords(const char* text, int skip, int take);
+
+// The seven setting fields of the device page; a field whose keyword is not
+// in the reply's search text stays empty (nullopt) and keeps its text.
+struct TDeviceFields {
+  std::optional<std::string> Date, Time, TimeAdjust, Password, AnswerTime, SendWait, Ratio;
+};
+TDeviceFields ParseDeviceFields(const char* reply);
+
+// The timer lines of the reply's timer entries (CP932), in the order shown:
+// ascending by their first five characters (the start time), entries with
+// equal times in reply order. Empty when the reply holds no "TIMER".
+std::vector<std::string> ParseTimerLines(const char* reply);
+
+// The day word (CP932) of a timer entry's 5-character day field; `entry` is
+// the whole entry, which decides "毎週".
+std::string DayWordOf(std::string_view dayField, std::string_view entry);
+
+}  // namespace zecon

@@ -1,0 +1,242 @@
+#include "link/PosixSerialPort.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+namespace zecon {
+
+namespace {
+
+std::int16_t OpenErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return PosixSerialPort::kNoSuchPort;
+    case EBUSY:  // TIOCEXCL set by another program
+      return PosixSerialPort::kPortInUse;
+    default:
+      return PosixSerialPort::kCannotSetUp;
+  }
+}
+
+// The line is used for plain 8-bit bytes: nothing may be translated, echoed,
+// or taken as a control character (XON/XOFF included), and reads never wait.
+void MakeRaw(termios& t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                 IXANY | INPCK | IMAXBEL);
+#ifdef IUCLC
+  t.c_iflag &= ~IUCLC;
+#endif
+  t.c_oflag &= ~(OPOST | ONLCR | OCRNL | ONOCR | ONLRET);
+#ifdef OLCUC
+  t.c_oflag &= ~OLCUC;
+#endif
+  t.c_lflag &= ~(ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  // CLOCAL: no modem control, so a missing carrier neither blocks nor hangs up.
+  t.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+  t.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
+}
+
+// tcsetattr succeeds when any part of the change took, so look again.
+bool SettingsTook(const termios& t) {
+  return cfgetospeed(&t) == B9600 && cfgetispeed(&t) == B9600 && (t.c_cflag & CSIZE) == CS8 &&
+         (t.c_cflag & (PARENB | CSTOPB)) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Where the device reports modem lines, output waits for DSR; a device that
+// cannot tell (a pseudo-terminal answers ENOTTY) counts as ready.
+bool DsrOn(int fd) {
+  int lines = 0;
+  if (ioctl(fd, TIOCMGET, &lines) != 0) return true;
+  return (lines & TIOCM_DSR) != 0;
+}
+
+int ClampToInt(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
+
+}  // namespace
+
+std::string DefaultDevicePath(const std::string& comName) {
+  if (comName.size() == 4 && comName.compare(0, 3, "COM") == 0 && comName[3] >= '1' &&
+      comName[3] <= '5') {
+    return "/dev/ttyS" + std::string(1, static_cast<char>(comName[3] - 1));
+  }
+  return "";
+}
+
+PosixSerialPort::PosixSerialPort(Resolver resolver) : resolver_(std::move(resolver)) {
+  if (!resolver_) resolver_ = DefaultDevicePath;
+}
+
+PosixSerialPort::~PosixSerialPort() {
+  for (Port& port : ports_) {
+    if (port.fd >= 0) Close(port);
+  }
+}
+
+PosixSerialPort::Port* PosixSerialPort::Find(std::int16_t handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= ports_.size()) return nullptr;
+  Port& port = ports_[static_cast<std::size_t>(handle)];
+  return port.fd >= 0 ? &port : nullptr;
+}
+
+std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
+  const std::string path = resolver_(name);
+  if (path.empty()) return kNoSuchPort;
+
+  std::size_t slot = 0;
+  while (slot < ports_.size() && ports_[slot].fd >= 0) ++slot;
+  if (slot == ports_.size()) return kTooManyPorts;
+
+  // O_NONBLOCK: neither the open (waiting for carrier) nor any later read or
+  // write may wait for the line.
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenErrorFromErrno(errno);
+
+  // Nothing is changed on the device until it is ours.
+  auto fail = [fd](std::int16_t code) {
+    close(fd);
+    return code;
+  };
+  if (!isatty(fd)) return fail(kCannotSetUp);
+  // Root opens past TIOCEXCL, so the lock is what keeps two holders apart.
+  // It is taken first: a refused port must not be left exclusive.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return fail(errno == EWOULDBLOCK ? kPortInUse : kCannotSetUp);
+  }
+  termios original{};
+  if (tcgetattr(fd, &original) != 0) return fail(kCannotSetUp);
+  termios settings = original;
+  MakeRaw(settings);
+  // A port that cannot be set up is given back as it was found.
+  auto undo = [&](std::int16_t code) {
+    tcsetattr(fd, TCSANOW, &original);
+    return fail(code);
+  };
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) return undo(kCannotSetUp);
+  termios applied{};
+  if (tcgetattr(fd, &applied) != 0 || !SettingsTook(applied)) return undo(kCannotSetUp);
+  if (ioctl(fd, TIOCEXCL) != 0) return undo(kCannotSetUp);
+
+  Port& port = ports_[slot];
+  port.fd = fd;
+  port.pending.clear();
+  port.sent = 0;
+  return static_cast<std::int16_t>(slot);
+}
+
+void PosixSerialPort::Drain(Port& port) {
+  while (port.sent < port.pending.size() && DsrOn(port.fd)) {
+    const ssize_t n =
+        write(port.fd, port.pending.data() + port.sent, port.pending.size() - port.sent);
+    if (n > 0) {
+      port.sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // EAGAIN: the line is full for now; any other error: the rest waits too,
+    // and the session notices that nothing comes back.
+    break;
+  }
+  if (port.sent == port.pending.size()) {
+    port.pending.clear();
+    port.sent = 0;
+  } else if (port.sent > 4096 && port.sent > port.pending.size() / 2) {
+    // Drop what went out once it outweighs what is left, so a long text
+    // costs linear time.
+    port.pending.erase(0, port.sent);
+    port.sent = 0;
+  }
+}
+
+void PosixSerialPort::Discard(Port& port) {
+  port.pending.clear();
+  port.sent = 0;
+}
+
+void PosixSerialPort::Close(Port& port) {
+  Discard(port);
+  // A serial driver's close waits (up to 30 s) for output held back by flow
+  // control; what is still queued is not wanted any more.
+  tcflush(port.fd, TCIOFLUSH);
+  // The exclusive flag stays with the device, not with this descriptor.
+  ioctl(port.fd, TIOCNXCL);
+  close(port.fd);  // releases the lock
+  port.fd = -1;
+}
+
+int PosixSerialPort::ClosePort(std::int16_t handle) {
+  Port* port = Find(handle);
+  if (port == nullptr) return kBadHandle;
+  Close(*port);
+  return 0;
+}
+
+int PosixSerialPort::WritePort(std::int16_t handle, const char* bytes, int count) {
+  Port* port = Find(handle);
+  if (port == nullptr) return kBadHandle;
+  if (count > 0) {
+    if (bytes == nullptr) return kBadHandle;
+    port->pending.append(bytes, static_cast<std::size_t>(count));
+  }
+  Drain(*port);
+  return count > 0 ? count : 0;
+}
+
+int PosixSerialPort::ReadPort(std::int16_t handle, char* buffer, int count) {
+  Port* port = Find(handle);
+  if (port == nullptr) return kBadHandle;
+  Drain(*port);
+  if (count <= 0) return 0;
+  if (buffer == nullptr) return kBadHandle;
+  for (;;) {
+    const ssize_t n = read(port->fd, buffer, static_cast<std::size_t>(count));
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+int PosixSerialPort::FlushPort(std::int16_t handle) {
+  Port* port = Find(handle);
+  if (port == nullptr) return kBadHandle;
+  Drain(*port);
+  Discard(*port);
+  tcflush(port->fd, TCOFLUSH);
+  tcflush(port->fd, TCIFLUSH);
+  return 0;
+}
+
+int PosixSerialPort::PortQueue(std::int16_t handle, int selector) {
+  Port* port = Find(handle);
+  if (port == nullptr) return kBadHandle;
+  Drain(*port);
+  int kernel = 0;
+  if (selector == 0) {
+    // A pseudo-terminal reports 0 here: then only our own queue counts.
+    if (ioctl(port->fd, TIOCOUTQ, &kernel) != 0 || kernel < 0) kernel = 0;
+    return ClampToInt(static_cast<long long>(port->pending.size() - port->sent) + kernel);
+  }
+  if (ioctl(port->fd, FIONREAD, &kernel) != 0 || kernel < 0) kernel = 0;
+  return kernel;
+}
+
+}  // namespace zecon

@@ -1,0 +1,66 @@
+// The serial port on a POSIX terminal device: non-blocking, exclusive, raw
+// 9600 8N1 with hardware output flow control, and a transmit queue of its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/SerialPort.h"
+
+namespace zecon {
+
+// The device behind "COM1".."COM5" when the settings name none: /dev/ttyS0 to
+// /dev/ttyS4. Empty for any other name.
+std::string DefaultDevicePath(const std::string& comName);
+
+// Not responsible for which device a name means (the resolver says) nor for
+// what the bytes mean; it only moves them, never waiting for the line.
+class PosixSerialPort : public SerialPort {
+ public:
+  // Results of a failed OpenPort.
+  static constexpr std::int16_t kNoSuchPort = -1;   // unknown name, no such device
+  static constexpr std::int16_t kPortInUse = -2;    // another program holds it
+  static constexpr std::int16_t kCannotSetUp = -3;  // not a usable terminal, no permission
+  static constexpr std::int16_t kTooManyPorts = -4;
+  // Result of an operation on a handle that names no open port.
+  static constexpr int kBadHandle = -1;
+
+  static constexpr std::size_t kMaxPorts = 8;
+
+  using Resolver = std::function<std::string(const std::string& comName)>;
+
+  explicit PosixSerialPort(Resolver resolver = DefaultDevicePath);
+  ~PosixSerialPort() override;
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+  std::int16_t OpenPort(const std::string& name) override;
+  int ClosePort(std::int16_t handle) override;
+  int WritePort(std::int16_t handle, const char* bytes, int count) override;
+  int ReadPort(std::int16_t handle, char* buffer, int count) override;
+  int FlushPort(std::int16_t handle) override;
+  int PortQueue(std::int16_t handle, int selector) override;
+
+ private:
+  struct Port {
+    int fd = -1;
+    // Bytes handed over but not yet taken by the line; those before `sent`
+    // have gone out already.
+    std::string pending;
+    std::size_t sent = 0;
+  };
+
+  Port* Find(std::int16_t handle);
+  // Hands the line what it takes now and keeps the rest, in order.
+  static void Drain(Port& port);
+  static void Discard(Port& port);
+  static void Close(Port& port);
+
+  Resolver resolver_;
+  std::array<Port, kMaxPorts> ports_{};
+};
+
+}  // namespace zecon

@@ -1,0 +1,205 @@
+#include "link/SessionEngine.h"
+
+#include "link/Commands.h"
+#include "link/SerialPort.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+
+const std::string& BusyMessage() {
+  static const std::string text = Sjis("送信処理中は次の送信が出来ません");
+  return text;
+}
+
+const std::string& TimeoutMessage() {
+  static const std::string text = Sjis("RS232C通信でタイムアウトが発生しました");
+  return text;
+}
+
+namespace {
+
+const std::string& ReceivedMessage() {
+  static const std::string text = Sjis("データ受信が終了しました");
+  return text;
+}
+
+// Letters and digits of ASCII: what the unit's signal texts are made of.
+bool IsAsciiAlphaNumeric(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+SessionEngine::SessionEngine(SerialPort& port, SessionHost& host) : port_(port), host_(host) {}
+
+int SessionEngine::StartSession(std::string_view script) {
+  if (SessionBusy()) {
+    host_.ErrorOut(BusyMessage());
+    return -1;
+  }
+  std::string name = "COM1";
+  name[3] = static_cast<char>('1' + host_.PortItemIndex());
+  portHandle_ = port_.OpenPort(name);
+  if (portHandle_ < 0) {
+    host_.ErrorOut(name + " open error!");
+    return -1;
+  }
+  script_.Set(script);
+  infoIndex_ = 0;
+  receivedIndex_ = 0;
+  tickCounter_ = kStartTicks;
+  host_.SetTimerEnabled(true);
+  RunSession();
+  return 0;
+}
+
+void SessionEngine::TimerInt() {
+  // The counter never needs to go far below zero: every waiting operation ends
+  // the step once it is negative. Holding it there keeps it from wrapping.
+  if (tickCounter_ > -1000) --tickCounter_;
+  RunSession();
+}
+
+void SessionEngine::Drop() { script_.Set(script_.View().substr(1)); }
+
+void SessionEngine::EndWithTimeout() {
+  host_.ErrorOut(TimeoutMessage());
+  script_.Clear();
+}
+
+bool SessionEngine::ReadByte(char& c) { return port_.ReadPort(portHandle_, &c, 1) == 1; }
+
+void SessionEngine::Write(std::string_view bytes) {
+  port_.WritePort(portHandle_, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void SessionEngine::RunSession() {
+  for (;;) {
+    if (script_.Empty()) {
+      host_.SetTimerEnabled(false);
+      if (portHandle_ >= 0) {
+        port_.ClosePort(portHandle_);
+        portHandle_ = -1;
+      }
+      return;
+    }
+    bool goOn = true;
+    switch (script_.View().front()) {
+      case 'Q': {
+        const char ready = command::kReady;
+        Write({&ready, 1});
+        script_.Put(0, 'q');
+        tickCounter_ = kHandshakeTicks;
+        goOn = false;
+        break;
+      }
+      case 'q':
+        goOn = Handshake();
+        break;
+      case 'C':
+        Write(CommandText.View());
+        Drop();
+        break;
+      case 'D':
+        Write(SendText.View());
+        Drop();
+        tickCounter_ = kAfterDataTicks;
+        break;
+      case 'T':
+        Write(InfoBuffer.View());
+        Drop();
+        tickCounter_ = kAfterDataTicks;
+        break;
+      case 'E':
+        host_.StatusText({});
+        Drop();
+        break;
+      case 'W':
+        if (tickCounter_ < 0) Drop();
+        else goOn = false;
+        break;
+      case 'I':
+        goOn = CollectInfo();
+        break;
+      case 'R':
+        goOn = CollectSignal();
+        break;
+      default:
+        // No script holds another letter; skipping it keeps a stray one from
+        // stalling the session.
+        Drop();
+        break;
+    }
+    if (!goOn) return;
+  }
+}
+
+bool SessionEngine::Handshake() {
+  if (tickCounter_ < 0) {
+    EndWithTimeout();
+    return true;
+  }
+  if (port_.PortQueue(portHandle_, 0) > 0) return false;
+  char c = 0;
+  if (ReadByte(c) && c == command::kAnswer) {
+    port_.FlushPort(portHandle_);
+    Drop();
+    tickCounter_ = kAfterAnswerTicks;
+    return true;
+  }
+  const char ready = command::kReady;
+  Write({&ready, 1});
+  return false;
+}
+
+bool SessionEngine::CollectInfo() {
+  bool stored = false;
+  char c = 0;
+  while (ReadByte(c) && c != '\0') {
+    // Past the buffer's end a reply is still read (and keeps the reply
+    // alive) but no longer stored.
+    if (InfoBuffer.Put(infoIndex_, c)) ++infoIndex_;
+    stored = true;
+  }
+  if (stored) tickCounter_ = kAfterReplyTicks;
+  if (tickCounter_ >= 0) return false;
+  if (infoIndex_ < kMinReply) {
+    EndWithTimeout();
+    return true;
+  }
+  InfoBuffer.Terminate(infoIndex_);
+  host_.InfoReplyComplete();
+  Drop();
+  return true;
+}
+
+bool SessionEngine::CollectSignal() {
+  bool kept = false;
+  char c = 0;
+  while (ReadByte(c) && c != '\0') {
+    if (!IsAsciiAlphaNumeric(c)) continue;
+    if (incoming_.Put(receivedIndex_, c)) ++receivedIndex_;
+    kept = true;
+  }
+  if (kept) tickCounter_ = kAfterReplyTicks;
+  if (tickCounter_ >= 0) return false;
+  if (receivedIndex_ < kMinReply) {
+    EndWithTimeout();
+    return true;
+  }
+  incoming_.Terminate(receivedIndex_);
+  ReceivedData.Set(incoming_.View().substr(kSignalHeader));
+  host_.StatusText(ReceivedMessage());
+  host_.SignalReceived();
+  Drop();
+  return true;
+}
+
+void SessionEngine::CloseAtExit() {
+  if (portHandle_ >= 0) {
+    port_.ClosePort(portHandle_);
+    portHandle_ = -1;
+  }
+}
+
+}  // namespace zecon

@@ -1,0 +1,95 @@
+// The session engine: one exchange with the unit as a script of one-letter
+// operations, run one pass per 100 ms tick against the serial port. It owns the
+// wire framing (handshake, time-outs, reply collection), not what the texts mean.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/FixedText.h"
+
+namespace zecon {
+
+class SerialPort;
+
+// What the engine needs of the form around it.
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  // Item index of the port choice: the session opens COM1 + index.
+  virtual int PortItemIndex() const = 0;
+  // The status line: an error with the alert, or a plain text.
+  virtual void ErrorOut(const std::string& text) = 0;
+  virtual void StatusText(const std::string& text) = 0;
+  // Starts or stops the 100 ms tick.
+  virtual void SetTimerEnabled(bool enabled) = 0;
+  // The info buffer holds a complete information reply.
+  virtual void InfoReplyComplete() = 0;
+  // The received data buffer holds a newly learned signal.
+  virtual void SignalReceived() = 0;
+};
+
+class SessionEngine {
+ public:
+  // Timing, in ticks of the 100 ms timer.
+  static constexpr std::int16_t kStartTicks = 10;
+  static constexpr std::int16_t kHandshakeTicks = 50;
+  static constexpr std::int16_t kAfterAnswerTicks = 10;
+  static constexpr std::int16_t kAfterDataTicks = 30;
+  static constexpr std::int16_t kAfterReplyTicks = 10;
+  // A reply is accepted only with at least this many stored characters.
+  static constexpr std::size_t kMinReply = 8;
+  // Operation "R" drops this many of the characters it kept.
+  static constexpr std::size_t kSignalHeader = 3;
+  static constexpr std::size_t kScriptCapacity = 50;
+
+  SessionEngine(SerialPort& port, SessionHost& host);
+
+  // 0 when the session started (its first pass has run), -1 when refused.
+  int StartSession(std::string_view script);
+  bool SessionBusy() const { return !script_.Empty(); }
+  // One pass of the engine.
+  void RunSession();
+  // One tick of the timer: lowers the counter and runs a pass.
+  void TimerInt();
+
+  // The texts shared with the handlers that issue sessions.
+  FixedText<255> CommandText;
+  FixedText<1200> SendText;
+  FixedText<3000> InfoBuffer;
+  FixedText<1100> ReceivedData;
+
+  std::int16_t PortHandle() const { return portHandle_; }
+  std::int16_t TickCounter() const { return tickCounter_; }
+  std::string_view Script() const { return script_.View(); }
+  // Closes a port still open at program exit.
+  void CloseAtExit();
+
+ private:
+  bool Handshake();     // operation "q": true to go on in this pass
+  bool CollectInfo();   // operation "I"
+  bool CollectSignal(); // operation "R"
+  void Drop();
+  void EndWithTimeout();
+  // Reads one byte; false when none came.
+  bool ReadByte(char& c);
+  void Write(std::string_view bytes);
+
+  SerialPort& port_;
+  SessionHost& host_;
+  FixedText<kScriptCapacity> script_;
+  std::int16_t tickCounter_ = 0;
+  std::int16_t portHandle_ = -1;
+  std::size_t infoIndex_ = 0;
+  std::size_t receivedIndex_ = 0;
+  // "R" collects here first, so that a failed reception leaves the working
+  // signal as it was.
+  FixedText<1100 + kSignalHeader> incoming_;
+};
+
+// Status-line texts of the engine.
+const std::string& BusyMessage();     // "送信処理中は次の送信が出来ません"
+const std::string& TimeoutMessage();  // "RS232C通信でタイムアウトが発生しました"
+
+}  // namespace zecon

@@ -1,0 +1,60 @@
+// The File menu: New, Open, Save and Save As of the registry file.
+#include "app/TZeControll.h"
+#include "registry/RegistryFile.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+std::string FileFilter() { return Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"); }
+
+// The current name is kept in a field of kFileNameLimit bytes. A longer name
+// would have to be cut into the name of some other file, which a later Save
+// would then write, so such a name is refused before anything changes.
+void CheckRememberable(const std::string& fileName) {
+  if (fileName.size() > kFileNameLimit)
+    throw EInOutError(InOutErrorText(Sjis("ファイル名が長すぎます（79バイトまで）"), fileName));
+}
+
+}  // namespace
+
+void TZeControll::KN1Click() {
+  if (Plat.MessageBox(Sjis("今のデータを全て初期化してもかまいませんか？"), Sjis("新規"),
+                      TMsgButtons::OkCancel) != TMsgAnswer::Ok)
+    return;
+  ClearRegistry();
+  SettingData.SetCaption(Sjis("データ無"));
+  SettingCode.SetText({});
+  Comment.SetText({});
+  MakerBox.SetText({});
+  ComboTv.SetText({});
+  ComboVtr.SetText({});
+  ComboExt.SetText({});
+  RefreshTotal();
+  SetUserCaptions();
+}
+
+void TZeControll::KO1Click() {
+  auto name = Plat.OpenFileDialog({OpenFileName, FileFilter(), {}});
+  if (!name) return;
+  CheckRememberable(*name);
+  // The dialog keeps the chosen name even when the load then fails.
+  OpenFileName = *name;
+  ReadRegistry(OpenFileName);
+}
+
+void TZeControll::KS1Click() {
+  WriteRegistry(OpenFileName);
+  RegistryModified = 0;
+}
+
+void TZeControll::KA1Click() {
+  auto name = Plat.SaveFileDialog({"*.txt", FileFilter(), {}});
+  if (!name) return;
+  CheckRememberable(*name);
+  OpenFileName = *name;
+  WriteRegistry(OpenFileName);
+  RegistryModified = 0;
+}
+
+}  // namespace zecon

@@ -1,0 +1,22 @@
+// Shift-JIS (code page 932) texts: the program keeps every text as CP932 bytes;
+// the quoted Japanese texts are written in UTF-8 source and converted once here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zecon {
+
+// UTF-8 -> CP932. Characters that CP932 cannot hold become "?".
+std::string Sjis(std::string_view utf8);
+
+// CP932 -> UTF-8 for display. Bytes that are not valid CP932 become U+FFFD;
+// the caller keeps the original bytes.
+std::string SjisToUtf8(std::string_view cp932);
+
+// True when the byte opens a double-byte CP932 character.
+constexpr bool IsSjisLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+}  // namespace zecon

@@ -1,0 +1,140 @@
+// Reading the information reply: PickWords, the device fields and the timer lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device/InfoReply.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+struct PickCase {
+  const char* text;
+  int skip, take;
+  const char* expected;
+};
+
+TEST(PickWords, SkipsAndTakesSpaceSeparatedWords) {
+  const PickCase cases[] = {
+      {"one two three", 0, 2, "one two"},
+      {"one two three", 1, 1, "two"},
+      {"one   two  three", 2, 1, "three"},
+      {"one two", 0, 0, ""},
+      {"one two", 5, 1, ""},                   // runs out: empty, never past the NUL
+      {"ATE 1996/05/12 X", 1, 1, "1996/05/12"},
+      {"word\r\nnext", 0, 1, "word"},          // a taken word ends at CR
+      {"A\r\nB C", 1, 1, "C"},                 // while skipping, CR and LF are word characters
+      {"a b\nc d", 1, 1, "b\nc"},              // a line feed never ends a word
+      {"a\rb", 0, 2, "a"},                     // CR stops the first word; no spaces follow
+      {"", 1, 1, ""},
+  };
+  for (const PickCase& c : cases) {
+    EXPECT_EQ(PickWords(c.text, c.skip, c.take), c.expected)
+        << '"' << c.text << "\" skip " << c.skip << " take " << c.take;
+  }
+}
+
+TEST(PickWords, ResultIsCutAt255Bytes) {
+  std::string longWord(1000, 'x');
+  EXPECT_EQ(PickWords(longWord.c_str(), 0, 1).size(), 255u);
+  std::string manyWords;
+  for (int i = 0; i < 400; ++i) manyWords += "ab ";
+  EXPECT_EQ(PickWords(manyWords.c_str(), 0, 400).size(), 255u);
+}
+
+std::string Lines(std::vector<std::string> lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+TEST(DeviceFields, ReadsEachKeywordsWord) {
+  std::string reply = Lines({"DATE 1996/05/12 X 21:05:33", "RATIO +5", "RING X 08", "WAIT 0.5",
+                             "ADJUST TIME X -1.5SEC"});
+  TDeviceFields f = ParseDeviceFields(reply.c_str());
+  EXPECT_EQ(f.Date, "1996/05/12");
+  EXPECT_EQ(f.Time, "21:05:33");
+  EXPECT_EQ(f.Ratio, "5");
+  EXPECT_EQ(f.AnswerTime, "08");
+  EXPECT_EQ(f.SendWait, "0.5");
+  EXPECT_EQ(f.TimeAdjust, "-1.5");
+  EXPECT_FALSE(f.Password.has_value());
+}
+
+TEST(DeviceFields, MissingValuesGiveWhatPickWordsFinds) {
+  // Line ends do not stop the skipping: the word of a later line is taken.
+  TDeviceFields f = ParseDeviceFields("PASSWORD\r\nRATIO\r\n");
+  EXPECT_EQ(f.Password, "RATIO");
+  EXPECT_EQ(f.Ratio, "");  // nothing after RATIO
+  f = ParseDeviceFields("RATIO 7\r\nADJUST TIME = +1\r\n");
+  EXPECT_EQ(f.Ratio, "");      // a one-character word has no second character
+  EXPECT_EQ(f.TimeAdjust, "+1");  // shorter than four characters: taken whole
+}
+
+TEST(DeviceFields, KeywordsBeyondTheFirst255CharactersAreNotFound) {
+  std::string reply = std::string(251, '.') + "DATE 1996/05/12 X 21:05:33\r\n";
+  EXPECT_FALSE(ParseDeviceFields(reply.c_str()).Date.has_value());
+  reply = std::string(250, '.') + "WAIT 0.5\r\n";  // "WAIT" ends at character 254
+  EXPECT_EQ(ParseDeviceFields(reply.c_str()).SendWait, "0.5");
+  // Values may run past the search text.
+  reply = std::string(240, '.') + "PASSWORD " + std::string(20, ' ') + "4321\r\n";
+  EXPECT_EQ(ParseDeviceFields(reply.c_str()).Password, "4321");
+}
+
+TEST(TimerLines, SortedByTimeWithEqualTimesInReplyOrder) {
+  std::string reply = Lines({"TIMER", "R SUN 07:30 10ROM", "DAILY 06:00 02RAM", "ToFRI 07:30 11ROM"});
+  std::vector<std::string> expected = {Sjis("06:00 02RAM 毎日"), Sjis("07:30 10ROM 毎週日曜"),
+                                       Sjis("07:30 11ROM 月～金")};
+  EXPECT_EQ(ParseTimerLines(reply.c_str()), expected);
+}
+
+TEST(TimerLines, DayFieldRules) {
+  struct Case {
+    const char* field;
+    const char* word;
+  } cases[] = {
+      {"  WED", "水曜"}, {"R WED", "毎週水曜"}, {"     ", "当日"}, {"daily", "毎日"},
+      {"  wed", "当日"}, {"ToTHU", "月～木"},   {"tosat", "月～土"}, {"R SAT", "毎週土曜"},
+      {"  MON", "月曜"}, {"  TUE", "火曜"},     {"  THU", "木曜"}, {"  FRI", "金曜"},
+      {"  SUN", "日曜"}, {"DAILY", "毎日"},     {"ToFRI", "月～金"}, {"R MON", "毎週月曜"},
+  };
+  for (const Case& c : cases) {
+    std::string reply = "TIMER\r\n" + std::string(c.field) + " 12:00 01ROM\r\n";
+    std::vector<std::string> lines = ParseTimerLines(reply.c_str());
+    ASSERT_EQ(lines.size(), 1u) << c.field;
+    EXPECT_EQ(SjisToUtf8(lines[0]), std::string("12:00 01ROM ") + c.word) << c.field;
+  }
+}
+
+TEST(TimerLines, EveryDayWordComesBackFromSomeEntry) {
+  const char* fields[] = {"     ", "  SUN", "  MON", "  TUE", "  WED", "  THU", "  FRI", "  SAT",
+                          "ToTHU", "ToFRI", "ToSAT", "R SUN", "R MON", "R TUE", "R WED",
+                          "R THU", "R FRI", "R SAT", "DAILY"};
+  const char* words[] = {"当日", "日曜", "月曜", "火曜", "水曜", "木曜", "金曜", "土曜",
+                         "月～木", "月～金", "月～土", "毎週日曜", "毎週月曜", "毎週火曜",
+                         "毎週水曜", "毎週木曜", "毎週金曜", "毎週土曜", "毎日"};
+  for (int i = 0; i < 19; ++i)
+    EXPECT_EQ(SjisToUtf8(DayWordOf(fields[i], std::string(fields[i]) + " 07:00 01ROM")), words[i]);
+}
+
+TEST(TimerLines, WithoutTimerKeywordTheListIsEmpty) {
+  EXPECT_TRUE(ParseTimerLines("DATE 1996/05/12 X 21:05:33\r\nR SUN 07:30 10ROM\r\n").empty());
+  EXPECT_TRUE(ParseTimerLines("").empty());
+}
+
+TEST(TimerLines, MalformedEntriesStayWithinTheReply) {
+  // A colon right after the keyword, a colon at the very end, and separators
+  // without colons: nothing is read before the start or past the end.
+  EXPECT_EQ(ParseTimerLines("TIMER:").size(), 1u);
+  EXPECT_EQ(ParseTimerLines("TIMER\r\n------\r\nDAILY 0").size(), 0u);
+  std::vector<std::string> tail = ParseTimerLines("TIMER\r\nDAILY 06:0");
+  ASSERT_EQ(tail.size(), 1u);
+  EXPECT_EQ(SjisToUtf8(tail[0]), "06:0 毎日");
+  std::string colons = "TIMER" + std::string(2000, ':');
+  EXPECT_EQ(ParseTimerLines(colons.c_str()).size(), 1000u);
+}
+
+}  // namespace
+}  // namespace zecon

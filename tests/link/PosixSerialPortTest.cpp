@@ -1,0 +1,376 @@
+// The POSIX serial port against pseudo-terminals: the test holds the master
+// end and watches what the port does to the line.
+#include "link/PosixSerialPort.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zecon {
+namespace {
+
+constexpr int kDeadlineMs = 10000;
+
+// One pseudo-terminal. The test keeps a slave descriptor of its own, so the
+// line stays up when the port closes, and uses it to look at the settings and
+// to stop output as a dropped CTS would.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0) return;
+    path_ = name;
+    slave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~Pty() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  bool Ok() const { return master_ >= 0 && slave_ >= 0; }
+  const std::string& Path() const { return path_; }
+  int Master() const { return master_; }
+  int Slave() const { return slave_; }
+
+  termios SlaveSettings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  bool SendToPort(const std::string& bytes) const {
+    return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  // Waits until the port's side has something to read.
+  bool WaitForPortInput() const {
+    pollfd p{slave_, POLLIN, 0};
+    return poll(&p, 1, kDeadlineMs) == 1;
+  }
+
+  // Collects what the port sends until `want` bytes have arrived, calling
+  // PortQueue in between so that the port keeps feeding the line.
+  std::string Receive(std::size_t want, PosixSerialPort& port, std::int16_t handle) const {
+    std::string got;
+    char chunk[4096];
+    while (got.size() < want) {
+      port.PortQueue(handle, 0);
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, kDeadlineMs) != 1) break;
+      const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+      else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(dir)) count += e->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
+}
+
+std::string EveryByteValue() {
+  std::string bytes(256, '\0');
+  for (int i = 0; i < 256; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
+  return bytes;
+}
+
+// A text long enough that the pseudo-terminal cannot take it at once (these
+// machines take about 20 KB), with a pattern that shows loss or reordering.
+std::string LongText(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return text;
+}
+
+class PosixSerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.Ok());
+    paths_["COM1"] = pty_.Path();
+  }
+
+  PosixSerialPort::Resolver Resolver() {
+    return [this](const std::string& name) {
+      auto it = paths_.find(name);
+      return it == paths_.end() ? std::string() : it->second;
+    };
+  }
+
+  Pty pty_;
+  std::map<std::string, std::string> paths_;
+  PosixSerialPort port_{Resolver()};
+};
+
+TEST(DefaultDevicePathTest, MapsComOneToFiveOnly) {
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"COM1", "/dev/ttyS0"}, {"COM3", "/dev/ttyS2"}, {"COM5", "/dev/ttyS4"},
+      {"COM0", ""},           {"COM6", ""},           {"COM12", ""},
+      {"COM", ""},            {"", ""},               {"LPT1", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultDevicePath(c.name), c.path) << c.name;
+}
+
+TEST_F(PosixSerialPortTest, OpenSetsRaw9600EightNOneWithHardwareFlow) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  const termios t = pty_.SlaveSettings();
+  EXPECT_EQ(cfgetospeed(&t), B9600);
+  EXPECT_EQ(cfgetispeed(&t), B9600);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+  EXPECT_EQ(t.c_cflag & (CRTSCTS | CLOCAL | CREAD), static_cast<tcflag_t>(CRTSCTS | CLOCAL | CREAD));
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+
+  // Every byte value crosses unchanged both ways: no translation, no echo,
+  // no XON/XOFF.
+  const std::string bytes = EveryByteValue();
+  ASSERT_TRUE(pty_.SendToPort(bytes));
+  std::string read;
+  char chunk[64];
+  while (read.size() < bytes.size() && pty_.WaitForPortInput()) {
+    const int n = port_.ReadPort(h, chunk, sizeof chunk);
+    ASSERT_GE(n, 0);
+    read.append(chunk, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(port_.WritePort(h, bytes.data(), static_cast<int>(bytes.size())), 256);
+  EXPECT_EQ(pty_.Receive(bytes.size(), port_, h), bytes);
+  EXPECT_EQ(port_.ClosePort(h), 0);
+}
+
+TEST_F(PosixSerialPortTest, OpenFailsWithoutLeavingAnythingOpen) {
+  char fileName[] = "/tmp/zecon-not-a-tty-XXXXXX";
+  const int file = mkstemp(fileName);
+  ASSERT_GE(file, 0);
+  close(file);
+  paths_["COM2"] = "/nonexistent/ttyZ9";
+  paths_["COM4"] = fileName;
+  // The same device a second time in this program, and held by another.
+  const std::int16_t mine = port_.OpenPort("COM1");
+  ASSERT_GE(mine, 0);
+  Pty other;
+  ASSERT_TRUE(other.Ok());
+  paths_["COM5"] = other.Path();
+  const int holder = open(other.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  const termios before = other.SlaveSettings();
+
+  const struct {
+    const char* name;
+    std::int16_t result;
+  } cases[] = {
+      {"COM9", PosixSerialPort::kNoSuchPort},
+      {"COM2", PosixSerialPort::kNoSuchPort},
+      {"COM4", PosixSerialPort::kCannotSetUp},
+      {"COM1", PosixSerialPort::kPortInUse},
+      {"COM5", PosixSerialPort::kPortInUse},
+  };
+  const int descriptors = OpenDescriptors();
+  for (const auto& c : cases) {
+    const std::int16_t h = port_.OpenPort(c.name);
+    EXPECT_EQ(h, c.result) << c.name;
+    EXPECT_EQ(OpenDescriptors(), descriptors) << c.name;
+    EXPECT_EQ(port_.ClosePort(h), PosixSerialPort::kBadHandle) << c.name;
+  }
+  // The refused port keeps its settings, and opens once it is let go.
+  const termios after = other.SlaveSettings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  close(holder);
+  const std::int16_t h = port_.OpenPort("COM5");
+  EXPECT_GE(h, 0);
+  EXPECT_NE(h, mine);
+  unlink(fileName);
+}
+
+TEST_F(PosixSerialPortTest, LongTextGoesOutWholeAndInOrder) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  const std::string text = LongText(100000);
+  EXPECT_EQ(port_.WritePort(h, text.data(), static_cast<int>(text.size())),
+            static_cast<int>(text.size()));
+  const int queued = port_.PortQueue(h, 0);
+  EXPECT_GT(queued, 0);
+  EXPECT_LE(queued, static_cast<int>(text.size()));
+  // A second text queues behind the first.
+  EXPECT_EQ(port_.WritePort(h, "END", 3), 3);
+  const std::string got = pty_.Receive(text.size() + 3, port_, h);
+  EXPECT_TRUE(got == text + "END") << "received " << got.size() << " bytes";
+  EXPECT_EQ(port_.PortQueue(h, 0), 0);
+}
+
+// Output stopped on the line (as CTS off would) keeps every byte in the
+// program's queue, so the count is exact.
+TEST_F(PosixSerialPortTest, QueueCountHoldsWhileLineIsStopped) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOOFF), 0);
+  EXPECT_EQ(port_.WritePort(h, "Q", 1), 1);
+  EXPECT_EQ(port_.PortQueue(h, 0), 1);
+  EXPECT_EQ(port_.PortQueue(h, 0), 1);
+  const std::string text = LongText(30000);
+  port_.WritePort(h, text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(port_.PortQueue(h, 0), 30001);
+  for (int count : {0, -1}) {
+    EXPECT_EQ(port_.WritePort(h, "xx", count), 0);
+    EXPECT_EQ(port_.PortQueue(h, 0), 30001);
+  }
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOON), 0);
+  EXPECT_EQ(pty_.Receive(30001, port_, h), "Q" + text);
+  EXPECT_EQ(port_.PortQueue(h, 0), 0);
+}
+
+TEST_F(PosixSerialPortTest, ReadTakesWhatArrivedAndLeavesBufferOtherwise) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  char buffer[8];
+  for (int count : {8, 1, 0, -3}) {
+    std::memset(buffer, 0x5A, sizeof buffer);
+    EXPECT_EQ(port_.ReadPort(h, buffer, count), 0) << count;
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(8, 0x5A)) << count;
+  }
+  ASSERT_TRUE(pty_.SendToPort("A"));
+  ASSERT_TRUE(pty_.WaitForPortInput());
+  EXPECT_EQ(port_.PortQueue(h, 1), 1);
+  EXPECT_EQ(port_.PortQueue(h, 7), 1);
+  EXPECT_EQ(port_.ReadPort(h, buffer, sizeof buffer), 1);
+  EXPECT_EQ(buffer[0], 'A');
+  EXPECT_EQ(std::string(buffer + 1, 7), std::string(7, 0x5A));
+  EXPECT_EQ(port_.PortQueue(h, 1), 0);
+  EXPECT_EQ(port_.ReadPort(h, buffer, sizeof buffer), 0);
+}
+
+TEST_F(PosixSerialPortTest, FlushDiscardsBothQueues) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOOFF), 0);
+  const std::string text = LongText(500);
+  port_.WritePort(h, text.data(), static_cast<int>(text.size()));
+  ASSERT_TRUE(pty_.SendToPort("A"));
+  ASSERT_TRUE(pty_.WaitForPortInput());
+  EXPECT_EQ(port_.PortQueue(h, 0), 500);
+  EXPECT_EQ(port_.PortQueue(h, 1), 1);
+
+  EXPECT_EQ(port_.FlushPort(h), 0);
+  EXPECT_EQ(port_.PortQueue(h, 0), 0);
+  EXPECT_EQ(port_.PortQueue(h, 1), 0);
+  char c = 0;
+  EXPECT_EQ(port_.ReadPort(h, &c, 1), 0);
+  // Once the line moves again only what was written after the flush arrives.
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOON), 0);
+  port_.WritePort(h, "AB", 2);
+  EXPECT_EQ(pty_.Receive(2, port_, h), "AB");
+}
+
+TEST_F(PosixSerialPortTest, EachNameOpensItsOwnDevice) {
+  Pty third;
+  ASSERT_TRUE(third.Ok());
+  paths_["COM3"] = third.Path();
+  const std::int16_t one = port_.OpenPort("COM1");
+  const std::int16_t three = port_.OpenPort("COM3");
+  ASSERT_GE(one, 0);
+  ASSERT_GE(three, 0);
+  EXPECT_NE(one, three);
+  const termios settings = third.SlaveSettings();
+  EXPECT_EQ(cfgetospeed(&settings), B9600);
+  port_.WritePort(three, "three", 5);
+  port_.WritePort(one, "one", 3);
+  EXPECT_EQ(third.Receive(5, port_, three), "three");
+  EXPECT_EQ(pty_.Receive(3, port_, one), "one");
+}
+
+TEST_F(PosixSerialPortTest, CloseLetsGoAndLaterCallsAreRefused) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  // While open, another program is kept out: by the lock, and (unless it is
+  // root) already at its open.
+  const int other = open(pty_.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (geteuid() != 0) {
+    EXPECT_TRUE(other < 0 && errno == EBUSY);
+  }
+  if (other >= 0) {
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+  }
+  EXPECT_EQ(port_.ClosePort(h), 0);
+  // Both are gone with the close.
+  const int probe = open(pty_.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
+  close(probe);
+
+  char buffer[4] = {'k', 'e', 'e', 'p'};
+  const std::int16_t tooHigh = static_cast<std::int16_t>(PosixSerialPort::kMaxPorts);
+  for (std::int16_t bad : {h, std::int16_t{-1}, std::int16_t{-32768}, tooHigh,
+                           std::int16_t{32767}}) {
+    EXPECT_EQ(port_.ClosePort(bad), PosixSerialPort::kBadHandle) << bad;
+    EXPECT_EQ(port_.WritePort(bad, "x", 1), PosixSerialPort::kBadHandle) << bad;
+    EXPECT_EQ(port_.ReadPort(bad, buffer, 4), PosixSerialPort::kBadHandle) << bad;
+    EXPECT_EQ(port_.FlushPort(bad), PosixSerialPort::kBadHandle) << bad;
+    EXPECT_EQ(port_.PortQueue(bad, 0), PosixSerialPort::kBadHandle) << bad;
+  }
+  EXPECT_EQ(std::string(buffer, 4), "keep");
+  EXPECT_GE(port_.OpenPort("COM1"), 0);
+}
+
+TEST_F(PosixSerialPortTest, TableFillsThenRefusesAndDestructorReleasesAll) {
+  std::vector<std::unique_ptr<Pty>> ptys;
+  auto port = std::make_unique<PosixSerialPort>(Resolver());
+  for (std::size_t i = 0; i <= PosixSerialPort::kMaxPorts; ++i) {
+    ptys.push_back(std::make_unique<Pty>());
+    ASSERT_TRUE(ptys.back()->Ok());
+    paths_["P" + std::to_string(i)] = ptys.back()->Path();
+  }
+  for (std::size_t i = 0; i < PosixSerialPort::kMaxPorts; ++i) {
+    EXPECT_EQ(port->OpenPort("P" + std::to_string(i)), static_cast<std::int16_t>(i));
+  }
+  const std::string last = "P" + std::to_string(PosixSerialPort::kMaxPorts);
+  EXPECT_EQ(port->OpenPort(last), PosixSerialPort::kTooManyPorts);
+  EXPECT_EQ(port->ClosePort(3), 0);
+  EXPECT_EQ(port->OpenPort(last), 3);
+
+  port.reset();
+  for (const auto& pty : ptys) {
+    const int probe = open(pty->Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(probe, 0) << pty->Path();
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << pty->Path();
+    close(probe);
+  }
+}
+
+}  // namespace
+}  // namespace zecon
