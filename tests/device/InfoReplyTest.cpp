@@ -64,19 +64,20 @@ TEST(DeviceFields, ReadsEachKeywordsWord) {
 }
 
 TEST(DeviceFields, MissingValuesGiveWhatPickWordsFinds) {
-  // Line ends do not stop the skipping: the word of a later line is taken.
-  TDeviceFields f = ParseDeviceFields("PASSWORD\r\nRATIO\r\n");
-  EXPECT_EQ(f.Password, "RATIO");
-  EXPECT_EQ(f.Ratio, "");  // nothing after RATIO
+  // Line ends do not stop the skipping: a word of a later line is taken.
+  TDeviceFields f = ParseDeviceFields("WAIT\r\nRATIO +5\r\nPASSWORD\r\n");
+  EXPECT_EQ(f.SendWait, "+5");
+  EXPECT_EQ(f.Ratio, "5");
+  EXPECT_EQ(f.Password, "");  // nothing after PASSWORD
   f = ParseDeviceFields("RATIO 7\r\nADJUST TIME = +1\r\n");
   EXPECT_EQ(f.Ratio, "");      // a one-character word has no second character
   EXPECT_EQ(f.TimeAdjust, "+1");  // shorter than four characters: taken whole
 }
 
 TEST(DeviceFields, KeywordsBeyondTheFirst255CharactersAreNotFound) {
-  std::string reply = std::string(251, '.') + "DATE 1996/05/12 X 21:05:33\r\n";
-  EXPECT_FALSE(ParseDeviceFields(reply.c_str()).Date.has_value());
-  reply = std::string(250, '.') + "WAIT 0.5\r\n";  // "WAIT" ends at character 254
+  std::string reply = std::string(252, '.') + "DATE 1996/05/12 X 21:05:33\r\n";
+  EXPECT_FALSE(ParseDeviceFields(reply.c_str()).Date.has_value());  // would end at character 256
+  reply = std::string(251, '.') + "WAIT 0.5\r\n";  // "WAIT" ends at character 255
   EXPECT_EQ(ParseDeviceFields(reply.c_str()).SendWait, "0.5");
   // Values may run past the search text.
   reply = std::string(240, '.') + "PASSWORD " + std::string(20, ' ') + "4321\r\n";

@@ -29,7 +29,7 @@ class ScriptedPlatform : public Platform {
   void Help(const std::string& helpFile, int context) override;
   void ShowAbout() override { ++aboutShown; }
   void ShowException(const std::string& text) override;
-  SerialPort& Serial() override { return port; }
+  SerialPort& Serial() override { return serialOverride ? *serialOverride : port; }
 
   // Answers, taken in order; when a queue is empty a box answers with its
   // first button (OK / Yes) and a dialog is cancelled.
@@ -46,6 +46,7 @@ class ScriptedPlatform : public Platform {
   int beeps = 0;
   int aboutShown = 0;
   FakeSerialPort port;
+  SerialPort* serialOverride = nullptr;  // a real port, for tests over a line
 };
 
 }  // namespace zecon::test

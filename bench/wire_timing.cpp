@@ -1,0 +1,97 @@
+// Wire timing against the simulated unit at 9600 baud: the ticks and seconds a
+// session takes beside the least that the protocol and the line allow.
+//
+// The least: one tick for each handshake answer, the reply's or send text's
+// bytes at 960 bytes per second in 100 ms ticks, and the 11 quiet ticks that
+// end a reply. Target: within one tick of it.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "link/Commands.h"
+#include "link/PosixSerialPort.h"
+#include "link/SessionEngine.h"
+#include "support/SimProcess.h"
+
+namespace {
+
+using namespace zecon;
+
+struct Host : SessionHost {
+  bool timer = false;
+  std::string error;
+  int PortItemIndex() const override { return 0; }
+  void ErrorOut(const std::string& text) override { error = text; }
+  void StatusText(const std::string&) override {}
+  void SetTimerEnabled(bool enabled) override { timer = enabled; }
+  void InfoReplyComplete() override {}
+  void SignalReceived() override {}
+};
+
+struct Result {
+  int ticks;
+  double seconds;
+};
+
+Result Run(SessionEngine& engine, Host& host, std::string_view script) {
+  auto start = std::chrono::steady_clock::now();
+  engine.StartSession(script);
+  auto next = start;
+  int ticks = 0;
+  while (host.timer && ticks < 1000) {
+    next += std::chrono::milliseconds(100);
+    std::this_thread::sleep_until(next);
+    engine.TimerInt();
+    ++ticks;
+  }
+  return {ticks, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+int LineTicks(std::size_t bytes) { return static_cast<int>(std::ceil(bytes / 96.0)); }
+
+void Print(const char* what, Result r, int least, std::size_t bytes, const std::string& error) {
+  std::printf("%-34s %3d ticks %6.2f s | least %3d ticks %6.2f s (%zu bytes at 960/s) | %s%s\n",
+              what, r.ticks, r.seconds, least, least * 0.1, bytes,
+              r.ticks <= least + 1 ? "within one tick" : "SLOWER than one tick over",
+              error.empty() ? "" : " [error]");
+}
+
+}  // namespace
+
+int main() {
+  zecon::test::SimProcess sim;
+  if (!sim.Running()) {
+    std::fprintf(stderr, "%s\n", sim.Error().c_str());
+    return 1;
+  }
+  std::string path = sim.TerminalPath();
+  PosixSerialPort port([path](const std::string&) { return path; });
+  Host host;
+  SessionEngine engine(port, host);
+
+  // Fill the unit's schedule with 60 entries so that the information reply is full.
+  std::string timer(command::kTimerClear);
+  for (int i = 0; i < 60; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "*%02d%02d%02d**%02d*", 10 + i % 7, i % 24, i, i);
+    timer += entry;
+  }
+  engine.InfoBuffer.Set(timer);
+  Run(engine, host, script::kTimerText);
+
+  engine.CommandText.Set(command::kInformation);
+  host.error.clear();
+  Result info = Run(engine, host, script::kInformation);
+  std::size_t replyBytes = engine.InfoBuffer.Length();
+  Print("QCIQE, information reply", info, 1 + LineTicks(replyBytes) + 11 + 1, replyBytes, host.error);
+
+  // The longest send text the buffer holds.
+  std::string send = "U99" + std::string(engine.SendText.kCapacity - 6, '5') + "99#";
+  engine.SendText.Set(send);
+  host.error.clear();
+  Result data = Run(engine, host, script::kSendData);
+  Print("QDQ, send text", data, 1 + LineTicks(send.size() + 1) + 1, send.size(), host.error);
+  return 0;
+}

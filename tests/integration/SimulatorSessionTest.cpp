@@ -1,0 +1,140 @@
+// Whole sessions over a real pseudo-terminal against the simulated unit: the
+// form, the POSIX serial port and zeku17-sim, with the 100 ms tick driven by
+// the clock as the program drives it.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "link/Commands.h"
+#include "link/PosixSerialPort.h"
+#include "support/FormFixture.h"
+#include "support/SimProcess.h"
+
+namespace zecon {
+namespace {
+
+class SimulatorSessionTest : public test::FormTest {
+ protected:
+  void Connect(std::vector<std::string> simArgs) {
+    simArgs.push_back("--log");
+    simArgs.push_back(LogPath());
+    sim = std::make_unique<test::SimProcess>(std::move(simArgs));
+    ASSERT_TRUE(sim->Running()) << sim->Error();
+    std::string path = sim->TerminalPath();
+    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; });
+    platform.serialOverride = serial.get();
+    form = std::make_unique<TZeControll>(platform, profile);
+  }
+
+  // Ticks every 100 ms, as the view's timer does, until the session ends.
+  int RunSession(int maxTicks = 200) {
+    auto next = std::chrono::steady_clock::now();
+    int ticks = 0;
+    while (form->Timer.Enabled() && ticks < maxTicks) {
+      next += std::chrono::milliseconds(100);
+      std::this_thread::sleep_until(next);
+      form->Dispatch([&] { form->TimerInt(); });
+      ++ticks;
+    }
+    return ticks;
+  }
+
+  std::string LogPath() const { return dir.File("sim.log"); }
+  std::string Log() const {
+    std::ifstream in(LogPath());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::unique_ptr<test::SimProcess> sim;
+  std::unique_ptr<PosixSerialPort> serial;
+};
+
+TEST_F(SimulatorSessionTest, InformationReplyFillsTheDevicePage) {
+  std::string reply = dir.File("reply.txt");
+  std::ofstream(reply, std::ios::binary)
+      << "ZEKU-17\r\nDATE 1996/05/12 SUN 21:05:33\r\nPASSWORD 1234\r\nRATIO +5\r\n"
+         "RING TIME 08\r\nWAIT 0.5\r\nADJUST TIME = -1.5SEC\r\nTIMER\r\n";
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--info-reply", reply}));
+  form->GetSysClick(&form->GetSys);
+  RunSession();
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
+  EXPECT_EQ(form->Zeku17Time.Text(), "21:05:33");
+  EXPECT_EQ(form->PassWord.Text(), "1234");
+  EXPECT_EQ(form->Ratio.Text(), "5");
+  EXPECT_EQ(form->AnsSec.Text(), "08");
+  EXPECT_EQ(form->SendWait.Text(), "0.5");
+  EXPECT_EQ(form->TimeAdjS.Text(), "-1.5");
+  EXPECT_LT(form->Engine.PortHandle(), 0);
+}
+
+TEST_F(SimulatorSessionTest, TimerScheduleWrittenIsReadBackWithItsDayWords) {
+  ASSERT_NO_FATAL_FAILURE(Connect({}));  // paced at 9600 baud, as a real line
+  form->Engine.InfoBuffer.Set("##999999#*0600**02#*100730**10**11**210730**12*");
+  ASSERT_EQ(form->Engine.StartSession(script::kTimerText), 0);
+  RunSession();
+  ASSERT_EQ(Status(), "");
+  form->GetSysClick(&form->GetSysTimer);
+  RunSession();
+  ASSERT_EQ(Status(), "");
+  std::vector<std::string> lines;
+  for (const auto& item : form->ListTimer.Items()) lines.push_back(test::U8(item));
+  EXPECT_EQ(lines, (std::vector<std::string>{"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜",
+                                             "07:30 11ROM 毎週日曜", "07:30 12ROM 月～金"}));
+}
+
+TEST_F(SimulatorSessionTest, LearnedSignalIsReadBackAsTheWorkingSignal) {
+  const std::string signal = "0A1B2C3DFE01234A5BFF";
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--learn", signal}));
+  form->Engine.CommandText.Set(command::kLearn);
+  form->Engine.StartSession(script::kLearn);
+  RunSession();
+  form->Engine.CommandText.Set(command::kReadLearned);
+  form->Engine.StartSession(script::kReceive);
+  RunSession();
+  EXPECT_EQ(Status(), "データ受信が終了しました");
+  EXPECT_EQ(form->Engine.ReceivedData.View(), signal);
+  EXPECT_EQ(test::U8(form->SettingData.Caption()), "データ有");
+}
+
+TEST_F(SimulatorSessionTest, CodeReachesTheUnit) {
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
+  form->Engine.CommandText.Set("10*");
+  form->Engine.StartSession(script::kSendCode);
+  RunSession();
+  EXPECT_EQ(Status(), "");
+  EXPECT_NE(Log().find("10*"), std::string::npos) << Log();
+}
+
+TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--silent"}));
+  form->GetSysClick(&form->GetSys);
+  int ticks = RunSession();
+  EXPECT_EQ(ticks, 51);
+  EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
+  EXPECT_LT(form->Engine.PortHandle(), 0);
+  // The port is free again for the next session.
+  EXPECT_EQ(form->Engine.StartSession(script::kSendCode), 0);
+}
+
+TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
+  int holder = ::open(sim->TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  form->GetSysClick(&form->GetSys);
+  EXPECT_EQ(Status(), "COM1 open error!");
+  EXPECT_FALSE(form->Timer.Enabled());
+  ::close(holder);
+}
+
+}  // namespace
+}  // namespace zecon
