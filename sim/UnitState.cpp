@@ -105,7 +105,7 @@ std::string StateText(const UnitState& state) {
   }
   for (const TimerEntry& e : state.timer) {
     char line[64];
-    char day[3] = "--";
+    char day[8] = "--";
     if (e.dayCode != kNoDayCode) std::snprintf(day, sizeof day, "%02d", e.dayCode % 100);
     std::snprintf(line, sizeof line, "timer %s %02d%02d %02d %s\n", day, e.hour % 100,
                   e.minute % 100, e.code % 100, e.rom ? "ROM" : "RAM");

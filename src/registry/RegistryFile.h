@@ -3,6 +3,8 @@
 // responsible for opening files or for what the words mean.
 #pragma once
 
+#include "controls/SafeFile.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -69,15 +71,5 @@ inline constexpr std::size_t kFileNameLimit = 79;
 // True when the name holds a wildcard ("*" or "?"), which no file may bear.
 bool HasWildcard(std::string_view fileName);
 
-// Writes the bytes to a temporary file in the target's folder and renames it
-// over the target, so that a failed save leaves the old file as it was. An
-// existing file keeps its permissions; a symbolic link keeps pointing at the
-// file it names, which is replaced. Throws EInOutError on any failure, the
-// temporary file then removed.
-void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
-
-// The EInOutError text: "ファイル入出力エラー: <what> (<file name>[: <reason>])".
-std::string InOutErrorText(const std::string& what, const std::string& fileName,
-                           int errorNumber = 0);
 
 }  // namespace zecon

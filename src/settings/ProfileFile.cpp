@@ -2,16 +2,16 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "controls/Errors.h"
+#include "controls/SafeFile.h"
 #include "settings/ProfileText.h"
 
 namespace zecon {
@@ -39,68 +39,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string& out) {
   }
   ::close(fd);
   return ReadResult::kRead;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The file that a write replaces: a settings file kept as a symbolic link
-// (dotfiles under version control) is written through the link, so the link
-// stays a link.
-fs::path WriteTarget(const std::string& path) {
-  std::error_code ec;
-  fs::path p(path);
-  if (fs::is_symlink(p, ec)) {
-    fs::path resolved = fs::weakly_canonical(p, ec);
-    if (!ec) return resolved;
-  }
-  return p;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the
-// target, so that the old file is whole until the new one is complete.
-bool ReplaceFile(const fs::path& target, std::string_view bytes) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  struct stat old {};
-  const bool hadOld = ::stat(target.c_str(), &old) == 0;
-
-  static std::atomic<unsigned> counter{0};
-  std::string tempName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = (folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter++)))
-                   .string();
-    fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool ok = true;
-  if (hadOld) ok = ::fchmod(fd, old.st_mode & 07777) == 0 || errno == EPERM;
-  ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tempName.c_str());
-    return false;
-  }
-  // Make the rename itself durable; a failure here loses nothing.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
 }
 
 }  // namespace
@@ -146,20 +84,27 @@ std::string ProfileFile::GetPrivateProfileString(const std::string& section, con
 bool ProfileFile::WritePrivateProfileString(const std::string& section, const std::string& key,
                                             const std::string& value) {
   if (!IsWritableProfileEntry(section, key, value)) return false;
-  const fs::path target = WriteTarget(path_);
   std::error_code ec;
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
+  const fs::path folder = fs::path(path_).parent_path();
+  if (!folder.empty()) {
+    fs::create_directories(folder, ec);
     if (ec) return false;
   }
   std::string text;
   // A file that exists but cannot be read is not replaced: its other keys
   // would be lost.
-  if (ReadWholeFile(target.string(), text) == ReadResult::kFailed) return false;
+  if (ReadWholeFile(path_, text) == ReadResult::kFailed) return false;
   std::optional<std::string> updated = SetProfileValue(text, section, key, value);
   if (!updated) return false;
   if (*updated == text) return true;
-  return ReplaceFile(target, *updated);
+  // The same whole-file replacement as a registry save: a failed write leaves
+  // the old file as it was.
+  try {
+    ReplaceFileContents(path_, *updated);
+  } catch (const EInOutError&) {
+    return false;
+  }
+  return true;
 }
 
 std::string DefaultProfilePath() {

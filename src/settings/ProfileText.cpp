@@ -28,6 +28,9 @@ std::string_view Content(std::string_view line) {
 
 std::string_view Ending(std::string_view line) { return line.substr(Content(line).size()); }
 
+// Only LF ends a line: a last line that stops at a lone CR has no ending yet.
+bool HasLineEnd(std::string_view line) { return !line.empty() && line.back() == '\n'; }
+
 bool IsBlankLine(const ProfileLine& line) { return Trim(Content(line.text)).empty(); }
 
 // Index of the first "]" that is a character of its own, not the second byte
@@ -58,6 +61,21 @@ void Classify(std::string_view content, ProfileLine& line) {
   line.kind = ProfileLine::kKey;
   line.name = key;
   line.value = Trim(c.substr(eq + 1));
+}
+
+// True when the text ends inside a double-byte character (a lone first byte):
+// written before "]" it would swallow the bracket.
+bool EndsInsideCharacter(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (IsSjisLeadByte(static_cast<unsigned char>(s[i]))) {
+      if (i + 1 == s.size()) return true;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return false;
 }
 
 bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
@@ -109,7 +127,7 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
 
 bool IsWritableProfileEntry(std::string_view section, std::string_view key, std::string_view value) {
   if (section.empty() || HasLineBreakOrNul(section) || HasBlankEnds(section) ||
-      FindCloseBracket(section, 0) != std::string_view::npos)
+      FindCloseBracket(section, 0) != std::string_view::npos || EndsInsideCharacter(section))
     return false;
   if (key.empty() || HasLineBreakOrNul(key) || HasBlankEnds(key) ||
       key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
@@ -155,14 +173,14 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
   if (insertAfter) {
     std::size_t cut = offset(*insertAfter) + insertAfter->text.size();
     out.append(text.substr(0, cut));
-    if (Ending(insertAfter->text).empty()) out.append(eol);
+    if (!HasLineEnd(insertAfter->text)) out.append(eol);
     out.append(entry);
     out.append(text.substr(cut));
     return out;
   }
   out.append(text);
   if (!lines.empty()) {
-    if (Ending(lines.back().text).empty()) out.append(eol);
+    if (!HasLineEnd(lines.back().text)) out.append(eol);
     if (!IsBlankLine(lines.back())) out.append(eol);
   }
   out.append("[").append(section).append("]").append(eol);

@@ -37,7 +37,8 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
 // True when the triple can be written so that it reads back: section and key
 // not empty, without CR, LF or NUL, without blanks at their ends, the section
 // without "]", the key without "=" and not starting with "[" or ";"; the
-// value without CR, LF or NUL.
+// value without CR, LF or NUL. A section must not end in the first byte of a
+// double-byte character.
 bool IsWritableProfileEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // The text with one key set: the first matching key line is replaced (its key

@@ -1,0 +1,122 @@
+#include "Pty.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zecon::sim {
+
+Pty::~Pty() {
+  if (watch_ >= 0) close(watch_);
+  if (keeper_ >= 0) close(keeper_);
+  if (master_ >= 0) close(master_);
+}
+
+bool Pty::Open(std::string& error) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+    return false;
+  }
+  const char* name = ptsname(master_);
+  if (!name) {
+    error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
+    return false;
+  }
+  slavePath_ = name;
+  keeper_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (keeper_ < 0 || !ResetSlave()) {
+    error = "cannot set the pseudo-terminal " + slavePath_ + " to raw mode: " + std::strerror(errno);
+    return false;
+  }
+  // Watched only after the simulator's own open, so that every open and close
+  // it reports is another program's.
+  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ >= 0 &&
+      inotify_add_watch(watch_, slavePath_.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    close(watch_);
+    watch_ = -1;
+  }
+  return true;
+}
+
+bool Pty::ResetSlave() {
+  ioctl(keeper_, TIOCNXCL);
+  termios tio{};
+  if (tcgetattr(keeper_, &tio) != 0) return false;
+  // No echo, no line editing, no CR/LF translation, 8 bits: the bytes pass as
+  // they are, whatever the PC side left set.
+  cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  cfsetispeed(&tio, B9600);
+  cfsetospeed(&tio, B9600);
+  return tcsetattr(keeper_, TCSANOW, &tio) == 0;
+}
+
+bool Pty::Update() {
+  if (watch_ < 0) return false;
+  bool closedNow = false;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t n = read(watch_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_OPEN) {
+        ++openers_;
+      } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+        if (openers_ > 0 && --openers_ == 0) closedNow = true;
+      } else if (event->mask & IN_Q_OVERFLOW) {
+        // Events were lost: take the port as open until a close says otherwise.
+        openers_ = std::max(openers_, 1);
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  if (closedNow && openers_ == 0) {
+    ResetSlave();
+    tcflush(keeper_, TCIFLUSH);
+    return true;
+  }
+  return false;
+}
+
+bool PlaceLink(const std::string& target, const std::string& path, std::string& error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    error = path + " exists and is not a symlink; not replacing it";
+    return false;
+  }
+  // Made beside it and renamed over it, so an old link is replaced in one step.
+  std::string temp = path + ".tmp" + std::to_string(getpid());
+  unlink(temp.c_str());
+  if (symlink(target.c_str(), temp.c_str()) != 0) {
+    error = "cannot make the symlink " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    error = "cannot make the symlink " + path + ": " + std::strerror(errno);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void RemoveLink(const std::string& target, const std::string& path) {
+  char buffer[4096];
+  ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
+  if (n < 0) return;
+  if (std::string(buffer, static_cast<std::size_t>(n)) == target) unlink(path.c_str());
+}
+
+}  // namespace zecon::sim

@@ -1,0 +1,58 @@
+#include "app/Menu.h"
+
+#include "app/TZeControll.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+TMenuItem Item(const char* name, const char* caption, const char* parent, TMenuItem::Handler onClick) {
+  TMenuItem item;
+  item.Name = name;
+  item.Caption = Sjis(caption);
+  item.Parent = parent;
+  item.OnClick = onClick;
+  // The access key is ASCII, so it can be read from the converted caption.
+  if (std::size_t amp = item.Caption.find('&'); amp != std::string::npos && amp + 1 < item.Caption.size())
+    item.AccessKey = item.Caption[amp + 1];
+  return item;
+}
+
+std::vector<TMenuItem> BuildMainMenu() {
+  return {
+      Item("KF1", "ファイル(&F)", "", nullptr),
+      Item("KN1", "新規(&N)", "KF1", &TZeControll::KN1Click),
+      Item("KO1", "開く(&O)...", "KF1", &TZeControll::KO1Click),
+      Item("KS1", "上書き保存(&S)", "KF1", &TZeControll::KS1Click),
+      Item("KA1", "名前を付けて保存(&A)...", "KF1", &TZeControll::KA1Click),
+      Item("N2", "-", "KF1", nullptr),
+      Item("KX1", "終了(&X)", "KF1", &TZeControll::KX1Click),
+      Item("KO2", "オプション(&O)", "", nullptr),
+      Item("KF2", "フォントの設定(&F)", "KO2", &TZeControll::KF2Click),
+      Item("KH1", "ヘルプ(&H)", "", nullptr),
+      Item("KH2", "ヘルプ(&H)", "KH1", &TZeControll::KH2Click),
+      Item("KA2", "バージョン情報(&A)...", "KH1", &TZeControll::KA2Click),
+  };
+}
+
+}  // namespace
+
+const std::vector<TMenuItem>& MainMenu1() {
+  static const std::vector<TMenuItem> menu = BuildMainMenu();
+  return menu;
+}
+
+const TMenuItem* FindMenuItem(const std::string& name) {
+  for (const TMenuItem& item : MainMenu1())
+    if (item.Name == name) return &item;
+  return nullptr;
+}
+
+bool ClickMenuItem(TZeControll& form, const std::string& name) {
+  const TMenuItem* item = FindMenuItem(name);
+  if (!item || !item->OnClick) return false;
+  form.Dispatch([&] { (form.*(item->OnClick))(); });
+  return true;
+}
+
+}  // namespace zecon

@@ -1,0 +1,35 @@
+// The menu bar MainMenu1 as a table: the view builds its menus from it and
+// runs an item's handler through the form's event dispatch. Not responsible
+// for what the commands do (their handlers are the form's).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zecon {
+
+class TZeControll;
+
+struct TMenuItem {
+  using Handler = void (TZeControll::*)();
+
+  std::string Name;         // "KF1", "KN1", ..., "N2" for the separator
+  std::string Caption;      // CP932, "&" before the access key as in "ファイル(&F)"; "-" is a separator line
+  char AccessKey = 0;       // the letter after "&"; 0 for a separator
+  std::string Parent;       // the submenu the item belongs to; empty for the menu bar itself
+  Handler OnClick = nullptr;  // nullptr for a submenu title or a separator
+
+  bool IsSeparator() const { return Caption == "-"; }
+};
+
+// Every item in menu order: each submenu title followed by its items.
+const std::vector<TMenuItem>& MainMenu1();
+
+// The item of that name, or nullptr.
+const TMenuItem* FindMenuItem(const std::string& name);
+
+// Runs the item's handler as a click does, through the form's dispatch.
+// False when the name has no handler.
+bool ClickMenuItem(TZeControll& form, const std::string& name);
+
+}  // namespace zecon

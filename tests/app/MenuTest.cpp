@@ -1,0 +1,133 @@
+// The menu bar table and the shell's four commands: exit, font setting, help
+// and the About box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Menu.h"
+#include "support/FormFixture.h"
+
+namespace zecon {
+namespace {
+
+using test::U8;
+using MenuTest = test::FormTest;
+
+TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
+  struct Expected {
+    const char* name;
+    const char* caption;
+    char accessKey;
+    const char* parent;
+    TMenuItem::Handler onClick;
+  } expected[] = {
+      {"KF1", "ファイル(&F)", 'F', "", nullptr},
+      {"KN1", "新規(&N)", 'N', "KF1", &TZeControll::KN1Click},
+      {"KO1", "開く(&O)...", 'O', "KF1", &TZeControll::KO1Click},
+      {"KS1", "上書き保存(&S)", 'S', "KF1", &TZeControll::KS1Click},
+      {"KA1", "名前を付けて保存(&A)...", 'A', "KF1", &TZeControll::KA1Click},
+      {"N2", "-", 0, "KF1", nullptr},
+      {"KX1", "終了(&X)", 'X', "KF1", &TZeControll::KX1Click},
+      {"KO2", "オプション(&O)", 'O', "", nullptr},
+      {"KF2", "フォントの設定(&F)", 'F', "KO2", &TZeControll::KF2Click},
+      {"KH1", "ヘルプ(&H)", 'H', "", nullptr},
+      {"KH2", "ヘルプ(&H)", 'H', "KH1", &TZeControll::KH2Click},
+      {"KA2", "バージョン情報(&A)...", 'A', "KH1", &TZeControll::KA2Click},
+  };
+  const auto& menu = MainMenu1();
+  ASSERT_EQ(menu.size(), std::size(expected));
+  for (std::size_t i = 0; i < menu.size(); ++i) {
+    const Expected& e = expected[i];
+    EXPECT_EQ(menu[i].Name, e.name);
+    EXPECT_EQ(U8(menu[i].Caption), e.caption) << e.name;
+    EXPECT_EQ(menu[i].AccessKey, e.accessKey) << e.name;
+    EXPECT_EQ(menu[i].Parent, e.parent) << e.name;
+    EXPECT_TRUE(menu[i].OnClick == e.onClick) << e.name;
+    EXPECT_EQ(menu[i].IsSeparator(), std::string(e.name) == "N2") << e.name;
+  }
+  EXPECT_EQ(FindMenuItem("KF2"), &menu[8]);
+  EXPECT_EQ(FindMenuItem("K99"), nullptr);
+}
+
+TEST_F(MenuTest, ExitAsksTheViewToCloseAndWritesNothingItself) {
+  EXPECT_FALSE(ClickMenuItem(*form, "KF1"));
+  EXPECT_FALSE(form->CloseRequested);
+  EXPECT_TRUE(ClickMenuItem(*form, "KX1"));
+  EXPECT_TRUE(form->CloseRequested);
+  EXPECT_FALSE(std::filesystem::exists(profile.Path()));
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(MenuTest, CancelledFontDialogChangesNothing) {
+  const TFont before = form->Font.Font();
+  ClickMenuItem(*form, "KF2");
+  ASSERT_EQ(platform.fontRequests.size(), 1u);
+  EXPECT_EQ(platform.fontRequests[0], (TFont{"System", 0, 13}));
+  EXPECT_EQ(form->Font.Font(), before);
+  EXPECT_FALSE(std::filesystem::exists(profile.Path()));
+}
+
+TEST_F(MenuTest, ChosenFontIsUsedAndItsNameAndPointSizeWritten) {
+  TFont bold{Sjis("ＭＳ ゴシック"), 10, 0, true};
+  platform.fonts = {bold};
+  ClickMenuItem(*form, "KF2");
+  EXPECT_EQ(form->Font.Font(), bold);
+  EXPECT_EQ(U8(profile.GetPrivateProfileString("Font", "name", "")), "ＭＳ ゴシック");
+  EXPECT_EQ(profile.GetPrivateProfileString("Font", "Size", ""), "10");
+
+  // The dialog opens with the font last chosen in it.
+  ClickMenuItem(*form, "KF2");
+  ASSERT_EQ(platform.fontRequests.size(), 2u);
+  EXPECT_EQ(platform.fontRequests[1], bold);
+
+  // The next start takes name and size, but not the style.
+  form = std::make_unique<TZeControll>(platform, profile);
+  form->Dispatch([&] { form->GetParam(); });
+  EXPECT_EQ(form->Font.Font(), (TFont{bold.Name, 10, 0}));
+}
+
+TEST_F(MenuTest, FontGivenByPixelHeightIsWrittenInPoints) {
+  struct Case {
+    int height;
+    const char* points;
+  } cases[] = {{13, "10"}, {16, "12"}, {20, "15"}, {12, "9"}, {1, "1"}};
+  for (const auto& c : cases) {
+    platform.fonts = {TFont{"System", 0, c.height}};
+    ClickMenuItem(*form, "KF2");
+    EXPECT_EQ(form->Font.Font().Height, c.height);
+    EXPECT_EQ(profile.GetPrivateProfileString("Font", "Size", ""), c.points) << c.height;
+  }
+}
+
+TEST_F(MenuTest, PageHelpWorksOnlyAfterTheHelpCommand) {
+  form->TabbedNotebook1.SetPage(kPageData);
+  form->PageHelp();
+  EXPECT_TRUE(platform.helpCalls.empty());
+
+  ClickMenuItem(*form, "KH2");
+  EXPECT_TRUE(form->HelpOpened);
+  ASSERT_EQ(platform.helpCalls.size(), 1u);
+  EXPECT_EQ(platform.helpCalls[0], (std::pair<std::string, int>{"ZECON.HLP", 1000}));
+
+  for (int page : {kPageTimer, kPageData, kPageDevice, kPageEnvironment}) {
+    form->TabbedNotebook1.SetPage(page);
+    form->PageHelp();
+    EXPECT_EQ(platform.helpCalls.back(), (std::pair<std::string, int>{"ZECON.HLP", page}));
+  }
+  std::size_t calls = platform.helpCalls.size();
+  form->TabbedNotebook1.SetPage(kPageOperation);
+  form->PageHelp();
+  EXPECT_EQ(platform.helpCalls.size(), calls);
+}
+
+TEST_F(MenuTest, AboutBoxOpensAnyNumberOfTimesWithTheSameTexts) {
+  ClickMenuItem(*form, "KA2");
+  ClickMenuItem(*form, "KA2");
+  EXPECT_EQ(platform.aboutShown, 2);
+  EXPECT_EQ(U8(TAboutBox::Caption()), "バージョン情報");
+  EXPECT_EQ(U8(TAboutBox::ProductName()), "ZEKU-17学習リモコンコントローラー");
+  EXPECT_EQ(TAboutBox::Version(), "ZeCon Version 2.21");
+}
+
+}  // namespace
+}  // namespace zecon

@@ -1,0 +1,327 @@
+// The private profile file: reading by section and key, integer values,
+// one-key writes that leave the rest of the file byte for byte, and writes
+// that fail without harming the old file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "settings/PortPaths.h"
+#include "settings/ProfileFile.h"
+#include "settings/ProfileText.h"
+#include "support/FormFixture.h"
+
+namespace zecon {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test::TempDir;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ProfileFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.File("ZeCon.ini");
+  ProfileFile profile{path};
+};
+
+// "ソニー" in CP932: its bytes include 5C ("\") and 5B ("[") as second bytes.
+const std::string kSony = "\x83\x5c\x83\x6a\x81\x5b";
+
+TEST_F(ProfileFileTest, ReadsStringsAsTheOldPlatformDid) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string section, key;
+    std::size_t size;
+    std::string expected;
+  } cases[] = {
+      {"plain", "[Com]\r\nPort=3\r\n", "Com", "Port", 256, "3"},
+      {"section and key in any case", "[cOM]\r\nPORT=3\r\n", "Com", "port", 256, "3"},
+      {"CP932 bytes kept", "[Maker]\r\nTV=" + kSony + "\r\n", "Maker", "TV", 256, kSony},
+      {"section name with CP932 bytes", "[" + kSony + "]\r\nk=v\r\n", kSony, "k", 256, "v"},
+      {"blanks around key and value", "[Maker]\r\n  TV \t=  A B \t\r\n", "Maker", "TV", 256, "A B"},
+      {"LF line ends", "[Com]\nSound=1\n", "Com", "Sound", 256, "1"},
+      {"no line end at all", "[Com]\r\nSound=1", "Com", "Sound", 256, "1"},
+      {"indented section", "  [Com]  \r\nSound=1\r\n", "Com", "Sound", 256, "1"},
+      {"empty value", "[Com]\r\nFile=\r\n", "Com", "File", 256, ""},
+      {"equals sign in value", "[Com]\r\nFile=a=b\r\n", "Com", "File", 256, "a=b"},
+      {"quotes stay", "[Com]\r\nFile=\"a b\"\r\n", "Com", "File", 256, "\"a b\""},
+      {"first of two keys", "[Com]\r\nPort=2\r\nPort=4\r\n", "Com", "Port", 256, "2"},
+      {"second section of a name", "[Com]\r\na=1\r\n[Font]\r\n[com]\r\nPort=4\r\n", "Com", "Port", 256, "4"},
+      {"value cut to size - 1", "[Com]\r\nFile=ABCDEFGHIJ\r\n", "Com", "File", 5, "ABCD"},
+      {"size 1 leaves nothing", "[Com]\r\nFile=ABC\r\n", "Com", "File", 1, ""},
+      {"NUL ends a value", "[Com]\r\nFile=ab\0cd\r\n"s, "Com", "File", 256, "ab"},
+      {"missing key", "[Com]\r\nPort=3\r\n", "Com", "File", 256, "dflt"},
+      {"missing section", "[Com]\r\nPort=3\r\n", "Font", "Port", 256, "dflt"},
+      {"key of another section", "[Com]\r\nSize=9\r\n[Font]\r\n", "Font", "Size", 256, "dflt"},
+      {"key before any section", "Port=3\r\n[Com]\r\n", "Com", "Port", 256, "dflt"},
+      {"comment line", "[Com]\r\n;Port=3\r\n", "Com", "Port", 256, "dflt"},
+      {"line without equals", "[Com]\r\nPort\r\n", "Com", "Port", 256, "dflt"},
+      {"section name is not a prefix", "[Comment]\r\nPort=3\r\n", "Com", "Port", 256, "dflt"},
+      {"default cut to size - 1", "", "Com", "File", 3, "df"},
+      {"UTF-8 BOM before the first section", "\xEF\xBB\xBF[Com]\r\nPort=3\r\n", "Com", "Port", 256, "3"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path, c.file);
+    EXPECT_EQ(profile.GetPrivateProfileString(c.section, c.key, "dflt", c.size), c.expected) << c.what;
+  }
+}
+
+TEST_F(ProfileFileTest, MissingFileGivesDefaults) {
+  EXPECT_EQ(profile.GetPrivateProfileString("Com", "File", "*.txt"), "*.txt");
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ProfileFileTest, ReadsIntegersFromLeadingDigits) {
+  struct Case {
+    const char* value;
+    int expected;
+  } cases[] = {
+      {"7", 7},     {"abc", 0},   {" 3", 3},          {"", 99},        {"12abc", 12}, {"-2", -2},
+      {"+4", 4},    {"3 4", 3},   {"0x10", 0},        {"-", 0},        {"007", 7},
+      {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path, std::string("[Com]\r\nPort=") + c.value + "\r\n");
+    EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 99), c.expected) << "'" << c.value << "'";
+  }
+  WriteBytes(path, "[Com]\r\n");
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 99), 99);
+}
+
+TEST_F(ProfileFileTest, WriteCreatesFolderFileAndSection) {
+  ProfileFile nested(dir.File("a/b/ZeCon.ini"));
+  ASSERT_TRUE(nested.WritePrivateProfileString("Com", "Port", "3"));
+  EXPECT_EQ(ReadBytes(dir.File("a/b/ZeCon.ini")), "[Com]\r\nPort=3\r\n");
+}
+
+TEST_F(ProfileFileTest, WriteEditsOneKeyAndKeepsEveryOtherByte) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string section, key, value;
+    std::string after;
+  } cases[] = {
+      {"replace, keeping the key's spelling",
+       "; ZeCon\r\n[Com]\r\n  port = 1 \r\nFile=" + kSony + ".txt\r\n\r\n[Font]\r\nname=System\r\n",
+       "COM", "Port", "5",
+       "; ZeCon\r\n[Com]\r\nport=5\r\nFile=" + kSony + ".txt\r\n\r\n[Font]\r\nname=System\r\n"},
+      {"add to a section, before the blank line that ends it",
+       "[Com]\r\nPort=1\r\n\r\n[Font]\r\nSize=9\r\n", "Com", "File", "a.txt",
+       "[Com]\r\nPort=1\r\nFile=a.txt\r\n\r\n[Font]\r\nSize=9\r\n"},
+      {"add a section at the end", "[Com]\r\nPort=1\r\n", "Maker", "TV", kSony,
+       "[Com]\r\nPort=1\r\n\r\n[Maker]\r\nTV=" + kSony + "\r\n"},
+      {"LF file gets LF lines", "[Com]\nPort=1\n", "Font", "Size", "10",
+       "[Com]\nPort=1\n\n[Font]\nSize=10\n"},
+      {"LF file, replaced line keeps LF", "[Com]\nPort=1\nSound=0\n", "Com", "Port", "2",
+       "[Com]\nPort=2\nSound=0\n"},
+      {"last line without a line end", "[Com]\r\nPort=1", "Com", "File", "x",
+       "[Com]\r\nPort=1\r\nFile=x\r\n"},
+      {"last line stopped by a lone CR", "[Com]\r\nPort=1\r", "Com", "File", "x",
+       "[Com]\r\nPort=1\r\r\nFile=x\r\n"},
+      {"section header as the last line", "[Com]", "Com", "Port", "2", "[Com]\r\nPort=2\r\n"},
+      {"empty value", "[Maker]\r\nTV=ABC\r\n", "Maker", "TV", "", "[Maker]\r\nTV=\r\n"},
+      {"key before any section is not the section's", "Port=9\r\n[Com]\r\n", "Com", "Port", "2",
+       "Port=9\r\n[Com]\r\nPort=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path, c.before);
+    ASSERT_TRUE(profile.WritePrivateProfileString(c.section, c.key, c.value)) << c.what;
+    EXPECT_EQ(ReadBytes(path), c.after) << c.what;
+    EXPECT_EQ(profile.GetPrivateProfileString(c.section, c.key, "dflt"), c.value) << c.what;
+  }
+}
+
+TEST_F(ProfileFileTest, EveryByteOfAValueRoundTrips) {
+  // All bytes but CR, LF and NUL, with the blanks inside where trimming
+  // cannot touch them.
+  std::string value = "<";
+  for (int b = 1; b < 256; ++b)
+    if (b != '\r' && b != '\n') value += static_cast<char>(b);
+  value += ">";
+  ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "05RAM", value));
+  EXPECT_EQ(profile.GetPrivateProfileString("Comment", "05RAM", "", 1024), value);
+  ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "06RAM", "x"));
+  EXPECT_EQ(profile.GetPrivateProfileString("Comment", "05RAM", "", 1024), value);
+}
+
+TEST_F(ProfileFileTest, RefusesEntriesThatWouldNotReadBack) {
+  WriteBytes(path, "[Com]\r\nFile=a.txt\r\n");
+  struct Case {
+    std::string section, key, value;
+  } cases[] = {
+      {"Com", "File", "a\r\n[Com]\r\nPort=7"}, {"Com", "File", "a\nb"},
+      {"Com", "File", "a\0b"s}, {"Com", "", "x"},
+      {"Com", "Fi=le", "x"},                   {"Com", ";File", "x"},
+      {"Com", "[File", "x"},                   {"Com", " File", "x"},
+      {"", "File", "x"},                       {"Co]m", "File", "x"},
+      {"Com\n", "File", "x"},                  {"Com\x81", "File", "x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_FALSE(profile.WritePrivateProfileString(c.section, c.key, c.value)) << c.section << "/" << c.key;
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nFile=a.txt\r\n");
+}
+
+TEST_F(ProfileFileTest, WriteLeavesNoTemporaryFileAndKeepsPermissions) {
+  WriteBytes(path, "[Com]\r\nPort=1\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  for (int port = 1; port <= 5; ++port)
+    ASSERT_TRUE(profile.WritePrivateProfileString("Com", "Port", std::to_string(port)));
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ProfileFileTest, WritesThroughASymbolicLink) {
+  fs::create_directory(dir.Path() / "dotfiles");
+  std::string real = dir.File("dotfiles/ZeCon.ini");
+  WriteBytes(real, "[Com]\r\nPort=1\r\n");
+  fs::create_symlink(real, path);
+  ASSERT_TRUE(profile.WritePrivateProfileString("Com", "Port", "4"));
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(ReadBytes(real), "[Com]\r\nPort=4\r\n");
+}
+
+TEST_F(ProfileFileTest, FolderThatCannotBeCreatedFailsCleanly) {
+  WriteBytes(dir.File("notafolder"), "x");
+  ProfileFile blocked(dir.File("notafolder/ZeCon.ini"));
+  EXPECT_FALSE(blocked.WritePrivateProfileString("Com", "Port", "3"));
+  EXPECT_EQ(blocked.GetPrivateProfileInt("Com", "Port", 1), 1);
+  EXPECT_EQ(ReadBytes(dir.File("notafolder")), "x");
+}
+
+TEST_F(ProfileFileTest, UnreadableFileIsNotReplaced) {
+  // A folder where the file should be: it cannot be read, so it must not be
+  // replaced by a file holding only the new key.
+  fs::create_directory(path);
+  WriteBytes(path + "/keep", "x");
+  EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "3"));
+  EXPECT_EQ(ReadBytes(path + "/keep"), "x");
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+}
+
+TEST_F(ProfileFileTest, FailedWriteKeepsTheOldFile) {
+  // A full disk, simulated by a file size limit (which binds root too): the
+  // new file cannot be written, so the old one must stay whole.
+  const std::string old = "[Com]\r\nPort=1\r\nFile=" + std::string(40, 'a') + "\r\n";
+  WriteBytes(path, old);
+  rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = old.size();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = profile.WritePrivateProfileString("Com", "File", std::string(60, 'b'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFolderFailsCleanly) {
+  WriteBytes(path, "[Com]\r\nPort=1\r\n");
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  if (::access(dir.Path().c_str(), W_OK) == 0) {
+    ::chmod(dir.Path().c_str(), 0755);
+    GTEST_SKIP() << "this user may write into read-only folders (root)";
+  }
+  EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "2"));
+  ::chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=1\r\n");
+}
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DefaultProfilePath, FollowsXdgConfigHome) {
+  EnvVar home("HOME", "/home/someone");
+  {
+    EnvVar xdg("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_EQ(DefaultProfilePath(), "/cfg/ZeCon.ini");
+  }
+  {
+    EnvVar xdg("XDG_CONFIG_HOME", "relative/cfg");
+    EXPECT_EQ(DefaultProfilePath(), "/home/someone/.config/ZeCon.ini");
+  }
+  {
+    EnvVar xdg("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(DefaultProfilePath(), "/home/someone/.config/ZeCon.ini");
+  }
+  {
+    EnvVar xdg("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(DefaultProfilePath(), "/home/someone/.config/ZeCon.ini");
+  }
+}
+
+TEST_F(ProfileFileTest, PortPathsComeFromThePortsSection) {
+  auto resolve = PortPaths(profile);
+  EXPECT_EQ(resolve("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(resolve("COM5"), "/dev/ttyS4");
+  EXPECT_EQ(resolve("COM6"), "");
+  EXPECT_EQ(resolve("com1"), "");
+  WriteBytes(path, "[Ports]\r\nCOM2=/dev/ttyUSB0\r\ncom3=/tmp/zeku17\r\nCOM4=\r\nCOM6=/dev/x\r\n");
+  EXPECT_EQ(resolve("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(resolve("COM2"), "/dev/ttyUSB0");
+  EXPECT_EQ(resolve("COM3"), "/tmp/zeku17");
+  EXPECT_EQ(resolve("COM4"), "/dev/ttyS3");
+  EXPECT_EQ(resolve("COM6"), "");
+}
+
+TEST(ProfileText, SplitsAnyBytesIntoLinesThatCoverTheText) {
+  const std::string text = "\xEF\xBB\xBF[a]\r\n\x81]b\r\n[\x81]]x\n=v\n;c\r\n\0\r\nk=v"s;
+  std::string joined;
+  for (const ProfileLine& line : SplitProfile(text)) joined += line.text;
+  EXPECT_EQ(joined, text);
+  // "\x81]" is one double-byte character, so the section name runs on to the
+  // "]" after it.
+  EXPECT_EQ(FindProfileValue("[\x81]]\r\nk=v\r\n", "\x81]", "k"), std::optional<std::string_view>("v"));
+}
+
+}  // namespace
+}  // namespace zecon

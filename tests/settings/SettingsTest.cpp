@@ -1,0 +1,323 @@
+// GetParam and PutParam on a whole form: what a start takes from ZeCon.ini,
+// what an exit writes back, and the save question for a changed registry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/FormFixture.h"
+
+namespace zecon {
+namespace {
+
+namespace fs = std::filesystem;
+using test::U8;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const char* const kRegistryLine = "SONY TV2 1 CODE Power 10*";
+
+class SettingsTest : public test::FormTest {
+ protected:
+  void Settings(const std::string& text) { WriteBytes(profile.Path(), text); }
+  void Start() { form->Dispatch([&] { form->GetParam(); }); }
+  void Exit() { form->Dispatch([&] { form->PutParam(); }); }
+  // A registry file with one CODE entry.
+  std::string RegistryFile(const std::string& name = "registry.txt") {
+    std::string file = dir.File(name);
+    WriteBytes(file, std::string(kRegistryLine) + "\r\n");
+    return file;
+  }
+  void ChangeRegistry() {
+    form->ListBox.Add(kRegistryLine);
+    form->RegistryModified = 1;
+  }
+};
+
+TEST_F(SettingsTest, FirstStartWithoutSettingsFile) {
+  Start();
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(platform.exceptions.empty());
+  EXPECT_EQ(form->PortNum.ItemIndex(), 0);
+  EXPECT_EQ(form->Sound.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 0);
+  EXPECT_EQ(form->Font.Font().Name, "System");
+  EXPECT_EQ(form->Font.Font().Size, 14);
+  EXPECT_EQ(form->Font.Font().Height, 0);
+  EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
+  EXPECT_EQ(form->OpenFileName, "*.txt");
+  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->ComboTv.Text(), "");
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(U8(form->ListWeek.Item(0)), "当日");
+  // Reading creates nothing.
+  EXPECT_FALSE(fs::exists(profile.Path()));
+}
+
+TEST_F(SettingsTest, PortOutsideOneToFiveShowsTheRangeBoxAndKeepsCom1) {
+  struct Case {
+    const char* value;
+    bool box;
+    int itemIndex;
+  } cases[] = {
+      {"7", true, 0}, {"abc", true, 0}, {"0", true, 0}, {"-1", true, 0}, {"6", true, 0},
+      {"1", false, 0}, {"3", false, 2}, {"5", false, 4}, {"", false, 0}, {"4x", false, 3},
+  };
+  for (const auto& c : cases) {
+    platform.boxes.clear();
+    form = std::make_unique<TZeControll>(platform, profile);
+    Settings(std::string("[Com]\r\nPort=") + c.value + "\r\n");
+    Start();
+    EXPECT_EQ(form->PortNum.ItemIndex(), c.itemIndex) << c.value;
+    ASSERT_EQ(platform.boxes.size(), c.box ? 1u : 0u) << c.value;
+    if (c.box) {
+      EXPECT_EQ(platform.boxes[0].text, "範囲異常です");
+      EXPECT_EQ(platform.boxes[0].caption, "ポート設定");
+      EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::Ok);
+    }
+    // The start goes on after the box.
+    EXPECT_EQ(form->Font.Font().Size, 14) << c.value;
+  }
+}
+
+TEST_F(SettingsTest, ChoicesAreTakenByTheirFirstCharacter) {
+  Settings("[Com]\r\nSound=1\r\nFirstSend=0\r\nFirstComment=10\r\n");
+  Start();
+  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  form->ErrorOut("x");
+  EXPECT_EQ(platform.beeps, 0);
+
+  form = std::make_unique<TZeControll>(platform, profile);
+  Settings("[Com]\r\nSound=01\r\nFirstSend=1\r\nFirstComment=x1\r\n");
+  Start();
+  EXPECT_EQ(form->Sound.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 0);
+}
+
+TEST_F(SettingsTest, FontSizeThatIsNoIntegerAbandonsTheRestOfTheStart) {
+  Settings("[Font]\r\nname=Gothic\r\nSize=abc\r\n");
+  // The page and the day list show whether steps 9 and 10 ran.
+  form->TabbedNotebook1.SetPage(kPageData);
+  Start();
+  EXPECT_EQ(platform.exceptions, std::vector<std::string>{"'abc' は整数ではありません"});
+  EXPECT_EQ(form->Font.Font().Name, "Gothic");
+  EXPECT_EQ(form->Font.Font().Size, 0);
+  EXPECT_EQ(form->Font.Font().Height, 16);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), -1);
+  EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
+}
+
+TEST_F(SettingsTest, FontNameAndSizeComeFromTheFile) {
+  Settings("[Font]\r\nName=" + Sjis("ＭＳ ゴシック") + "\r\nsize= 10\r\n");
+  Start();
+  EXPECT_EQ(U8(form->Font.Font().Name), "ＭＳ ゴシック");
+  EXPECT_EQ(form->Font.Font().Size, 10);
+  EXPECT_EQ(form->Font.Font().Height, 0);
+}
+
+TEST_F(SettingsTest, LastRegistryFileIsLoadedWhenItExists) {
+  std::string file = RegistryFile();
+  Settings("[Com]\r\nFile=" + file + "\r\n");
+  Start();
+  EXPECT_EQ(form->OpenFileName, file);
+  ASSERT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->ListBox.Item(0), kRegistryLine);
+  EXPECT_EQ(form->ComboTv.Count(), 1);
+}
+
+TEST_F(SettingsTest, RegistryFileNotLoaded) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::string openFileName;
+  } cases[] = {
+      {"missing file", dir.File("gone.txt"), dir.File("gone.txt")},
+      {"pattern", "*.txt", "*.txt"},
+      {"a folder", dir.Path().string(), dir.Path().string()},
+  };
+  for (const auto& c : cases) {
+    form = std::make_unique<TZeControll>(platform, profile);
+    Settings("[Com]\r\nFile=" + c.stored + "\r\n");
+    Start();
+    EXPECT_EQ(form->OpenFileName, c.openFileName) << c.what;
+    EXPECT_EQ(form->ListBox.Count(), 0) << c.what;
+    EXPECT_TRUE(platform.boxes.empty()) << c.what;
+    EXPECT_TRUE(platform.exceptions.empty()) << c.what;
+    EXPECT_EQ(form->ListWeek.ItemIndex(), 0) << c.what;
+  }
+}
+
+TEST_F(SettingsTest, NameBeginningWithAStarIsNeverLoaded) {
+  // Even when a file of that very name exists (here in the current folder).
+  fs::path saved = fs::current_path();
+  fs::current_path(dir.Path());
+  RegistryFile("*.txt");
+  Settings("[Com]\r\nFile=*.txt\r\n");
+  Start();
+  fs::current_path(saved);
+  EXPECT_EQ(form->OpenFileName, "*.txt");
+  EXPECT_EQ(form->ListBox.Count(), 0);
+}
+
+TEST_F(SettingsTest, FileNameIsKeptInSeventyNineBytes) {
+  // A name of exactly 79 bytes loads; a longer one is not cut into the name
+  // of another file (here one that exists): it counts as no name.
+  std::string base = dir.File("");
+  ASSERT_LT(base.size(), 60u);
+  std::string name79 = base + std::string(79 - base.size() - 4, 'r') + ".txt";
+  ASSERT_EQ(name79.size(), 79u);
+  RegistryFile(fs::path(name79).filename().string());
+
+  Settings("[Com]\r\nFile=" + name79 + "\r\n");
+  Start();
+  EXPECT_EQ(form->OpenFileName, name79);
+  EXPECT_EQ(form->ListBox.Count(), 1);
+
+  form = std::make_unique<TZeControll>(platform, profile);
+  Settings("[Com]\r\nFile=" + name79 + ".bak\r\n");
+  Start();
+  EXPECT_EQ(form->OpenFileName, "*.txt");
+  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+}
+
+TEST_F(SettingsTest, ExitWritesTheEightKeysInOrder) {
+  Start();
+  Exit();
+  EXPECT_EQ(ReadBytes(profile.Path()),
+            "[Com]\r\nPort=1\r\nFile=*.txt\r\nSound=0\r\nFirstSend=1\r\nFirstComment=0\r\n"
+            "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(platform.saveRequests.empty());
+}
+
+TEST_F(SettingsTest, RestartKeepsEveryKey) {
+  std::string file = RegistryFile();
+  Start();
+  form->PortNum.SetItemIndex(2);
+  form->ComboTv.SetText(Sjis("ソニーＡＢ"));  // ten bytes
+  form->ComboVtr.SetText("Panasonic");
+  form->ComboExt.SetText(Sjis("照明"));
+  form->OpenFileName = file;
+  form->Sound.SetItemIndex(1);
+  form->FirstSend.SetItemIndex(0);
+  form->FirstComment.SetItemIndex(1);
+  Exit();
+  // Other sections (the code comments, the port devices) are left alone.
+  ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "10ROM", Sjis("電源")));
+
+  form = std::make_unique<TZeControll>(platform, profile);
+  Start();
+  Exit();
+  form = std::make_unique<TZeControll>(platform, profile);
+  Start();
+  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
+  EXPECT_EQ(U8(form->ComboTv.Text()), "ソニーＡＢ");
+  EXPECT_EQ(form->ComboVtr.Text(), "Panasonic");
+  EXPECT_EQ(U8(form->ComboExt.Text()), "照明");
+  EXPECT_EQ(form->OpenFileName, file);
+  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(U8(profile.GetPrivateProfileString("Comment", "10ROM", "")), "電源");
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(SettingsTest, UnchangedRegistryAsksNothingAtExit) {
+  form->ListBox.Add(kRegistryLine);
+  Exit();
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(platform.saveRequests.empty());
+}
+
+TEST_F(SettingsTest, ChangedRegistryIsOfferedForSavingAtExit) {
+  struct Case {
+    const char* what;
+    TMsgAnswer answer;
+    bool chooseFile;
+    bool written;
+  } cases[] = {
+      {"Yes and a file", TMsgAnswer::Yes, true, true},
+      {"Yes and cancel", TMsgAnswer::Yes, false, false},
+      {"No", TMsgAnswer::No, true, false},
+  };
+  for (const auto& c : cases) {
+    platform.boxes.clear();
+    platform.saveRequests.clear();
+    form = std::make_unique<TZeControll>(platform, profile);
+    std::string target = dir.File("saved.txt");
+    WriteBytes(target, "OLD\r\n");
+    ChangeRegistry();
+    platform.answers = {c.answer};
+    platform.saveFiles.clear();
+    if (c.chooseFile) platform.saveFiles.push_back(target);
+    Exit();
+
+    ASSERT_EQ(platform.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(platform.boxes[0].text, "データが変更されています。保存しますか？");
+    EXPECT_EQ(platform.boxes[0].caption, "保存確認");
+    EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(platform.saveRequests.size(), c.answer == TMsgAnswer::Yes ? 1u : 0u) << c.what;
+    if (!platform.saveRequests.empty()) {
+      EXPECT_EQ(U8(platform.saveRequests[0].Filter), "テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*");
+    }
+    EXPECT_EQ(ReadBytes(target), c.written ? std::string(kRegistryLine) + "\r\n" : "OLD\r\n") << c.what;
+    // The File key keeps the name the registry had, not the one chosen now.
+    EXPECT_EQ(profile.GetPrivateProfileString("Com", "File", ""), "*.txt") << c.what;
+    EXPECT_EQ(form->Signals.SlotCount(), 0) << c.what;
+  }
+}
+
+TEST_F(SettingsTest, FailedSaveAtExitAsksAgain) {
+  ChangeRegistry();
+  std::string good = dir.File("saved.txt");
+  platform.answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
+  platform.saveFiles = {dir.File("no/such/folder/x.txt"), good};
+  Exit();
+  EXPECT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_EQ(platform.boxes.size(), 2u);
+  EXPECT_EQ(ReadBytes(good), std::string(kRegistryLine) + "\r\n");
+}
+
+TEST_F(SettingsTest, ExitClosesAPortStillOpenAndFreesTheSlots) {
+  ASSERT_EQ(form->Engine.StartSession("QCQ"), 0);
+  ASSERT_TRUE(platform.port.isOpen);
+  ASSERT_GE(form->Signals.Store("2010FF"), 0);
+  Exit();
+  EXPECT_FALSE(platform.port.isOpen);
+  EXPECT_EQ(platform.port.closeCount, 1);
+  EXPECT_EQ(form->Engine.PortHandle(), -1);
+  EXPECT_EQ(form->Signals.SlotCount(), 0);
+  EXPECT_FALSE(form->Signals.InUse(0));
+}
+
+TEST_F(SettingsTest, SettingsThatCannotBeWrittenLoseNothingElse) {
+  // A folder where the settings file should be: every key fails to write,
+  // but the changed registry is still offered and saved.
+  fs::create_directory(profile.Path());
+  ChangeRegistry();
+  std::string target = dir.File("saved.txt");
+  platform.saveFiles = {target};
+  Exit();
+  EXPECT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(ReadBytes(target), std::string(kRegistryLine) + "\r\n");
+  EXPECT_TRUE(fs::is_directory(profile.Path()));
+}
+
+}  // namespace
+}  // namespace zecon
