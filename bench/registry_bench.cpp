@@ -4,6 +4,8 @@
 // (a sorted insert and the user-caption pass, both linear).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -97,7 +99,7 @@ void BM_SaveLargeRegistry(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_SaveLargeRegistry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargeRegistry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadLargeRegistry(benchmark::State& state) {
   Bench b;
@@ -110,6 +112,19 @@ void BM_LoadLargeRegistry(benchmark::State& state) {
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_LoadLargeRegistry)->Unit(benchmark::kMillisecond);
+
+// The yardstick: copying the same file with cp (a process start and a copy).
+void BM_CopyLargeRegistryWithCp(benchmark::State& state) {
+  Bench b;
+  FillLarge(*b.form);
+  const std::string path = b.File("large.txt");
+  b.form->WriteRegistry(path);
+  const std::string command = "cp '" + path + "' '" + b.File("copy.txt") + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+  }
+}
+BENCHMARK(BM_CopyLargeRegistryWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pure reader alone over the same bytes, without the form.
 void BM_ReadLinesLargeRegistry(benchmark::State& state) {

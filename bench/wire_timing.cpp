@@ -92,6 +92,7 @@ int main() {
   engine.SendText.Set(send);
   host.error.clear();
   Result data = Run(engine, host, script::kSendData);
-  Print("QDQ, send text", data, 1 + LineTicks(send.size() + 1) + 1, send.size(), host.error);
+  // The closing "A" is read on the tick after the last byte (the "Q") has gone out.
+  Print("QDQ, send text", data, 1 + LineTicks(send.size() + 1), send.size(), host.error);
   return 0;
 }
