@@ -9,6 +9,7 @@
 // Prints the median of each side and their ratio; the aim is a ratio within 1.5.
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Fonts.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "app/TZeControll.h"
@@ -71,6 +73,15 @@ int RunChild(const std::string& what, int argc, char** argv) {
     widget.resize(497, 356);
     widget.installEventFilter(&watcher);
     widget.show();
+    return QApplication::exec();
+  }
+  if (what == "label") {
+    // The least a window with Japanese text costs: the font database and one face.
+    QLabel label(QStringLiteral("ZEKU-17学習リモコンコントローラー"));
+    label.setFont(zecon::gui::ToQFont({"System", 0, 16}));
+    label.resize(497, 356);
+    label.installEventFilter(&watcher);
+    label.show();
     return QApplication::exec();
   }
   // The program's own start-up: settings (none yet), form, window, GetParam.
@@ -145,31 +156,40 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir home;
   setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+  if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
 
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
   self[n] = '\0';
 
-  std::vector<double> bare, main, bareApp, mainApp;
-  // Alternating, so that a noisy moment of the machine hits both sides alike.
+  struct Side {
+    const char* child;
+    const char* title;
+    std::vector<double> fromSpawn, fromApplication;
+  };
+  Side sides[] = {{"bare", "bare QWidget shown", {}, {}},
+                  {"label", "Japanese QLabel shown", {}, {}},
+                  {"main", "ZeCon window shown", {}, {}}};
+  // Interleaved, so that a noisy moment of the machine hits every side alike.
   for (int i = 0; i < rounds; ++i) {
-    const Sample b = RunSample(self, "bare");
-    const Sample m = RunSample(self, "main");
-    if (b.fromSpawn < 0 || m.fromSpawn < 0) {
-      std::fprintf(stderr, "startup_bench: a sample failed\n");
-      return 1;
+    for (Side& side : sides) {
+      const Sample sample = RunSample(self, side.child);
+      if (sample.fromSpawn < 0) {
+        std::fprintf(stderr, "startup_bench: a %s sample failed\n", side.child);
+        return 1;
+      }
+      side.fromSpawn.push_back(sample.fromSpawn);
+      side.fromApplication.push_back(sample.fromApplication);
     }
-    bare.push_back(b.fromSpawn);
-    main.push_back(m.fromSpawn);
-    bareApp.push_back(b.fromApplication);
-    mainApp.push_back(m.fromApplication);
   }
-  const double bareMs = Median(bare), mainMs = Median(main);
-  std::printf("medians of %d runs       from process start   from QApplication\n", rounds);
-  std::printf("bare QWidget shown:      %10.2f ms        %10.2f ms\n", bareMs, Median(bareApp));
-  std::printf("ZeCon window shown:      %10.2f ms        %10.2f ms\n", mainMs, Median(mainApp));
-  std::printf("ratio (process start):   %10.2f           (aim: within 1.50)\n",
-              bareMs > 0 ? mainMs / bareMs : 0.0);
+  std::printf("medians of %d runs          from process start   from QApplication\n", rounds);
+  for (const Side& side : sides)
+    std::printf("%-24s %10.2f ms        %10.2f ms\n", side.title, Median(side.fromSpawn),
+                Median(side.fromApplication));
+  const double bare = Median(sides[0].fromSpawn), label = Median(sides[1].fromSpawn),
+               window = Median(sides[2].fromSpawn);
+  std::printf("ratio to the bare QWidget:    %6.2f   (aim: within 1.50)\n", bare > 0 ? window / bare : 0.0);
+  std::printf("ratio to the Japanese QLabel: %6.2f\n", label > 0 ? window / label : 0.0);
   return 0;
 }

@@ -1,0 +1,210 @@
+#include "Binders.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "ByteLimitValidator.h"
+#include "ListBoxWidget.h"
+#include "QtText.h"
+#include "RadioGroupBox.h"
+
+namespace zecon::gui {
+namespace {
+
+ByteLimitValidator* LimitOf(QLineEdit* edit) {
+  auto* validator = qobject_cast<ByteLimitValidator*>(const_cast<QValidator*>(edit->validator()));
+  if (!validator) {
+    validator = new ByteLimitValidator(edit);
+    edit->setValidator(validator);
+  }
+  return validator;
+}
+
+// Sets the edit's text without moving the cursor more than the text demands.
+void ShowText(QLineEdit* edit, const QString& text) {
+  if (edit->text() == text) return;
+  const int cursor = edit->cursorPosition();
+  edit->setText(text);
+  edit->setCursorPosition(std::min<int>(cursor, static_cast<int>(text.size())));
+}
+
+bool SameItems(const QListWidget* list, const QStringList& items) {
+  if (list->count() != items.size()) return false;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() != items[i]) return false;
+  return true;
+}
+
+bool SameItems(const QComboBox* combo, const QStringList& items) {
+  if (combo->count() != items.size()) return false;
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemText(i) != items[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+const char* const kFallbackName = "zeconFallbackName";
+
+void ApplyCommon(QWidget* widget, const TControl& model) {
+  widget->setToolTip(ToQt(model.Hint()));
+  widget->setEnabled(model.Enabled());
+  // Widgets show with their window; only a model's own hiding needs telling.
+  if (!model.Visible())
+    widget->hide();
+  else if (widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden())
+    widget->show();
+}
+
+void BindLabel(FormLink& link, QLabel* label, const TCaptioned& model) {
+  label->setObjectName(QString::fromStdString(model.Name()));
+  label->setTextFormat(Qt::PlainText);
+  link.Bind(model, [label, &model] {
+    ApplyCommon(label, model);
+    label->setText(ToQt(model.Caption()));
+  });
+}
+
+void BindGroup(FormLink& link, QGroupBox* group, const TGroupBox& model) {
+  group->setObjectName(QString::fromStdString(model.Name()));
+  link.Bind(model, [group, &model] {
+    ApplyCommon(group, model);
+    group->setTitle(ToQt(model.Caption()));
+  });
+}
+
+void BindButton(FormLink& link, QAbstractButton* button, const TButton& model, Handler onClick,
+                bool showCaption) {
+  button->setObjectName(QString::fromStdString(model.Name()));
+  link.Bind(model, [button, &model, showCaption] {
+    ApplyCommon(button, model);
+    if (showCaption) {
+      const QString caption = ToQt(model.Caption());
+      button->setText(caption);
+      // A button without a caption yet (a user button) keeps the name it was given.
+      button->setAccessibleName(caption.isEmpty() ? button->property(kFallbackName).toString() : caption);
+    }
+  });
+  if (onClick) {
+    QObject::connect(button, &QAbstractButton::clicked, button, [&link, onClick] {
+      if (!link.Syncing()) link.Forward(onClick);
+    });
+  }
+}
+
+void BindEdit(FormLink& link, QLineEdit* edit, TEdit& model, Handler onChange) {
+  edit->setObjectName(QString::fromStdString(model.Name()));
+  link.Bind(model, [edit, &model] {
+    ApplyCommon(edit, model);
+    LimitOf(edit)->setMaxBytes(model.MaxLength());
+    ShowText(edit, ToQt(model.Text()));
+  });
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [&link, &model, onChange](const QString& text) {
+    if (link.Syncing()) return;
+    model.SetText(ToSjis(text));
+    link.MarkShown(model);
+    link.Forward(onChange ? onChange : Handler([] {}));
+  });
+}
+
+void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onChange) {
+  combo->setObjectName(QString::fromStdString(model.Name()));
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  // Typed text is the model's; Qt's completion would change it behind its back.
+  combo->setCompleter(nullptr);
+  QLineEdit* edit = combo->lineEdit();
+  link.Bind(model, [combo, edit, &model] {
+    ApplyCommon(combo, model);
+    LimitOf(edit)->setMaxBytes(model.MaxLength());
+    const QStringList items = ToQt(model.Items());
+    if (!SameItems(combo, items)) {
+      combo->clear();
+      combo->addItems(items);
+    }
+    if (combo->currentIndex() != model.ItemIndex()) combo->setCurrentIndex(model.ItemIndex());
+    ShowText(edit, ToQt(model.Text()));
+  });
+  auto changed = [&link, &model, onChange] {
+    link.MarkShown(model);
+    link.Forward(onChange ? onChange : Handler([] {}));
+  };
+  QObject::connect(edit, &QLineEdit::textEdited, combo, [&link, &model, changed](const QString& text) {
+    if (link.Syncing()) return;
+    model.SetText(ToSjis(text));
+    changed();
+  });
+  QObject::connect(combo, &QComboBox::activated, combo, [&link, &model, changed](int index) {
+    if (link.Syncing() || index < 0 || index >= model.Count()) return;
+    model.SetItemIndex(index);
+    // The item's own bytes, not a round trip through the display text.
+    model.SetText(model.Item(index));
+    changed();
+  });
+}
+
+void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onClick) {
+  list->setObjectName(QString::fromStdString(model.Name()));
+  link.Bind(model, [list, &model] {
+    QSignalBlocker block(list);
+    QSignalBlocker blockSelection(list->selectionModel());
+    ApplyCommon(list, model);
+    list->setSelectionMode(model.MultiSelect() ? QAbstractItemView::ExtendedSelection
+                                               : QAbstractItemView::SingleSelection);
+    const QStringList items = ToQt(model.Items());
+    if (!SameItems(list, items)) {
+      list->clear();
+      list->addItems(items);
+    }
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(model.Selected(i));
+    if (model.ItemIndex() >= 0)
+      list->setCurrentRow(model.ItemIndex(), QItemSelectionModel::NoUpdate);
+    else
+      list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    // The view was told by hand while its signals were blocked.
+    list->viewport()->update();
+  });
+  auto take = [&link, &model, list] {
+    if (link.Syncing()) return;
+    if (model.MultiSelect()) {
+      for (int i = 0; i < list->count() && i < model.Count(); ++i)
+        model.SetSelected(i, list->item(i)->isSelected());
+      model.SetItemIndex(list->currentRow());
+    } else {
+      const QList<QListWidgetItem*> selected = list->selectedItems();
+      model.SetItemIndex(selected.isEmpty() ? -1 : list->row(selected.first()));
+    }
+    link.MarkShown(model);
+  };
+  QObject::connect(list, &QListWidget::itemSelectionChanged, list, take);
+  QObject::connect(list, &QListWidget::currentRowChanged, list, take);
+  QObject::connect(list, &ListBoxWidget::userClicked, list, [&link, onClick, take] {
+    take();
+    link.Forward(onClick ? onClick : Handler([] {}));
+  });
+}
+
+void BindRadio(FormLink& link, RadioGroupBox* group, TRadioGroup& model, Handler onClick) {
+  group->setObjectName(QString::fromStdString(model.Name()));
+  link.Bind(model, [group, &model] {
+    QSignalBlocker block(group);
+    ApplyCommon(group, model);
+    group->setTitle(ToQt(model.Caption()));
+    group->setAccessibleName(ToQt(model.Caption()));
+    group->setHint(ToQt(model.Hint()));
+    group->setItems(ToQt(model.Items()));
+    group->setItemIndex(model.ItemIndex());
+  });
+  QObject::connect(group, &RadioGroupBox::userPicked, group, [&link, &model, onClick](int index) {
+    if (link.Syncing() || index == model.ItemIndex()) return;
+    model.SetItemIndex(index);
+    link.MarkShown(model);
+    link.Forward(onClick ? onClick : Handler([] {}));
+  });
+}
+
+}  // namespace zecon::gui

@@ -1,0 +1,17 @@
+// Notebook page 3, "ZEKU-17": the unit's seven settings, each with its label,
+// and the button that reads them from the unit.
+#pragma once
+
+#include <QWidget>
+
+namespace zecon::gui {
+
+class FormLink;
+
+class DevicePage : public QWidget {
+  Q_OBJECT
+ public:
+  DevicePage(FormLink& link, QWidget* parent = nullptr);
+};
+
+}  // namespace zecon::gui

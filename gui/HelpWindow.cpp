@@ -1,0 +1,47 @@
+#include "HelpWindow.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace zecon::gui {
+
+QUrl HelpPage(int context) {
+  // contexts.txt beside the pages: one "number page" per line, "#" comments.
+  QFile map(QStringLiteral(":/help/contexts.txt"));
+  if (!map.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  while (!map.atEnd()) {
+    const QString line = QString::fromUtf8(map.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    if (words.size() != 2 || words[0].toInt(&ok) != context || !ok) continue;
+    if (!QFile::exists(QStringLiteral(":/help/") + words[1])) return {};
+    return QUrl(QStringLiteral("qrc:/help/") + words[1]);
+  }
+  return {};
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+  setObjectName(QStringLiteral("HelpWindow"));
+  setWindowTitle(QStringLiteral("ZeCon ヘルプ"));
+  browser_->setObjectName(QStringLiteral("HelpBrowser"));
+  browser_->setOpenExternalLinks(true);
+  // Running text reads better in a proportional face than in the window's.
+  QFont text = browser_->font();
+  text.setFamilies({QStringLiteral("Noto Sans CJK JP"), text.family()});
+  browser_->setFont(text);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  resize(560, 480);
+}
+
+bool HelpWindow::showContext(int context) {
+  const QUrl page = HelpPage(context);
+  if (page.isEmpty()) return false;
+  browser_->setSource(page);
+  return true;
+}
+
+}  // namespace zecon::gui

@@ -1,0 +1,28 @@
+// The help viewer: the bundled help pages (qrc:/help/) in a window of their
+// own, opened at a context number as the old help system opened a help file.
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace zecon::gui {
+
+// The page of a help context (1000 is the contents, 1 to 4 the notebook
+// pages) as the bundle's contexts.txt maps it; empty when it maps none.
+QUrl HelpPage(int context);
+
+class HelpWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit HelpWindow(QWidget* parent = nullptr);
+
+  // Shows the page of the context; false when there is none.
+  bool showContext(int context);
+
+ private:
+  QTextBrowser* browser_;
+};
+
+}  // namespace zecon::gui

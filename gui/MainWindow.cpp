@@ -1,0 +1,181 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "Binders.h"
+#include "DataPage.h"
+#include "DevicePage.h"
+#include "EnvironmentPage.h"
+#include "Fonts.h"
+#include "OperationPage.h"
+#include "PictureButton.h"
+#include "QtText.h"
+#include "TimerPage.h"
+#include "app/Menu.h"
+
+namespace zecon::gui {
+namespace {
+
+// The client area of the design: the notebook above the status line.
+constexpr int kClientWidth = 497;
+constexpr int kClientHeight = 333;
+constexpr QRect kNotebook(0, 0, 497, 305);
+constexpr QRect kMsgOut(0, 306, 497, 27);
+// The tabs' own font: "System", 13 pixels high.
+const TFont kTabFont{"System", 0, 13};
+
+}  // namespace
+
+MainWindow::MainWindow(TZeControll& form, QWidget* parent)
+    : QMainWindow(parent), form_(form), link_(form), tick_(new QTimer(this)) {
+  setObjectName(QString::fromStdString(form.ZeControll.Name()));
+  UseJapaneseApplicationFont();
+  setWindowIcon(QIcon(RenderPicture(QStringLiteral(":/pictures/zecon.svg"), QSize(64, 64), 1.0)));
+
+  buildMenu();
+
+  // The client area holds the form's font; the menu bar keeps the application's.
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("Client"));
+  client_->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client_);
+  // Set before the pages exist, so that no widget is built in another font first.
+  client_->setFont(ToQFont(form.Font.Font()));
+  buildNotebook(client_);
+
+  msgOut_ = new QLabel(client_);
+  msgOut_->setGeometry(kMsgOut);
+  msgOut_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  msgOut_->setIndent(4);
+  msgOut_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  msgOut_->setAccessibleName(QStringLiteral("状態"));
+  BindLabel(link_, msgOut_, form.MsgOut);
+
+  link_.Bind(form.ZeControll, [this] { setWindowTitle(ToQt(form_.ZeControll.Caption())); });
+  link_.Bind(form.Font, [this] {
+    const QFont font = ToQFont(form_.Font.Font());
+    if (client_->font() != font) client_->setFont(font);
+  });
+  link_.Bind(form.Timer, [this] { applyTimer(); });
+  link_.afterSync = [this] { afterSync(); };
+
+  tick_->setObjectName(QString::fromStdString(form.Timer.Name()));
+  tick_->setTimerType(Qt::PreciseTimer);
+  connect(tick_, &QTimer::timeout, this, [this] { link_.Forward([this] { form_.TimerInt(); }); });
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { link_.Forward([this] { form_.PageHelp(); }); });
+
+  link_.Sync();
+  // A fixed window of the design's size, in the middle of the screen.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QHash<QString, QMenu*> menus;
+  for (const TMenuItem& item : MainMenu1()) {
+    const QString name = QString::fromStdString(item.Name);
+    const QString caption = ToQt(item.Caption);
+    if (item.Parent.empty()) {
+      QMenu* menu = bar->addMenu(caption);
+      menu->setObjectName(name);
+      menu->menuAction()->setObjectName(name);
+      menus.insert(name, menu);
+      continue;
+    }
+    QMenu* menu = menus.value(QString::fromStdString(item.Parent));
+    if (!menu) continue;
+    if (item.IsSeparator()) {
+      menu->addSeparator()->setObjectName(name);
+      continue;
+    }
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (item.OnClick) {
+      connect(action, &QAction::triggered, this, [this, name = item.Name] {
+        ClickMenuItem(form_, name);
+        link_.Sync();
+      });
+    }
+  }
+}
+
+void MainWindow::buildNotebook(QWidget* client) {
+  notebook_ = new QTabWidget(client);
+  notebook_->setObjectName(QString::fromStdString(form_.TabbedNotebook1.Name()));
+  notebook_->setGeometry(kNotebook);
+  notebook_->setUsesScrollButtons(false);
+  notebook_->tabBar()->setFont(ToQFont(kTabFont));
+  notebook_->tabBar()->setExpanding(false);
+  // Built inside the notebook, so that the pages are laid out once, in the
+  // window's font, not first in the desktop's.
+  notebook_->addTab(new OperationPage(link_, notebook_), QString());
+  notebook_->addTab(new TimerPage(link_, notebook_), QString());
+  notebook_->addTab(new DataPage(link_, notebook_), QString());
+  notebook_->addTab(new DevicePage(link_, notebook_), QString());
+  notebook_->addTab(new EnvironmentPage(link_, notebook_), QString());
+
+  link_.Bind(form_.TabbedNotebook1, [this] {
+    const QSignalBlocker block(notebook_);
+    const std::vector<std::string>& pages = form_.TabbedNotebook1.Pages();
+    for (int i = 0; i < notebook_->count(); ++i)
+      notebook_->setTabText(i, i < static_cast<int>(pages.size()) ? ToQt(pages[i]) : QString());
+    notebook_->setCurrentIndex(form_.TabbedNotebook1.PageIndex());
+  });
+  // The model's SetPage runs NotebookChange while the old page is current.
+  connect(notebook_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (link_.Syncing()) return;
+    link_.Forward([this, index] { form_.TabbedNotebook1.SetPage(index); });
+  });
+}
+
+void MainWindow::applyTimer() {
+  // As on the old platform, any change of the timer's settings restarts it.
+  if (form_.Timer.Enabled() && form_.Timer.Interval() > 0 && !finished_)
+    tick_->start(form_.Timer.Interval());
+  else
+    tick_->stop();
+}
+
+void MainWindow::afterSync() {
+  if (form_.CloseRequested && !closing_) {
+    form_.CloseRequested = false;
+    close();
+  }
+}
+
+void MainWindow::finish() {
+  if (finished_) return;
+  finished_ = true;
+  link_.Forward([this] { form_.PutParam(); });
+  tick_->stop();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  closing_ = true;
+  finish();
+  event->accept();
+  QMainWindow::closeEvent(event);
+  Q_EMIT closed();
+}
+
+}  // namespace zecon::gui

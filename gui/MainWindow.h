@@ -1,0 +1,54 @@
+// The main window ZeControll: the menu bar, the five-page notebook and the
+// status line MsgOut, each widget bound to its model in the form. It owns the
+// 100 ms tick while a session runs and runs PutParam when it closes. Not
+// responsible for any behaviour: that is the form's.
+#pragma once
+
+#include <QMainWindow>
+
+#include "FormLink.h"
+
+class QLabel;
+class QTimer;
+class QTabWidget;
+
+namespace zecon::gui {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(TZeControll& form, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  FormLink& link() { return link_; }
+  // Brings every widget up to date with the form (after an outside change).
+  void sync() { link_.Sync(); }
+  // PutParam has run (the window was closed).
+  bool finished() const { return finished_; }
+  // Runs PutParam once, while the window still exists.
+  void finish();
+
+ Q_SIGNALS:
+  // The window was closed and PutParam has run: the program may end.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenu();
+  void buildNotebook(QWidget* client);
+  void applyTimer();
+  void afterSync();
+
+  TZeControll& form_;
+  FormLink link_;
+  QTabWidget* notebook_ = nullptr;
+  QLabel* msgOut_ = nullptr;
+  QWidget* client_ = nullptr;
+  QTimer* tick_;  // the 100 ms tick, objectName "Timer"
+  bool finished_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace zecon::gui

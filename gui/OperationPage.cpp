@@ -1,0 +1,102 @@
+#include "OperationPage.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "Binders.h"
+#include "GroupFrame.h"
+#include "PageKit.h"
+#include "PictureButton.h"
+
+namespace zecon::gui {
+namespace {
+
+// The handler of a numbered button, given the form and the button as sender.
+using ClickHandler = void (*)(TZeControll&, const TControl*);
+
+void Ch(TZeControll& f, const TControl* sender) { f.ChClick(sender); }
+void Tv(TZeControll& f, const TControl* sender) { f.TvClick(sender); }
+void Vtr(TZeControll& f, const TControl* sender) { f.VtrClick(sender); }
+void Ext(TZeControll& f, const TControl* sender) { f.ExtClick(sender); }
+
+// A button whose click runs a numbered-press handler with itself as sender.
+QPushButton* PressButton(FormLink& link, QWidget* parent, TButton& model, ClickHandler handler,
+                         int x, int y, int w, int h) {
+  auto* button = Place<QPushButton>(parent, x, y, w, h);
+  TZeControll& form = link.form;
+  BindButton(link, button, model, [&form, &model, handler] { handler(form, &model); });
+  return button;
+}
+
+QPushButton* PicturePress(FormLink& link, QWidget* parent, TButton& model, ClickHandler handler,
+                          const QString& description, int x, int y, int w, int h) {
+  auto* button = Place<PictureButton>(parent, x, y, w, h, QString::fromStdString(model.Name()),
+                                      description);
+  TZeControll& form = link.form;
+  BindButton(link, button, model, [&form, &model, handler] { handler(form, &model); },
+             /*showCaption=*/false);
+  return button;
+}
+
+QGroupBox* Group(FormLink& link, QWidget* parent, const TGroupBox& model, int x, int y, int w, int h) {
+  auto* group = Place<GroupFrame>(parent, x, y, w, h);
+  BindGroup(link, group, model);
+  return group;
+}
+
+QComboBox* MakerCombo(FormLink& link, QWidget* parent, TComboBox& model, const QString& name,
+                      int x, int y, int w, int h, Handler onChange = {}) {
+  auto* combo = Place<QComboBox>(parent, x, y, w, h);
+  BindCombo(link, combo, model, std::move(onChange));
+  combo->setAccessibleName(name);
+  return combo;
+}
+
+}  // namespace
+
+OperationPage::OperationPage(FormLink& link, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("OperationPage"));
+  TZeControll& f = link.form;
+
+  // The channel pad; its caption says whether it addresses the TV or the VTR.
+  QGroupBox* pad = Group(link, this, f.GroupTvVtr, 8, 0, 185, 153);
+  TButton* digits[] = {&f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6,
+                       &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11, &f.Ch12};
+  for (int i = 0; i < 12; ++i)
+    PressButton(link, pad, *digits[i], Ch, 8 + 32 * (i % 3), 24 + 32 * (i / 3), 25, 25);
+  auto* tvVtr = Place<QPushButton>(pad, 104, 24, 73, 25);
+  BindButton(link, tvVtr, f.TvVtr, [&f] { f.TvVtrClick(); });
+  PressButton(link, pad, f.TvVideo, Ch, 104, 56, 73, 25);
+  PicturePress(link, pad, f.TvChUp, Ch, QStringLiteral("チャンネル＋"), 104, 104, 33, 25);
+  PicturePress(link, pad, f.TvChDown, Ch, QStringLiteral("チャンネル－"), 144, 104, 33, 25);
+
+  QGroupBox* tvGroup = Group(link, this, f.GroupBox3, 200, 0, 137, 153);
+  PressButton(link, tvGroup, f.TvPower, Tv, 8, 24, 57, 25);
+  QGroupBox* volume = Group(link, tvGroup, f.Volume, 8, 56, 121, 57);
+  PressButton(link, volume, f.VolUp, Tv, 8, 24, 25, 25);
+  PressButton(link, volume, f.VolDown, Tv, 40, 24, 25, 25);
+  PressButton(link, volume, f.Mute, Tv, 72, 24, 41, 25);
+  MakerCombo(link, tvGroup, f.ComboTv, QStringLiteral("ＴＶのメーカー"), 8, 120, 121, 24);
+
+  QGroupBox* vtrGroup = Group(link, this, f.GroupBox1, 8, 160, 329, 105);
+  PressButton(link, vtrGroup, f.VtrPower, Vtr, 200, 24, 57, 25);
+  PicturePress(link, vtrGroup, f.REW, Vtr, QStringLiteral("巻戻し"), 8, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.Play, Vtr, QStringLiteral("再生"), 56, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.FF, Vtr, QStringLiteral("早送り"), 104, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.Rec, Vtr, QStringLiteral("録画"), 8, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.Stop, Vtr, QStringLiteral("停止"), 56, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.Pause, Vtr, QStringLiteral("一時停止"), 104, 64, 41, 25);
+  MakerCombo(link, vtrGroup, f.ComboVtr, QStringLiteral("ＶＴＲのメーカー"), 200, 64, 121, 24);
+
+  QGroupBox* user = Group(link, this, f.GroupExt, 344, 0, 137, 265);
+  TButton* users[] = {&f.Ext1, &f.Ext2, &f.Ext3, &f.Ext4, &f.Ext5, &f.Ext6};
+  for (int i = 0; i < 6; ++i) {
+    QPushButton* button = PressButton(link, user, *users[i], Ext, 24, 24 + 32 * i, 89, 25);
+    button->setProperty(kFallbackName, QStringLiteral("ユーザ%1").arg(i + 1));
+    button->setAccessibleName(button->property(kFallbackName).toString());
+  }
+  MakerCombo(link, user, f.ComboExt, QStringLiteral("ユーザのメーカー"), 8, 223, 121, 24,
+             [&f] { f.UserChange(); });
+}
+
+}  // namespace zecon::gui

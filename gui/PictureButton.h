@@ -1,0 +1,20 @@
+// A picture button: a push button that shows a two-state picture of its
+// function instead of a caption, drawn from :/pictures/<name>.svg (normal)
+// and <name>-disabled.svg (disabled); pressed, the button sinks as any does.
+#pragma once
+
+#include <QPushButton>
+
+namespace zecon::gui {
+
+class PictureButton : public QPushButton {
+  Q_OBJECT
+ public:
+  // `picture` names the pair of pictures; `description` is for accessibility.
+  PictureButton(const QString& picture, const QString& description, QWidget* parent = nullptr);
+};
+
+// An SVG picture drawn at a size (device pixels follow the screen).
+QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio);
+
+}  // namespace zecon::gui

@@ -1,0 +1,156 @@
+#include "QtPlatform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "AboutBox.h"
+#include "Fonts.h"
+#include "HelpWindow.h"
+#include "QtText.h"
+
+namespace zecon::gui {
+namespace {
+
+bool HasWildcard(const QString& name) {
+  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+void CentreOnScreen(QWidget* widget) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = widget->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    widget->move(frame.topLeft());
+  }
+}
+
+}  // namespace
+
+QString QtFileFilter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i].trimmed();
+    // Qt shows the patterns itself, in parentheses after the caption.
+    if (const qsizetype open = caption.indexOf(QLatin1Char('(')); open > 0) caption = caption.left(open).trimmed();
+    QStringList patterns;
+    for (QString pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      pattern = pattern.trimmed();
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+      if (!patterns.contains(pattern)) patterns.append(pattern);
+      const QString lower = pattern.toLower();
+      if (!patterns.contains(lower)) patterns.append(lower);
+    }
+    filters.append(QStringLiteral("%1 (%2)").arg(caption, patterns.join(QLatin1Char(' '))));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+QtPlatform::QtPlatform(PosixSerialPort::Resolver resolver) : serial_(std::move(resolver)) {}
+
+QtPlatform::~QtPlatform() {
+  delete help_.data();
+  delete about_.data();
+}
+
+HelpWindow* QtPlatform::helpWindow() const { return help_; }
+AboutBox* QtPlatform::aboutBox() const { return about_; }
+
+void QtPlatform::setWindow(QWidget* window) { window_ = window; }
+
+TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& caption,
+                                  TMsgButtons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton, window_);
+  box.setTextFormat(Qt::PlainText);
+  switch (buttons) {
+    case TMsgButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case TMsgButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Ok);
+      break;
+    case TMsgButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      break;
+  }
+  const int answer = box.exec();
+  switch (answer) {
+    case QMessageBox::Yes:
+      return TMsgAnswer::Yes;
+    case QMessageBox::No:
+      return TMsgAnswer::No;
+    case QMessageBox::Cancel:
+      return TMsgAnswer::Cancel;
+    case QMessageBox::Ok:
+      return TMsgAnswer::Ok;
+    default:
+      // Closed by Escape or the window's close button.
+      return buttons == TMsgButtons::YesNo ? TMsgAnswer::No
+             : buttons == TMsgButtons::OkCancel ? TMsgAnswer::Cancel
+                                                : TMsgAnswer::Ok;
+  }
+}
+
+std::optional<std::string> QtPlatform::FileDialog(const TFileDialogRequest& request, bool save) {
+  // File names are the file system's bytes, not CP932.
+  const QString name = QFile::decodeName(QByteArray::fromStdString(request.FileName));
+  QString start;
+  if (!name.isEmpty() && !HasWildcard(name)) start = name;
+  const QString filter = QtFileFilter(ToQt(request.Filter));
+  const QString title = ToQt(request.Title);
+  const QString chosen = save ? QFileDialog::getSaveFileName(window_, title, start, filter)
+                              : QFileDialog::getOpenFileName(window_, title, start, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return QFile::encodeName(QDir::toNativeSeparators(chosen)).toStdString();
+}
+
+std::optional<std::string> QtPlatform::OpenFileDialog(const TFileDialogRequest& request) {
+  return FileDialog(request, false);
+}
+
+std::optional<std::string> QtPlatform::SaveFileDialog(const TFileDialogRequest& request) {
+  return FileDialog(request, true);
+}
+
+std::optional<TFont> QtPlatform::FontDialog(const TFont& initial) {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, ToQFont(initial), window_);
+  if (!ok) return std::nullopt;
+  return FromQFont(font);
+}
+
+void QtPlatform::Beep() { QApplication::beep(); }
+
+void QtPlatform::Help(const std::string& helpFile, int context) {
+  if (!help_) help_ = new HelpWindow();
+  if (!help_->showContext(context)) {
+    QMessageBox::warning(window_, QStringLiteral("ヘルプ"),
+                         QStringLiteral("ヘルプファイル %1 を開けません").arg(ToQt(helpFile)));
+    return;
+  }
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void QtPlatform::ShowAbout() {
+  if (!about_) about_ = new AboutBox(window_);
+  CentreOnScreen(about_);
+  about_->exec();
+}
+
+void QtPlatform::ShowException(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), ToQt(text), QMessageBox::Ok,
+                  window_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace zecon::gui

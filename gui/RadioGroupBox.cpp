@@ -1,0 +1,75 @@
+#include "RadioGroupBox.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QRadioButton>
+
+namespace zecon::gui {
+
+RadioGroupBox::RadioGroupBox(QWidget* parent) : GroupFrame(parent), group_(new QButtonGroup(this)) {
+  connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT userPicked(id); });
+}
+
+void RadioGroupBox::setItems(const QStringList& items) {
+  if (items == items_) return;
+  const int checked = itemIndex();
+  qDeleteAll(buttons_);
+  buttons_.clear();
+  items_ = items;
+  for (int i = 0; i < items_.size(); ++i) {
+    auto* button = new QRadioButton(items_[i], this);
+    button->setObjectName(objectName() + QString::number(i));
+    button->setToolTip(hint_);
+    group_->addButton(button, i);
+    buttons_.append(button);
+  }
+  setItemIndex(checked);
+  // Placed before they are shown, so that none has to size itself first.
+  arrange();
+  for (QRadioButton* button : buttons_) button->show();
+}
+
+void RadioGroupBox::setItemIndex(int index) {
+  if (index >= 0 && index < buttons_.size()) {
+    buttons_[index]->setChecked(true);
+    return;
+  }
+  // An exclusive group cannot uncheck its checked button directly.
+  group_->setExclusive(false);
+  for (QRadioButton* button : buttons_) button->setChecked(false);
+  group_->setExclusive(true);
+}
+
+int RadioGroupBox::itemIndex() const { return group_->checkedId(); }
+
+QRadioButton* RadioGroupBox::button(int index) const {
+  return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+void RadioGroupBox::setHint(const QString& hint) {
+  hint_ = hint;
+  setToolTip(hint);
+  for (QRadioButton* button : buttons_) button->setToolTip(hint);
+}
+
+void RadioGroupBox::resizeEvent(QResizeEvent* event) {
+  GroupFrame::resizeEvent(event);
+  arrange();
+}
+
+void RadioGroupBox::changeEvent(QEvent* event) {
+  GroupFrame::changeEvent(event);
+  if (event->type() == QEvent::FontChange) arrange();
+}
+
+void RadioGroupBox::arrange() {
+  if (buttons_.isEmpty()) return;
+  // Below the caption the items share the height evenly, as on the old platform.
+  const int top = fontMetrics().height();
+  const int rows = static_cast<int>(buttons_.size());
+  const int rowHeight = std::max(1, (height() - top - 4) / rows);
+  for (int i = 0; i < rows; ++i)
+    buttons_[i]->setGeometry(8, top + i * rowHeight, width() - 16, rowHeight);
+}
+
+}  // namespace zecon::gui
