@@ -60,20 +60,25 @@ using TPanel = TCaptioned;
 using TGroupBox = TCaptioned;
 using TButton = TCaptioned;
 
-// One-line edit. MaxLength counts bytes (0: no limit); the view enforces it on
-// typing, a handler may set any text.
-class TEdit : public TControl {
+// An edit text with its maximum length, for edits and combo boxes. MaxLength
+// counts bytes (0: no limit); the view enforces it on typing, a handler may
+// set any text.
+template <typename Base>
+class TWithText : public Base {
  public:
-  using TControl::TControl;
+  using Base::Base;
   const std::string& Text() const { return text_; }
-  void SetText(std::string t) { Assign(text_, std::move(t)); }
+  void SetText(std::string t) { this->Assign(text_, std::move(t)); }
   int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int n) { Assign(maxLength_, n); }
+  void SetMaxLength(int n) { this->Assign(maxLength_, n); }
 
  private:
   std::string text_;
   int maxLength_ = 0;
 };
+
+// One-line edit.
+using TEdit = TWithText<TControl>;
 
 // List of byte-string items. A sorted list inserts in byte order (strcmp), after
 // the items equal to the new one.
@@ -131,18 +136,7 @@ class TListBox : public TItemList {
 };
 
 // Combo box: a (sorted) item list plus an independent edit text.
-class TComboBox : public TItemList {
- public:
-  using TItemList::TItemList;
-  const std::string& Text() const { return text_; }
-  void SetText(std::string t) { Assign(text_, std::move(t)); }
-  int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int n) { Assign(maxLength_, n); }
-
- private:
-  std::string text_;
-  int maxLength_ = 0;
-};
+using TComboBox = TWithText<TItemList>;
 
 // Radio group: a caption, fixed items and the checked item.
 class TRadioGroup : public TControl {

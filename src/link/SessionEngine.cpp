@@ -152,46 +152,46 @@ bool SessionEngine::Handshake() {
   return false;
 }
 
-bool SessionEngine::CollectInfo() {
+template <typename Text, typename Keep>
+SessionEngine::ReplyState SessionEngine::Collect(Text& text, std::size_t& index, Keep keep) {
   bool stored = false;
   char c = 0;
   while (ReadByte(c) && c != '\0') {
+    if (!keep(c)) continue;
     // Past the buffer's end a reply is still read (and keeps the reply
     // alive) but no longer stored.
-    if (InfoBuffer.Put(infoIndex_, c)) ++infoIndex_;
+    if (text.Put(index, c)) ++index;
     stored = true;
   }
   if (stored) tickCounter_ = kAfterReplyTicks;
-  if (tickCounter_ >= 0) return false;
-  if (infoIndex_ < kMinReply) {
+  if (tickCounter_ >= 0) return ReplyState::Waiting;
+  if (index < kMinReply) {
     EndWithTimeout();
-    return true;
+    return ReplyState::TooShort;
   }
-  InfoBuffer.Terminate(infoIndex_);
-  host_.InfoReplyComplete();
-  Drop();
+  text.Terminate(index);
+  return ReplyState::Complete;
+}
+
+bool SessionEngine::CollectInfo() {
+  ReplyState state = Collect(InfoBuffer, infoIndex_, [](char) { return true; });
+  if (state == ReplyState::Waiting) return false;
+  if (state == ReplyState::Complete) {
+    host_.InfoReplyComplete();
+    Drop();
+  }
   return true;
 }
 
 bool SessionEngine::CollectSignal() {
-  bool kept = false;
-  char c = 0;
-  while (ReadByte(c) && c != '\0') {
-    if (!IsAsciiAlphaNumeric(c)) continue;
-    if (incoming_.Put(receivedIndex_, c)) ++receivedIndex_;
-    kept = true;
+  ReplyState state = Collect(incoming_, receivedIndex_, IsAsciiAlphaNumeric);
+  if (state == ReplyState::Waiting) return false;
+  if (state == ReplyState::Complete) {
+    ReceivedData.Set(incoming_.View().substr(kSignalHeader));
+    host_.StatusText(ReceivedMessage());
+    host_.SignalReceived();
+    Drop();
   }
-  if (kept) tickCounter_ = kAfterReplyTicks;
-  if (tickCounter_ >= 0) return false;
-  if (receivedIndex_ < kMinReply) {
-    EndWithTimeout();
-    return true;
-  }
-  incoming_.Terminate(receivedIndex_);
-  ReceivedData.Set(incoming_.View().substr(kSignalHeader));
-  host_.StatusText(ReceivedMessage());
-  host_.SignalReceived();
-  Drop();
   return true;
 }
 

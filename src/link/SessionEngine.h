@@ -70,6 +70,11 @@ class SessionEngine {
   bool Handshake();     // operation "q": true to go on in this pass
   bool CollectInfo();   // operation "I"
   bool CollectSignal(); // operation "R"
+  // Reads the reply bytes that have arrived into `text` at `index`, keeping
+  // those `keep` accepts, and tells whether the reply has ended and how.
+  enum class ReplyState { Waiting, TooShort, Complete };
+  template <typename Text, typename Keep>
+  ReplyState Collect(Text& text, std::size_t& index, Keep keep);
   void Drop();
   void EndWithTimeout();
   // Reads one byte; false when none came.

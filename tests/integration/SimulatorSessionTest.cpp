@@ -13,6 +13,7 @@
 
 #include "link/Commands.h"
 #include "link/PosixSerialPort.h"
+#include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/SimProcess.h"
 
@@ -46,12 +47,7 @@ class SimulatorSessionTest : public test::FormTest {
   }
 
   std::string LogPath() const { return dir.File("sim.log"); }
-  std::string Log() const {
-    std::ifstream in(LogPath());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return test::ReadBytes(LogPath()); }
 
   std::unique_ptr<test::SimProcess> sim;
   std::unique_ptr<PosixSerialPort> serial;

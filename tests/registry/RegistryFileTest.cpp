@@ -15,6 +15,7 @@
 
 #include "registry/RegistryFile.h"
 #include "support/FormFixture.h"
+#include "support/Files.h"
 
 namespace zecon::test {
 namespace {
@@ -35,12 +36,7 @@ class RegistryFileTest : public FormTest {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Contents(const std::string& path) { return test::ReadBytes(path); }
   // Names in the folder other than the given ones: left-over temporary files.
   std::vector<std::string> OtherFiles(const std::set<std::string>& known) {
     std::vector<std::string> out;

@@ -19,6 +19,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProfileText.h"
 #include "support/FormFixture.h"
+#include "support/Files.h"
 
 namespace zecon {
 namespace {
@@ -27,16 +28,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::TempDir;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/FormFixture.h"
+#include "support/Files.h"
 
 namespace zecon {
 namespace {
@@ -14,16 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::U8;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 const char* const kRegistryLine = "SONY TV2 1 CODE Power 10*";
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/SimProcess.h"
+#include "support/Files.h"
 
 namespace zecon::sim::test {
 namespace {
@@ -90,12 +91,7 @@ class Terminal {
   int fd_ = -1;
 };
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string FileText(const std::string& path) { return zecon::test::ReadBytes(path); }
 
 class SimExecutableTest : public ::testing::Test {
  protected:
