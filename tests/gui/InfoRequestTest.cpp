@@ -15,6 +15,7 @@
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "SimulatorProcess.h"
+#include "support/Files.h"
 #include "support/FormFixture.h"
 #include "gui/GuiTestSupport.h"
 
@@ -54,7 +55,8 @@ class InfoRequestTest : public ::testing::Test {
                             "timer 21 0730 11 ROM\n";
     QString error;
     ASSERT_TRUE(sim.Start(QStringLiteral(ZECON_SIM_PATH),
-                          {QStringLiteral("--no-pace"), QStringLiteral("--state"), QString::fromStdString(state)},
+                          {QStringLiteral("--no-pace"), QStringLiteral("--state"), QString::fromStdString(state),
+                           QStringLiteral("--log"), QString::fromStdString(dir.File("sim.log"))},
                           error))
         << error.toStdString();
     const std::string pty = sim.PtyPath().toStdString();
@@ -146,6 +148,28 @@ TEST_F(InfoRequestTest, GetSysFillsTheSevenFieldsAndGetSysTimerTheList) {
   EXPECT_EQ(form->ListTimer.Count(), 3);
   // The timer list keeps its own font, whatever the window's is.
   EXPECT_EQ(list->font().pixelSize(), 13);
+}
+
+TEST_F(InfoRequestTest, PressedButtonsSendTheirEntriesToTheUnit) {
+  const std::string file = dir.File("remote.txt");
+  WriteBytes(file, Sjis("Acme TV2 1 CODE None 10*\r\n"
+                        "Acme USER 2 DATA 照明 0102FE0123FF\r\n"));
+  form->ComboTv.SetText("Acme");
+  form->ComboExt.SetText("Acme");
+  window->link().Forward([&] { form->ReadRegistry(file); form->UserChange(); });
+  auto* ext2 = window->findChild<QPushButton*>(QStringLiteral("Ext2"));
+  ASSERT_NE(ext2, nullptr);
+  EXPECT_EQ(ext2->text(), QStringLiteral("照明"));
+
+  auto* tick = window->findChild<QTimer*>(QStringLiteral("Timer"));
+  for (const char* button : {"TvPower", "Ext2"}) {
+    QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !tick->isActive(); })) << button;
+    EXPECT_EQ(Status(), QString()) << button;
+  }
+  const std::string log = ReadBytes(dir.File("sim.log"));
+  EXPECT_NE(log.find("\"cmd\":\"10*\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"cmd\":\"U990102FE0123FF99#\""), std::string::npos) << log;
 }
 
 }  // namespace
