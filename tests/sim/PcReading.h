@@ -1,7 +1,8 @@
-// How the PC reads what the unit sends, rebuilt here from the PC's rules so
-// that the simulator's replies are checked against the reader, not against
-// its own writer: PickWords, the information reply's keywords and timer
-// entries, and the alphanumeric filter of a learned-signal reply.
+// How the PC reads what the unit sends, so that the simulator's replies are
+// checked against the reader, not against its own writer: the program's own
+// reading of the information reply, and (until the program has them as
+// functions of their own) the day codes it writes and the filter of a
+// learned-signal reply.
 #pragma once
 
 #include <optional>
@@ -16,7 +17,7 @@ struct PcSettings {
 
 PcSettings ReadSettings(const std::string& reply);
 
-// Timer lines "HH:MM NNROM day-word" (day words in UTF-8), in reply order.
+// Timer lines "HH:MM NNROM day-word" (day words in UTF-8), in the order shown.
 std::vector<std::string> ReadTimerLines(const std::string& reply);
 
 // The day code the PC writes for a day word (UTF-8), or "" for none.
