@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -38,7 +39,8 @@ class SimulatorSessionTest : public test::FormTest {
     auto next = std::chrono::steady_clock::now();
     int ticks = 0;
     while (form->Timer.Enabled() && ticks < maxTicks) {
-      next += std::chrono::milliseconds(100);
+      // Like a timer, a late tick is not made up for by a burst of ticks.
+      next = std::max(next, std::chrono::steady_clock::now()) + std::chrono::milliseconds(100);
       std::this_thread::sleep_until(next);
       form->Dispatch([&] { form->TimerInt(); });
       ++ticks;
