@@ -61,8 +61,6 @@ class SessionEngine {
   FixedText<1100> ReceivedData;
 
   std::int16_t PortHandle() const { return portHandle_; }
-  std::int16_t TickCounter() const { return tickCounter_; }
-  std::string_view Script() const { return script_.View(); }
   // Closes a port still open at program exit.
   void CloseAtExit();
 

@@ -27,17 +27,6 @@ class FixedText {
   }
   void Clear() { Set({}); }
 
-  // Appends what fits; returns false when something had to be cut.
-  bool Append(std::string_view text) {
-    std::size_t room = Capacity - length_;
-    std::size_t n = std::min(text.size(), room);
-    std::memcpy(data_ + length_, text.data(), n);
-    length_ += n;
-    data_[length_] = '\0';
-    length_ = std::strlen(data_);
-    return n == text.size();
-  }
-
   // Stores one byte at `index` (no terminator is moved); false past the end.
   bool Put(std::size_t index, char c) {
     if (index >= Capacity) return false;
