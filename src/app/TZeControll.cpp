@@ -144,24 +144,6 @@ int TZeControll::PortItemIndex() const { return PortNum.ItemIndex(); }
 
 void TZeControll::SignalReceived() { SettingData.SetCaption(Sjis("データ有")); }
 
-std::vector<TControl*> TZeControll::Controls() {
-  return {&ZeControll, &Font, &TabbedNotebook1, &MsgOut, &Timer,
-          &GroupTvVtr, &Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12,
-          &TvVtr, &TvVideo, &TvChUp, &TvChDown, &GroupBox3, &TvPower, &Volume, &VolUp, &VolDown,
-          &Mute, &ComboTv, &GroupBox1, &VtrPower, &REW, &Play, &FF, &Rec, &Stop, &Pause,
-          &ComboVtr, &GroupExt, &Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6, &ComboExt,
-          &Label5, &ListTimer, &GetSysTimer, &ListWeek,
-          &ListBox, &Total, &MakerBox, &SettingData, &SettingCode, &Comment,
-          &Zeku17Date, &Zeku17Time, &TimeAdjS, &PassWord, &AnsSec, &SendWait, &Ratio, &GetSys,
-          &PortNum, &Sound, &FirstSend, &FirstComment};
-}
-
-TControl* TZeControll::FindControl(const std::string& name) {
-  for (TControl* c : Controls())
-    if (c->Name() == name) return c;
-  return nullptr;
-}
-
 std::string TAboutBox::Caption() { return Sjis("バージョン情報"); }
 std::string TAboutBox::ProductName() { return Sjis("ZEKU-17学習リモコンコントローラー"); }
 std::string TAboutBox::Version() { return "ZeCon Version 2.21"; }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "controls/Controls.h"
 #include "controls/Errors.h"
@@ -154,10 +153,6 @@ class TZeControll : public SessionHost {
   void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled); }
   void InfoReplyComplete() override { ParseInfoReply(); }
   void SignalReceived() override;
-
-  // Every control model, for the view's bindings and for tests.
-  std::vector<TControl*> Controls();
-  TControl* FindControl(const std::string& name);
 
  private:
   void BuildOperationPage();
