@@ -80,8 +80,29 @@ class TWithText : public Base {
 // One-line edit.
 using TEdit = TWithText<TControl>;
 
-// List of byte-string items. A sorted list inserts in byte order (strcmp), after
-// the items equal to the new one.
+// What the last change of a list's items or selection was, so that a view
+// can apply just that one row. Serial counts the list's changes of items and
+// selection (not of its other properties): a view that has seen serial - 1
+// needs only this change; one that is further behind re-reads the whole list.
+struct TListChange {
+  enum Kind : std::uint8_t {
+    kAll,        // any number of rows changed: re-read them all
+    kInserted,   // Row was inserted
+    kRemoved,    // Row was removed
+    kReplaced,   // the text of Row changed
+    kSelection,  // the selection of Row and OtherRow (either may be -1) or the item index changed
+  };
+  Kind kind = kAll;
+  int row = -1;
+  int otherRow = -1;
+  std::uint64_t serial = 0;
+};
+
+// The order of a sorted list: true when a sorts before b.
+using TItemOrder = bool (*)(const std::string& a, const std::string& b);
+
+// List of byte-string items. A sorted list inserts in byte order (strcmp), or
+// in the order it was given, after the items equal to the new one.
 class TItemList : public TControl {
  public:
   using TControl::TControl;
@@ -93,6 +114,9 @@ class TItemList : public TControl {
   bool Sorted() const { return sorted_; }
   // Switching sorting on sorts the present items, as list controls do.
   void SetSorted(bool s);
+  // The order of a sorted list (byte order by default); the present items are
+  // sorted by it when the list is sorted.
+  void SetOrder(TItemOrder order);
 
   // Adds an item; returns its index.
   int Add(std::string item);
@@ -103,24 +127,38 @@ class TItemList : public TControl {
   void SetItems(std::vector<std::string> items);
 
   int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int i) { Assign(itemIndex_, i < -1 || i >= Count() ? -1 : i); }
+  void SetItemIndex(int i);
+
+  const TListChange& LastChange() const { return lastChange_; }
 
  protected:
   // Hooks for state kept parallel to the items (a list box's selection).
   virtual void ItemInserted(std::size_t) {}
   virtual void ItemRemoved(std::size_t) {}
   virtual void ItemsReset() {}
+  // Records a change of items or selection and raises the revision.
+  void Changed(TListChange::Kind kind, int row = -1, int otherRow = -1);
 
   std::vector<std::string> items_;
   bool sorted_ = false;
   int itemIndex_ = -1;
+
+ private:
+  void SortItems();
+
+  TItemOrder order_ = nullptr;
+  TListChange lastChange_;
 };
 
 class TListBox : public TItemList {
  public:
   using TItemList::TItemList;
   bool MultiSelect() const { return multiSelect_; }
-  void SetMultiSelect(bool m) { Assign(multiSelect_, m); }
+  void SetMultiSelect(bool m) {
+    if (m == multiSelect_) return;
+    multiSelect_ = m;
+    Changed(TListChange::kAll);
+  }
   bool Selected(int i) const;
   void SetSelected(int i, bool s);
   int SelCount() const;

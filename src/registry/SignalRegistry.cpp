@@ -30,7 +30,52 @@ bool SixWords(std::string_view line, std::array<std::string_view, 6>& words) {
   return words[5].find(' ') == std::string_view::npos;
 }
 
+// Where the sixth word begins (after the fifth space); npos for fewer spaces.
+std::size_t SixthWordAt(std::string_view line) {
+  std::size_t at = 0;
+  for (int i = 0; i < 5; ++i) {
+    std::size_t space = line.find(' ', at);
+    if (space == std::string_view::npos) return std::string_view::npos;
+    at = space + 1;
+  }
+  return at;
+}
+
+bool IsDecimal(std::string_view word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Decimal words by value, without converting: fewer significant digits is
+// smaller, equal counts compare digit by digit.
+int CompareDecimal(std::string_view a, std::string_view b) {
+  auto significant = [](std::string_view w) {
+    std::size_t first = w.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : w.substr(first);
+  };
+  a = significant(a);
+  b = significant(b);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
 }  // namespace
+
+bool RegistryLineLess(const std::string& a, const std::string& b) {
+  const std::size_t at = SixthWordAt(a);
+  if (at != std::string_view::npos && at == SixthWordAt(b) && a.compare(0, at, b, 0, at) == 0) {
+    // One group: numbers first, by value (ties by bytes, "07" before "7"),
+    // then the other words by bytes. A total order, so the group stays
+    // together under byte order against every other line.
+    std::string_view wa = std::string_view(a).substr(at), wb = std::string_view(b).substr(at);
+    const bool na = IsDecimal(wa), nb = IsDecimal(wb);
+    if (na != nb) return na;
+    if (na) {
+      if (int c = CompareDecimal(wa, wb); c != 0) return c < 0;
+    }
+    return wa < wb;
+  }
+  return a < b;
+}
 
 std::string SpacesToUnderscores(std::string_view text) {
   std::string out(text);
@@ -55,14 +100,17 @@ void TZeControll::ClearRegistry() {
   MakerBox.Clear();
 }
 
+TComboBox* TZeControll::MakerListOf(const std::string& category) {
+  if (category == "TV1" || category == "TV2") return &ComboTv;
+  if (category == "VTR1" || category == "VTR2") return &ComboVtr;
+  if (category == "USER") return &ComboExt;
+  return nullptr;
+}
+
 void TZeControll::AddMaker(const std::string& maker, const std::string& category) {
   if (!ListHolds(MakerBox, maker)) MakerBox.Add(maker);
-  TComboBox* list = nullptr;
-  if (category == "TV1" || category == "TV2") list = &ComboTv;
-  else if (category == "VTR1" || category == "VTR2") list = &ComboVtr;
-  else if (category == "USER") list = &ComboExt;
-  else return;
-  if (!ListHolds(*list, maker)) list->Add(maker);
+  TComboBox* list = MakerListOf(category);
+  if (list && !ListHolds(*list, maker)) list->Add(maker);
 }
 
 int TZeControll::StoreSignalText(const std::string& signalText) {

@@ -42,7 +42,16 @@ void TZeControll::GetParam() {
   // counts as no name at all.
   OpenFileName = Profile.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
   if (OpenFileName.size() > kFileNameLimit) OpenFileName = "*.txt";
-  if (!StartsWith(OpenFileName, "*") && RegistryFileExists(OpenFileName)) ReadRegistry(OpenFileName);
+  if (!NamesNoFile(OpenFileName) && RegistryFileExists(OpenFileName)) {
+    // A file that is there but cannot be read is shown, and the start goes
+    // on: the settings after it would otherwise keep their initial values
+    // and be written back over the stored ones at exit.
+    try {
+      ReadRegistry(OpenFileName);
+    } catch (const EInOutError& e) {
+      Plat.ShowException(e.what());
+    }
+  }
 
   if (StartsWith(Profile.GetPrivateProfileString("Com", "Sound", "0"), "1")) Sound.SetItemIndex(1);
   if (StartsWith(Profile.GetPrivateProfileString("Com", "FirstSend", "1"), "0")) FirstSend.SetItemIndex(0);

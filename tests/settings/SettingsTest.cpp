@@ -166,6 +166,45 @@ TEST_F(SettingsTest, NameBeginningWithAStarIsNeverLoaded) {
   EXPECT_EQ(form->ListBox.Count(), 0);
 }
 
+// "?" and "*" inside a name are a real file's: it is loaded, the rest of the
+// start runs, and the exit writes the settings back as they were.
+TEST_F(SettingsTest, NameWithWildcardCharactersIsAFile) {
+  std::string file = RegistryFile("r?*.txt");
+  const std::string settings = "[Com]\r\nPort=1\r\nFile=" + file +
+                               "\r\nSound=1\r\nFirstSend=0\r\nFirstComment=1\r\n";
+  Settings(settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
+  Start();
+  EXPECT_TRUE(platform.exceptions.empty());
+  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  Exit();
+  EXPECT_EQ(ReadBytes(profile.Path()), settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
+}
+
+// A registry file that is there but cannot be read: the error is shown and
+// the settings after it are still taken, so the exit loses none of them.
+TEST_F(SettingsTest, RegistryFileThatFailsToLoadIsReportedAndTheStartGoesOn) {
+  // A regular file whose reading fails, for root too.
+  const std::string unreadable = "/proc/self/mem";
+  Settings("[Com]\r\nFile=" + unreadable + "\r\nSound=1\r\nFirstSend=0\r\nFirstComment=1\r\n"
+           "[Font]\r\nSize=10\r\n");
+  form->TabbedNotebook1.SetPage(kPageData);
+  Start();
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_NE(platform.exceptions[0].find(unreadable), std::string::npos);
+  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(form->Font.Font().Size, 10);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
+  Exit();
+  EXPECT_EQ(profile.GetPrivateProfileString("Com", "Sound", ""), "1");
+  EXPECT_EQ(profile.GetPrivateProfileString("Com", "File", ""), unreadable);
+}
+
 TEST_F(SettingsTest, FileNameIsKeptInSeventyNineBytes) {
   // A name of exactly 79 bytes loads; a longer one is not cut into the name
   // of another file (here one that exists): it counts as no name.
