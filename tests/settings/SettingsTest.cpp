@@ -2,6 +2,9 @@
 // what an exit writes back, and the save question for a changed registry.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -237,6 +240,52 @@ TEST_F(SettingsTest, ExitWritesTheEightKeysInOrder) {
   EXPECT_TRUE(platform.saveRequests.empty());
 }
 
+// How often new content was put in place under a name in a folder: files
+// renamed or linked there, and files written there directly.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE);
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  int Writes(const std::string& name) {
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(p);
+        if (event->len > 0 && name == event->name) ++count;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(SettingsTest, ExitWritesTheSettingsFileOnce) {
+  Start();
+  Exit();  // the file now holds every key
+  form->PortNum.SetItemIndex(3);
+  form->ComboTv.SetText("A");
+  form->Sound.SetItemIndex(1);
+  FolderWatch watch(dir.Path().string());
+  ASSERT_TRUE(watch.Ok());
+  Exit();
+  EXPECT_EQ(watch.Writes("ZeCon.ini"), 1);
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 0), 4);
+  EXPECT_EQ(profile.GetPrivateProfileString("Maker", "TV", ""), "A");
+  // Nothing changed: nothing is written.
+  Exit();
+  EXPECT_EQ(watch.Writes("ZeCon.ini"), 0);
+}
+
 TEST_F(SettingsTest, RestartKeepsEveryKey) {
   std::string file = RegistryFile();
   Start();
@@ -346,6 +395,9 @@ TEST_F(SettingsTest, SettingsThatCannotBeWrittenLoseNothingElse) {
   std::string target = dir.File("saved.txt");
   platform.saveFiles = {target};
   Exit();
+  // The failure is shown, not taken as done.
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_NE(platform.exceptions[0].find(profile.Path()), std::string::npos);
   EXPECT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(ReadBytes(target), std::string(kRegistryLine) + "\r\n");
   EXPECT_TRUE(fs::is_directory(profile.Path()));
