@@ -18,6 +18,7 @@
 #include "support/FormFixture.h"
 #include "text/ByteText.h"
 #include "support/Files.h"
+#include "support/Unprivileged.h"
 
 namespace zecon::test {
 namespace {
@@ -467,12 +468,14 @@ TEST_F(RegistryFileTest, SaveKeepsPermissionsAndLinks) {
 }
 
 TEST_F(RegistryFileTest, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   std::string path = Put("ro.txt", "old\r\n");
-  fs::permissions(path, fs::perms::owner_read);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   form->ListBox.Add("A TV1 1 CODE None 01*");
-  form->Dispatch([&] { form->WriteRegistry(path); });
-  EXPECT_EQ(platform.exceptions.size(), 1u);
+  // Root may write any file: the save runs as a user who may not.
+  EXPECT_FALSE(RunUnprivileged([&] {
+    form->WriteRegistry(path);
+    return true;
+  }));
   EXPECT_EQ(Contents(path), "old\r\n");
 }
 

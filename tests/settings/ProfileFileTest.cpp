@@ -20,6 +20,7 @@
 #include "settings/ProfileText.h"
 #include "support/FormFixture.h"
 #include "support/Files.h"
+#include "support/Unprivileged.h"
 
 namespace zecon {
 namespace {
@@ -257,16 +258,20 @@ TEST_F(ProfileFileTest, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
 }
 
-TEST_F(ProfileFileTest, ReadOnlyFolderFailsCleanly) {
+// A read-only folder (a settings folder kept by an administrator): a file
+// that may be written is written in place; one that may not stays as it was.
+TEST_F(ProfileFileTest, ReadOnlyFolderIsWrittenInPlaceWhereTheFileAllows) {
   WriteBytes(path, "[Com]\r\nPort=1\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  if (::access(dir.Path().c_str(), W_OK) == 0) {
-    ::chmod(dir.Path().c_str(), 0755);
-    GTEST_SKIP() << "this user may write into read-only folders (root)";
-  }
-  EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "2"));
+  EXPECT_TRUE(test::RunUnprivileged([&] { return profile.WritePrivateProfileString("Com", "Port", "2"); }));
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n");
+
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(test::RunUnprivileged([&] { return profile.WritePrivateProfileString("Com", "Port", "3"); }));
   ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=1\r\n");
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n");
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
 }
 
 class EnvVar {
