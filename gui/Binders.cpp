@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <memory>
+#include <optional>
+
 #include "ByteLimitValidator.h"
 #include "ListBoxWidget.h"
 #include "QtText.h"
@@ -147,20 +150,67 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
   });
 }
 
+namespace {
+
+// Applies the model's last change to a list that shows the state just before
+// it: one row inserted, removed, replaced, or one or two rows (de)selected.
+// False when the list does not fit that change, so that it is re-read whole.
+bool ApplyOneRow(ListBoxWidget* list, const TListBox& model, const TListChange& change) {
+  const int row = change.row;
+  switch (change.kind) {
+    case TListChange::kInserted:
+      if (row < 0 || row >= model.Count() || list->count() != model.Count() - 1) return false;
+      list->insertItem(row, ToQt(model.Item(row)));
+      list->item(row)->setSelected(model.Selected(row));
+      return true;
+    case TListChange::kRemoved:
+      if (row < 0 || row > model.Count() || list->count() != model.Count() + 1) return false;
+      delete list->takeItem(row);
+      return true;
+    case TListChange::kReplaced:
+      if (row < 0 || row >= model.Count() || list->count() != model.Count()) return false;
+      list->item(row)->setText(ToQt(model.Item(row)));
+      return true;
+    case TListChange::kSelection:
+      if (list->count() != model.Count()) return false;
+      for (int r : {change.otherRow, row})
+        if (r >= 0 && r < list->count()) list->item(r)->setSelected(model.Selected(r));
+      return true;
+    case TListChange::kAll:
+      break;
+  }
+  return false;
+}
+
+void ShowAllRows(ListBoxWidget* list, const TListBox& model) {
+  const QStringList items = ToQt(model.Items());
+  if (!SameItems(list, items)) {
+    list->clear();
+    list->addItems(items);
+  }
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(model.Selected(i));
+}
+
+}  // namespace
+
 void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onClick) {
   list->setObjectName(QString::fromStdString(model.Name()));
-  link.Bind(model, [list, &model] {
+  // The last change of items or selection the widget shows: when the model
+  // has made just one more, only its row is applied (a registry of 100,000
+  // lines is not compared line by line on every registration or click).
+  auto shown = std::make_shared<std::optional<std::uint64_t>>();
+  link.Bind(model, [list, &model, shown] {
     QSignalBlocker block(list);
     QSignalBlocker blockSelection(list->selectionModel());
     ApplyCommon(list, model);
     list->setSelectionMode(model.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                : QAbstractItemView::SingleSelection);
-    const QStringList items = ToQt(model.Items());
-    if (!SameItems(list, items)) {
-      list->clear();
-      list->addItems(items);
+    const TListChange& change = model.LastChange();
+    if (*shown != change.serial) {
+      const bool oneMore = shown->has_value() && **shown + 1 == change.serial;
+      if (!oneMore || !ApplyOneRow(list, model, change)) ShowAllRows(list, model);
+      *shown = change.serial;
     }
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(model.Selected(i));
     if (model.ItemIndex() >= 0)
       list->setCurrentRow(model.ItemIndex(), QItemSelectionModel::NoUpdate);
     else
@@ -168,17 +218,23 @@ void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onCl
     // The view was told by hand while its signals were blocked.
     list->viewport()->update();
   });
-  auto take = [&link, &model, list] {
+  auto take = [&link, &model, list, shown] {
     if (link.Syncing()) return;
     if (model.MultiSelect()) {
-      for (int i = 0; i < list->count() && i < model.Count(); ++i)
-        model.SetSelected(i, list->item(i)->isSelected());
+      // The selected rows as the widget has them, without asking row by row.
+      std::vector<char> selected(static_cast<std::size_t>(model.Count()), 0);
+      for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+        if (index.row() >= 0 && index.row() < model.Count()) selected[static_cast<std::size_t>(index.row())] = 1;
+      for (int i = 0; i < model.Count(); ++i)
+        if (model.Selected(i) != (selected[static_cast<std::size_t>(i)] != 0))
+          model.SetSelected(i, selected[static_cast<std::size_t>(i)] != 0);
       model.SetItemIndex(list->currentRow());
     } else {
       const QList<QListWidgetItem*> selected = list->selectedItems();
       model.SetItemIndex(selected.isEmpty() ? -1 : list->row(selected.first()));
     }
     link.MarkShown(model);
+    *shown = model.LastChange().serial;
   };
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, take);
   QObject::connect(list, &QListWidget::currentRowChanged, list, take);
