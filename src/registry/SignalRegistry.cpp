@@ -1,5 +1,6 @@
 #include "registry/SignalRegistry.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/TZeControll.h"
@@ -30,17 +31,6 @@ bool SixWords(std::string_view line, std::array<std::string_view, 6>& words) {
   return words[5].find(' ') == std::string_view::npos;
 }
 
-// Where the sixth word begins (after the fifth space); npos for fewer spaces.
-std::size_t SixthWordAt(std::string_view line) {
-  std::size_t at = 0;
-  for (int i = 0; i < 5; ++i) {
-    std::size_t space = line.find(' ', at);
-    if (space == std::string_view::npos) return std::string_view::npos;
-    at = space + 1;
-  }
-  return at;
-}
-
 bool IsDecimal(std::string_view word) {
   return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -61,20 +51,31 @@ int CompareDecimal(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool RegistryLineLess(const std::string& a, const std::string& b) {
-  const std::size_t at = SixthWordAt(a);
-  if (at != std::string_view::npos && at == SixthWordAt(b) && a.compare(0, at, b, 0, at) == 0) {
-    // One group: numbers first, by value (ties by bytes, "07" before "7"),
-    // then the other words by bytes. A total order, so the group stays
-    // together under byte order against every other line.
-    std::string_view wa = std::string_view(a).substr(at), wb = std::string_view(b).substr(at);
-    const bool na = IsDecimal(wa), nb = IsDecimal(wb);
-    if (na != nb) return na;
-    if (na) {
-      if (int c = CompareDecimal(wa, wb); c != 0) return c < 0;
+  // One pass over the common beginning, counting its spaces: fewer than five
+  // there, and the first difference decides in byte order.
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0, spaces = 0, sixth = 0;
+  for (; i < n && a[i] == b[i]; ++i) {
+    if (a[i] == ' ' && ++spaces == 5) {
+      sixth = i + 1;
+      break;
     }
-    return wa < wb;
   }
-  return a < b;
+  if (spaces < 5) {
+    if (i == n) return a.size() < b.size();
+    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  // The first five words are equal: one group. Numbers first, by value
+  // (ties by bytes, "07" before "7"), then the other words by bytes. A total
+  // order, so the group stays together under byte order against every other
+  // line.
+  std::string_view wa = std::string_view(a).substr(sixth), wb = std::string_view(b).substr(sixth);
+  const bool na = IsDecimal(wa), nb = IsDecimal(wb);
+  if (na != nb) return na;
+  if (na) {
+    if (int c = CompareDecimal(wa, wb); c != 0) return c < 0;
+  }
+  return wa < wb;
 }
 
 std::string SpacesToUnderscores(std::string_view text) {
