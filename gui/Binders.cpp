@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "ByteLimitValidator.h"
 #include "ListBoxWidget.h"
@@ -152,34 +153,46 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
 
 namespace {
 
-// Applies the model's last change to a list that shows the state just before
-// it: one row inserted, removed, replaced, or one or two rows (de)selected.
-// False when the list does not fit that change, so that it is re-read whole.
-bool ApplyOneRow(ListBoxWidget* list, const TListBox& model, const TListChange& change) {
+// Applies one change of the model to a list that shows the state just
+// before it. False when the list does not fit that change, so that it is
+// re-read whole.
+bool ApplyChange(ListBoxWidget* list, const TListChange& change) {
   const int row = change.row;
   switch (change.kind) {
     case TListChange::kInserted:
-      if (row < 0 || row >= model.Count() || list->count() != model.Count() - 1) return false;
-      list->insertItem(row, ToQt(model.Item(row)));
-      list->item(row)->setSelected(model.Selected(row));
+      if (row < 0 || row > list->count()) return false;
+      list->insertItem(row, ToQt(change.text));
       return true;
     case TListChange::kRemoved:
-      if (row < 0 || row > model.Count() || list->count() != model.Count() + 1) return false;
+      if (row < 0 || row >= list->count()) return false;
       delete list->takeItem(row);
       return true;
     case TListChange::kReplaced:
-      if (row < 0 || row >= model.Count() || list->count() != model.Count()) return false;
-      list->item(row)->setText(ToQt(model.Item(row)));
+      if (row < 0 || row >= list->count()) return false;
+      list->item(row)->setText(ToQt(change.text));
       return true;
     case TListChange::kSelection:
-      if (list->count() != model.Count()) return false;
-      for (int r : {change.otherRow, row})
-        if (r >= 0 && r < list->count()) list->item(r)->setSelected(model.Selected(r));
+      for (auto [r, selected] : {std::pair{change.otherRow, change.otherSelected}, std::pair{row, change.selected}}) {
+        if (r < 0) continue;
+        if (r >= list->count()) return false;
+        list->item(r)->setSelected(selected);
+      }
       return true;
     case TListChange::kAll:
       break;
   }
   return false;
+}
+
+// Applies the model's changes after the one the list shows, while the model
+// still keeps them all; false when the list has to be re-read whole.
+bool ApplyChanges(ListBoxWidget* list, const TListBox& model, std::optional<std::uint64_t> shown) {
+  if (!shown) return false;
+  for (std::uint64_t serial = *shown + 1; serial <= model.ChangeSerial(); ++serial) {
+    const TListChange* change = model.Change(serial);
+    if (!change || !ApplyChange(list, *change)) return false;
+  }
+  return list->count() == model.Count();
 }
 
 void ShowAllRows(ListBoxWidget* list, const TListBox& model) {
@@ -195,9 +208,9 @@ void ShowAllRows(ListBoxWidget* list, const TListBox& model) {
 
 void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onClick) {
   list->setObjectName(QString::fromStdString(model.Name()));
-  // The last change of items or selection the widget shows: when the model
-  // has made just one more, only its row is applied (a registry of 100,000
-  // lines is not compared line by line on every registration or click).
+  // The last change of items or selection the widget shows: the model's
+  // changes since are applied row by row while it keeps them (a registry of
+  // 100,000 lines is not compared line by line on every registration or click).
   auto shown = std::make_shared<std::optional<std::uint64_t>>();
   link.Bind(model, [list, &model, shown] {
     QSignalBlocker block(list);
@@ -205,11 +218,9 @@ void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onCl
     ApplyCommon(list, model);
     list->setSelectionMode(model.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                : QAbstractItemView::SingleSelection);
-    const TListChange& change = model.LastChange();
-    if (*shown != change.serial) {
-      const bool oneMore = shown->has_value() && **shown + 1 == change.serial;
-      if (!oneMore || !ApplyOneRow(list, model, change)) ShowAllRows(list, model);
-      *shown = change.serial;
+    if (*shown != model.ChangeSerial()) {
+      if (!ApplyChanges(list, model, *shown)) ShowAllRows(list, model);
+      *shown = model.ChangeSerial();
     }
     if (model.ItemIndex() >= 0)
       list->setCurrentRow(model.ItemIndex(), QItemSelectionModel::NoUpdate);
@@ -234,7 +245,7 @@ void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onCl
       model.SetItemIndex(selected.isEmpty() ? -1 : list->row(selected.first()));
     }
     link.MarkShown(model);
-    *shown = model.LastChange().serial;
+    *shown = model.ChangeSerial();
   };
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, take);
   QObject::connect(list, &QListWidget::currentRowChanged, list, take);

@@ -10,9 +10,15 @@ bool ByteLess(const std::string& a, const std::string& b) { return a < b; }
 
 }  // namespace
 
-void TItemList::Changed(TListChange::Kind kind, int row, int otherRow) {
-  lastChange_ = {kind, row, otherRow, lastChange_.serial + 1};
+void TItemList::Changed(TListChange change) {
+  change.serial = ++serial_;
+  changes_[serial_ % kKeptChanges] = std::move(change);
   Touch();
+}
+
+const TListChange* TItemList::Change(std::uint64_t serial) const {
+  if (serial == 0 || serial > serial_ || serial_ - serial >= kKeptChanges) return nullptr;
+  return &changes_[serial % kKeptChanges];
 }
 
 void TItemList::SortItems() {
@@ -28,7 +34,7 @@ void TItemList::SetSorted(bool s) {
     itemIndex_ = -1;
   }
   sorted_ = s;
-  Changed(TListChange::kAll);
+  Changed({TListChange::kAll});
 }
 
 void TItemList::SetOrder(TItemOrder order) {
@@ -37,7 +43,7 @@ void TItemList::SetOrder(TItemOrder order) {
   SortItems();
   ItemsReset();
   itemIndex_ = -1;
-  Changed(TListChange::kAll);
+  Changed({TListChange::kAll});
 }
 
 int TItemList::Add(std::string item) {
@@ -56,7 +62,7 @@ void TItemList::Insert(int index, std::string item) {
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
   ItemInserted(at);
   if (itemIndex_ >= static_cast<int>(at)) ++itemIndex_;
-  Changed(TListChange::kInserted, static_cast<int>(at));
+  Changed({.kind = TListChange::kInserted, .row = static_cast<int>(at), .text = items_[at]});
 }
 
 void TItemList::Delete(int index) {
@@ -65,21 +71,21 @@ void TItemList::Delete(int index) {
   ItemRemoved(static_cast<std::size_t>(index));
   if (itemIndex_ == index) itemIndex_ = -1;
   else if (itemIndex_ > index) --itemIndex_;
-  Changed(TListChange::kRemoved, index);
+  Changed({.kind = TListChange::kRemoved, .row = index});
 }
 
 void TItemList::SetItem(int index, std::string item) {
   if (index < 0 || index >= Count()) return;
   if (items_[static_cast<std::size_t>(index)] == item) return;
   items_[static_cast<std::size_t>(index)] = std::move(item);
-  Changed(TListChange::kReplaced, index);
+  Changed({.kind = TListChange::kReplaced, .row = index, .text = items_[static_cast<std::size_t>(index)]});
 }
 
 void TItemList::Clear() {
   items_.clear();
   ItemsReset();
   itemIndex_ = -1;
-  Changed(TListChange::kAll);
+  Changed({TListChange::kAll});
 }
 
 void TItemList::SetItems(std::vector<std::string> items) {
@@ -87,7 +93,7 @@ void TItemList::SetItems(std::vector<std::string> items) {
   if (sorted_) SortItems();
   ItemsReset();
   itemIndex_ = -1;
-  Changed(TListChange::kAll);
+  Changed({TListChange::kAll});
 }
 
 void TItemList::SetItemIndex(int i) {
@@ -95,7 +101,10 @@ void TItemList::SetItemIndex(int i) {
   if (i == itemIndex_) return;
   const int old = itemIndex_;
   itemIndex_ = i;
-  Changed(TListChange::kSelection, i, old);
+  if (SelectionIsItemIndex())
+    Changed({.kind = TListChange::kSelection, .row = i, .selected = true, .otherRow = old, .otherSelected = false});
+  else
+    Changed({.kind = TListChange::kSelection});
 }
 
 void TListBox::ItemInserted(std::size_t at) {
@@ -124,7 +133,7 @@ void TListBox::SetSelected(int i, bool s) {
   char v = s ? 1 : 0;
   if (selected_[static_cast<std::size_t>(i)] == v) return;
   selected_[static_cast<std::size_t>(i)] = v;
-  Changed(TListChange::kSelection, i);
+  Changed({.kind = TListChange::kSelection, .row = i, .selected = s});
 }
 
 int TListBox::SelCount() const {

@@ -3,6 +3,7 @@
 // a model whenever its revision counter has moved.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -80,22 +81,25 @@ class TWithText : public Base {
 // One-line edit.
 using TEdit = TWithText<TControl>;
 
-// What the last change of a list's items or selection was, so that a view
-// can apply just that one row. Serial counts the list's changes of items and
-// selection (not of its other properties): a view that has seen serial - 1
-// needs only this change; one that is further behind re-reads the whole list.
+// One change of a list's items or selection, so that a view can apply just
+// that row. Serials count these changes (not those of the list's other
+// properties); a list keeps its last few, so a view that is a few changes
+// behind applies them one by one and one further behind re-reads the list.
 struct TListChange {
   enum Kind : std::uint8_t {
     kAll,        // any number of rows changed: re-read them all
-    kInserted,   // Row was inserted
-    kRemoved,    // Row was removed
-    kReplaced,   // the text of Row changed
-    kSelection,  // the selection of Row and OtherRow (either may be -1) or the item index changed
+    kInserted,   // row was inserted, with text (unselected)
+    kRemoved,    // row was removed
+    kReplaced,   // the text of row became text
+    kSelection,  // row (and otherRow) became selected or not; -1: none (the item index moved)
   };
   Kind kind = kAll;
-  int row = -1;
-  int otherRow = -1;
   std::uint64_t serial = 0;
+  int row = -1;
+  bool selected = false;
+  int otherRow = -1;
+  bool otherSelected = false;
+  std::string text;
 };
 
 // The order of a sorted list: true when a sorts before b.
@@ -129,7 +133,12 @@ class TItemList : public TControl {
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int i);
 
-  const TListChange& LastChange() const { return lastChange_; }
+  // The serial of the last change of items or selection (0: none yet).
+  std::uint64_t ChangeSerial() const { return serial_; }
+  // The change of that serial while it is one of the last kKeptChanges; null
+  // for an older one.
+  const TListChange* Change(std::uint64_t serial) const;
+  static constexpr std::size_t kKeptChanges = 16;
 
  protected:
   // Hooks for state kept parallel to the items (a list box's selection).
@@ -137,7 +146,9 @@ class TItemList : public TControl {
   virtual void ItemRemoved(std::size_t) {}
   virtual void ItemsReset() {}
   // Records a change of items or selection and raises the revision.
-  void Changed(TListChange::Kind kind, int row = -1, int otherRow = -1);
+  void Changed(TListChange change);
+  // True where the selection is the item index (not a multi-select list box).
+  virtual bool SelectionIsItemIndex() const { return true; }
 
   std::vector<std::string> items_;
   bool sorted_ = false;
@@ -147,7 +158,8 @@ class TItemList : public TControl {
   void SortItems();
 
   TItemOrder order_ = nullptr;
-  TListChange lastChange_;
+  std::uint64_t serial_ = 0;
+  std::array<TListChange, kKeptChanges> changes_{};
 };
 
 class TListBox : public TItemList {
@@ -157,7 +169,7 @@ class TListBox : public TItemList {
   void SetMultiSelect(bool m) {
     if (m == multiSelect_) return;
     multiSelect_ = m;
-    Changed(TListChange::kAll);
+    Changed({TListChange::kAll});
   }
   bool Selected(int i) const;
   void SetSelected(int i, bool s);
@@ -167,6 +179,7 @@ class TListBox : public TItemList {
   void ItemInserted(std::size_t at) override;
   void ItemRemoved(std::size_t at) override;
   void ItemsReset() override { selected_.assign(items_.size(), 0); }
+  bool SelectionIsItemIndex() const override { return !multiSelect_; }
 
   bool multiSelect_ = false;
   // Selection of a multi-select list, kept parallel to the items.

@@ -97,6 +97,17 @@ TEST_F(SafeFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
   ::chmod(dir.File("ro").c_str(), 0755);
 }
 
+// An ordinary user's save (which names the new file through /proc, as it
+// may not link an unnamed file directly) creates and replaces files.
+TEST_F(SafeFileTest, UserSavesCreateAndReplaceFiles) {
+  fs::create_directory(dir.Path() / "home");
+  ASSERT_EQ(::chmod(dir.File("home").c_str(), 0777), 0);
+  const std::string path = dir.File("home/r.txt");
+  EXPECT_TRUE(test::RunUnprivileged([&] { return Saves(path, "first\r\n") && Saves(path, "second\r\n"); }));
+  EXPECT_EQ(ReadBytes(path), "second\r\n");
+  EXPECT_EQ(Entries(dir.Path() / "home"), std::vector<std::string>{"r.txt"});
+}
+
 // A link whose file does not exist yet: the file is created where the link
 // points, and the link stays a link; through a chain and a relative target too.
 TEST_F(SafeFileTest, DanglingLinkGetsItsFileAndStaysALink) {

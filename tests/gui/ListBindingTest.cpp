@@ -98,15 +98,28 @@ TEST_F(ListBindingTest, OneChangeReachesTheWidgetAsOneRow) {
   }
 }
 
-TEST_F(ListBindingTest, SeveralChangesBetweenSyncsAreShownWhole) {
-  form->ListBox.SetSelected(3, true);
-  form->ListBox.Add("A TV1 1 CODE None 01*");
-  form->ListBox.Delete(10);
-  form->ListBox.SetSelected(20, true);
-  link.Sync();
+// A handler may make a few changes before the window syncs: they are applied
+// row by row, in order; many more are shown by re-reading the list.
+TEST_F(ListBindingTest, SeveralChangesBetweenSyncs) {
+  const Work few = Measure([&] {
+    form->ListBox.SetSelected(3, true);
+    form->ListBox.SetItemIndex(3);
+    form->ListBox.Add("A TV1 1 CODE None 01*");
+    form->ListBox.Delete(10);
+    form->ListBox.SetItem(0, "B TV1 1 CODE None 01*");
+    form->ListBox.SetSelected(20, true);
+  });
+  EXPECT_EQ(few.resets, 0);
+  EXPECT_EQ(few.inserted, 1);
+  EXPECT_EQ(few.removed, 1);
+  EXPECT_LE(few.selects, 2);
   ExpectShowsTheModel();
-  form->ListBox.Clear();
-  link.Sync();
+
+  Measure([&] {
+    for (int i = 0; i < 40; ++i) form->ListBox.SetSelected(100 + i, true);
+  });
+  ExpectShowsTheModel();
+  Measure([&] { form->ListBox.Clear(); });
   ExpectShowsTheModel();
 }
 
