@@ -1,11 +1,12 @@
 // The registry file and registration at realistic and large sizes: loading
 // and saving 300 DATA entries of 1,100-character signals plus 2,000 CODE
-// entries, and registering one entry into lists of 1,000 to 10,000 lines
-// (a sorted insert and the user-caption pass, both linear).
+// entries, against reading and writing the same bytes in-process (the least
+// any load or save costs); loading 100,000 unsorted lines and 10,000 makers;
+// and registering one entry into lists of 1,000 to 10,000 lines (a sorted
+// insert and the user-caption pass, both linear).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,18 +114,91 @@ void BM_LoadLargeRegistry(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargeRegistry)->Unit(benchmark::kMillisecond);
 
-// The yardstick: copying the same file with cp (a process start and a copy).
-void BM_CopyLargeRegistryWithCp(benchmark::State& state) {
+// The yardsticks: the same bytes read into memory, and written to a new
+// file and flushed to disk, in this process, as a load and a save do at the
+// least.
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[64 * 1024];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+void BM_ReadLargeRegistryBytes(benchmark::State& state) {
   Bench b;
   FillLarge(*b.form);
   const std::string path = b.File("large.txt");
   b.form->WriteRegistry(path);
-  const std::string command = "cp '" + path + "' '" + b.File("copy.txt") + "'";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadAll(path));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_CopyLargeRegistryWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadLargeRegistryBytes)->Unit(benchmark::kMillisecond);
+
+void BM_WriteLargeRegistryBytes(benchmark::State& state) {
+  Bench b;
+  FillLarge(*b.form);
+  const std::string path = b.File("large.txt");
+  b.form->WriteRegistry(path);
+  const std::string bytes = ReadAll(path);
+  const std::string copy = b.File("copy.txt");
+  for (auto _ : state) {
+    int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+              ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) state.SkipWithError("the copy could not be written");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WriteLargeRegistryBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A file of `lines` CODE lines in an order far from sorted, with `makers`
+// distinct makers (each in any letter case only once).
+std::string UnsortedFile(int lines, int makers) {
+  std::string file;
+  file.reserve(static_cast<std::size_t>(lines) * 40);
+  unsigned state = 12345;
+  for (int i = 0; i < lines; ++i) {
+    state = state * 1103515245u + 12345u;
+    int maker = static_cast<int>((state >> 8) % static_cast<unsigned>(makers));
+    file += "Mk" + std::to_string(maker) + " TV1 " + std::to_string(i % 15 + 1) + " CODE C" +
+            std::to_string(state >> 16) + " " + std::to_string(i % 100) + "*\r\n";
+  }
+  return file;
+}
+
+void LoadFile(benchmark::State& state, const std::string& bytes, int expectedLines) {
+  Bench b;
+  const std::string path = b.File("big.txt");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  for (auto _ : state) b.form->ReadRegistry(path);
+  if (b.form->ListBox.Count() != expectedLines) state.SkipWithError("the registry did not load whole");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+// 100,000 lines in no order, among 50 makers: the sorting of the list.
+void BM_LoadUnsorted100000Lines(benchmark::State& state) {
+  LoadFile(state, UnsortedFile(100000, 50), 100000);
+}
+BENCHMARK(BM_LoadUnsorted100000Lines)->Unit(benchmark::kMillisecond);
+
+// 20,000 lines among 10,000 makers: the maker lists.
+void BM_Load10000Makers(benchmark::State& state) {
+  std::string file;
+  for (int i = 0; i < 10000; ++i)
+    file += "Maker" + std::to_string((i * 7919) % 10000) + " TV1 1 CODE None 01*\r\n" + "maker" +
+            std::to_string((i * 7919) % 10000) + " USER 1 CODE None 02*\r\n";
+  LoadFile(state, file, 20000);
+}
+BENCHMARK(BM_Load10000Makers)->Unit(benchmark::kMillisecond);
 
 // The pure reader alone over the same bytes, without the form.
 void BM_ReadLinesLargeRegistry(benchmark::State& state) {

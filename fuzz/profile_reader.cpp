@@ -14,13 +14,6 @@ namespace {
 
 using zecon::ProfileLine;
 
-std::string_view TrimBlanks(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string_view NextField(std::string_view& s) {
   std::size_t tab = s.find('\t');
   std::string_view field = s.substr(0, tab);
@@ -53,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!updated) return 0;
 
   auto written = zecon::FindProfileValue(*updated, section, key);
-  Check(written && *written == TrimBlanks(value).substr(0, TrimBlanks(value).find('\0')));
+  // Whole, blanks and quotes included: the edit quotes where reading would trim.
+  Check(written && *written == value);
 
   // Every other key of the file reads the same before and after.
   std::string_view current;

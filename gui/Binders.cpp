@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "ByteLimitValidator.h"
 #include "ListBoxWidget.h"
 #include "QtText.h"
@@ -147,20 +151,77 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
   });
 }
 
+namespace {
+
+// Applies one change of the model to a list that shows the state just
+// before it. False when the list does not fit that change, so that it is
+// re-read whole.
+bool ApplyChange(ListBoxWidget* list, const TListChange& change) {
+  const int row = change.row;
+  switch (change.kind) {
+    case TListChange::kInserted:
+      if (row < 0 || row > list->count()) return false;
+      list->insertItem(row, ToQt(change.text));
+      return true;
+    case TListChange::kRemoved:
+      if (row < 0 || row >= list->count()) return false;
+      delete list->takeItem(row);
+      return true;
+    case TListChange::kReplaced:
+      if (row < 0 || row >= list->count()) return false;
+      list->item(row)->setText(ToQt(change.text));
+      return true;
+    case TListChange::kSelection:
+      for (auto [r, selected] : {std::pair{change.otherRow, change.otherSelected}, std::pair{row, change.selected}}) {
+        if (r < 0) continue;
+        if (r >= list->count()) return false;
+        list->item(r)->setSelected(selected);
+      }
+      return true;
+    case TListChange::kAll:
+      break;
+  }
+  return false;
+}
+
+// Applies the model's changes after the one the list shows, while the model
+// still keeps them all; false when the list has to be re-read whole.
+bool ApplyChanges(ListBoxWidget* list, const TListBox& model, std::optional<std::uint64_t> shown) {
+  if (!shown) return false;
+  for (std::uint64_t serial = *shown + 1; serial <= model.ChangeSerial(); ++serial) {
+    const TListChange* change = model.Change(serial);
+    if (!change || !ApplyChange(list, *change)) return false;
+  }
+  return list->count() == model.Count();
+}
+
+void ShowAllRows(ListBoxWidget* list, const TListBox& model) {
+  const QStringList items = ToQt(model.Items());
+  if (!SameItems(list, items)) {
+    list->clear();
+    list->addItems(items);
+  }
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(model.Selected(i));
+}
+
+}  // namespace
+
 void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onClick) {
   list->setObjectName(QString::fromStdString(model.Name()));
-  link.Bind(model, [list, &model] {
+  // The last change of items or selection the widget shows: the model's
+  // changes since are applied row by row while it keeps them (a registry of
+  // 100,000 lines is not compared line by line on every registration or click).
+  auto shown = std::make_shared<std::optional<std::uint64_t>>();
+  link.Bind(model, [list, &model, shown] {
     QSignalBlocker block(list);
     QSignalBlocker blockSelection(list->selectionModel());
     ApplyCommon(list, model);
     list->setSelectionMode(model.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                : QAbstractItemView::SingleSelection);
-    const QStringList items = ToQt(model.Items());
-    if (!SameItems(list, items)) {
-      list->clear();
-      list->addItems(items);
+    if (*shown != model.ChangeSerial()) {
+      if (!ApplyChanges(list, model, *shown)) ShowAllRows(list, model);
+      *shown = model.ChangeSerial();
     }
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(model.Selected(i));
     if (model.ItemIndex() >= 0)
       list->setCurrentRow(model.ItemIndex(), QItemSelectionModel::NoUpdate);
     else
@@ -168,17 +229,23 @@ void BindList(FormLink& link, ListBoxWidget* list, TListBox& model, Handler onCl
     // The view was told by hand while its signals were blocked.
     list->viewport()->update();
   });
-  auto take = [&link, &model, list] {
+  auto take = [&link, &model, list, shown] {
     if (link.Syncing()) return;
     if (model.MultiSelect()) {
-      for (int i = 0; i < list->count() && i < model.Count(); ++i)
-        model.SetSelected(i, list->item(i)->isSelected());
+      // The selected rows as the widget has them, without asking row by row.
+      std::vector<char> selected(static_cast<std::size_t>(model.Count()), 0);
+      for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+        if (index.row() >= 0 && index.row() < model.Count()) selected[static_cast<std::size_t>(index.row())] = 1;
+      for (int i = 0; i < model.Count(); ++i)
+        if (model.Selected(i) != (selected[static_cast<std::size_t>(i)] != 0))
+          model.SetSelected(i, selected[static_cast<std::size_t>(i)] != 0);
       model.SetItemIndex(list->currentRow());
     } else {
       const QList<QListWidgetItem*> selected = list->selectedItems();
       model.SetItemIndex(selected.isEmpty() ? -1 : list->row(selected.first()));
     }
     link.MarkShown(model);
+    *shown = model.ChangeSerial();
   };
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, take);
   QObject::connect(list, &QListWidget::currentRowChanged, list, take);

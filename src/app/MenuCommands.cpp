@@ -28,9 +28,11 @@ void TZeControll::KF2Click() {
   FontDialogFont = *chosen;
   // Style and colour hold for this run; only name and size are kept.
   Font.SetFont(*chosen);
-  Profile.WritePrivateProfileString("Font", "name", chosen->Name);
-  if (int points = PointSize(*chosen); points > 0)
-    Profile.WritePrivateProfileString("Font", "Size", DecimalText(points));
+  // A failed write is an input/output error, shown like any other: the
+  // window has the font for this run, the next start will not.
+  std::vector<ProfileEntry> entries{{"Font", "name", chosen->Name}};
+  if (int points = PointSize(*chosen); points > 0) entries.push_back({"Font", "Size", DecimalText(points)});
+  Profile.WriteProfileEntries(entries);
 }
 
 void TZeControll::KH2Click() {

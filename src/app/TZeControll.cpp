@@ -1,5 +1,6 @@
 #include "app/TZeControll.h"
 
+#include "registry/SignalRegistry.h"
 #include "text/Cp932.h"
 #include "timer/DayWords.h"
 
@@ -87,6 +88,7 @@ void TZeControll::BuildTimerPage() {
 }
 
 void TZeControll::BuildDataPage() {
+  ListBox.SetOrder(RegistryLineLess);
   ListBox.SetSorted(true);
   ListBox.SetMultiSelect(true);
   Total.SetCaption(Sjis("件数"));

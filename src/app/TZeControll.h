@@ -123,6 +123,8 @@ class TZeControll : public SessionHost {
   // ---- Registry ------------------------------------------------------------
   void ClearRegistry();
   void AddMaker(const std::string& maker, const std::string& category);
+  // The maker list of a category (ComboTv, ComboVtr, ComboExt); null for any other.
+  TComboBox* MakerListOf(const std::string& category);
   // Slot number, or -1 when refused (its message box shown).
   int StoreSignalText(const std::string& signalText);
   void SetUserCaptions();

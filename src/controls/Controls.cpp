@@ -10,21 +10,48 @@ bool ByteLess(const std::string& a, const std::string& b) { return a < b; }
 
 }  // namespace
 
+void TItemList::Changed(TListChange change) {
+  change.serial = ++serial_;
+  changes_[serial_ % kKeptChanges] = std::move(change);
+  Touch();
+}
+
+const TListChange* TItemList::Change(std::uint64_t serial) const {
+  if (serial == 0 || serial > serial_ || serial_ - serial >= kKeptChanges) return nullptr;
+  return &changes_[serial % kKeptChanges];
+}
+
+void TItemList::SortItems() {
+  // Stable: items that are equal keep the order they were added in, as
+  // adding them one by one would have placed them.
+  std::stable_sort(items_.begin(), items_.end(), order_ ? order_ : ByteLess);
+}
+
 void TItemList::SetSorted(bool s) {
   if (s && !sorted_) {
-    std::stable_sort(items_.begin(), items_.end(), ByteLess);
+    SortItems();
     ItemsReset();
     itemIndex_ = -1;
   }
   sorted_ = s;
-  Touch();
+  Changed({TListChange::kAll});
+}
+
+void TItemList::SetOrder(TItemOrder order) {
+  order_ = order;
+  if (!sorted_) return;
+  SortItems();
+  ItemsReset();
+  itemIndex_ = -1;
+  Changed({TListChange::kAll});
 }
 
 int TItemList::Add(std::string item) {
   std::size_t index = items_.size();
   if (sorted_) {
     index = static_cast<std::size_t>(
-        std::upper_bound(items_.begin(), items_.end(), item, ByteLess) - items_.begin());
+        std::upper_bound(items_.begin(), items_.end(), item, order_ ? order_ : ByteLess) -
+        items_.begin());
   }
   Insert(static_cast<int>(index), std::move(item));
   return static_cast<int>(index);
@@ -35,7 +62,7 @@ void TItemList::Insert(int index, std::string item) {
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
   ItemInserted(at);
   if (itemIndex_ >= static_cast<int>(at)) ++itemIndex_;
-  Touch();
+  Changed({.kind = TListChange::kInserted, .row = static_cast<int>(at), .text = items_[at]});
 }
 
 void TItemList::Delete(int index) {
@@ -44,28 +71,40 @@ void TItemList::Delete(int index) {
   ItemRemoved(static_cast<std::size_t>(index));
   if (itemIndex_ == index) itemIndex_ = -1;
   else if (itemIndex_ > index) --itemIndex_;
-  Touch();
+  Changed({.kind = TListChange::kRemoved, .row = index});
 }
 
 void TItemList::SetItem(int index, std::string item) {
   if (index < 0 || index >= Count()) return;
+  if (items_[static_cast<std::size_t>(index)] == item) return;
   items_[static_cast<std::size_t>(index)] = std::move(item);
-  Touch();
+  Changed({.kind = TListChange::kReplaced, .row = index, .text = items_[static_cast<std::size_t>(index)]});
 }
 
 void TItemList::Clear() {
   items_.clear();
   ItemsReset();
   itemIndex_ = -1;
-  Touch();
+  Changed({TListChange::kAll});
 }
 
 void TItemList::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
-  if (sorted_) std::stable_sort(items_.begin(), items_.end(), ByteLess);
+  if (sorted_) SortItems();
   ItemsReset();
   itemIndex_ = -1;
-  Touch();
+  Changed({TListChange::kAll});
+}
+
+void TItemList::SetItemIndex(int i) {
+  if (i < -1 || i >= Count()) i = -1;
+  if (i == itemIndex_) return;
+  const int old = itemIndex_;
+  itemIndex_ = i;
+  if (SelectionIsItemIndex())
+    Changed({.kind = TListChange::kSelection, .row = i, .selected = true, .otherRow = old, .otherSelected = false});
+  else
+    Changed({.kind = TListChange::kSelection});
 }
 
 void TListBox::ItemInserted(std::size_t at) {
@@ -94,7 +133,7 @@ void TListBox::SetSelected(int i, bool s) {
   char v = s ? 1 : 0;
   if (selected_[static_cast<std::size_t>(i)] == v) return;
   selected_[static_cast<std::size_t>(i)] = v;
-  Touch();
+  Changed({.kind = TListChange::kSelection, .row = i, .selected = s});
 }
 
 int TListBox::SelCount() const {

@@ -3,6 +3,7 @@
 // a model whenever its revision counter has moved.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -80,8 +81,32 @@ class TWithText : public Base {
 // One-line edit.
 using TEdit = TWithText<TControl>;
 
-// List of byte-string items. A sorted list inserts in byte order (strcmp), after
-// the items equal to the new one.
+// One change of a list's items or selection, so that a view can apply just
+// that row. Serials count these changes (not those of the list's other
+// properties); a list keeps its last few, so a view that is a few changes
+// behind applies them one by one and one further behind re-reads the list.
+struct TListChange {
+  enum Kind : std::uint8_t {
+    kAll,        // any number of rows changed: re-read them all
+    kInserted,   // row was inserted, with text (unselected)
+    kRemoved,    // row was removed
+    kReplaced,   // the text of row became text
+    kSelection,  // row (and otherRow) became selected or not; -1: none (the item index moved)
+  };
+  Kind kind = kAll;
+  std::uint64_t serial = 0;
+  int row = -1;
+  bool selected = false;
+  int otherRow = -1;
+  bool otherSelected = false;
+  std::string text;
+};
+
+// The order of a sorted list: true when a sorts before b.
+using TItemOrder = bool (*)(const std::string& a, const std::string& b);
+
+// List of byte-string items. A sorted list inserts in byte order (strcmp), or
+// in the order it was given, after the items equal to the new one.
 class TItemList : public TControl {
  public:
   using TControl::TControl;
@@ -93,6 +118,9 @@ class TItemList : public TControl {
   bool Sorted() const { return sorted_; }
   // Switching sorting on sorts the present items, as list controls do.
   void SetSorted(bool s);
+  // The order of a sorted list (byte order by default); the present items are
+  // sorted by it when the list is sorted.
+  void SetOrder(TItemOrder order);
 
   // Adds an item; returns its index.
   int Add(std::string item);
@@ -103,24 +131,46 @@ class TItemList : public TControl {
   void SetItems(std::vector<std::string> items);
 
   int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int i) { Assign(itemIndex_, i < -1 || i >= Count() ? -1 : i); }
+  void SetItemIndex(int i);
+
+  // The serial of the last change of items or selection (0: none yet).
+  std::uint64_t ChangeSerial() const { return serial_; }
+  // The change of that serial while it is one of the last kKeptChanges; null
+  // for an older one.
+  const TListChange* Change(std::uint64_t serial) const;
+  static constexpr std::size_t kKeptChanges = 16;
 
  protected:
   // Hooks for state kept parallel to the items (a list box's selection).
   virtual void ItemInserted(std::size_t) {}
   virtual void ItemRemoved(std::size_t) {}
   virtual void ItemsReset() {}
+  // Records a change of items or selection and raises the revision.
+  void Changed(TListChange change);
+  // True where the selection is the item index (not a multi-select list box).
+  virtual bool SelectionIsItemIndex() const { return true; }
 
   std::vector<std::string> items_;
   bool sorted_ = false;
   int itemIndex_ = -1;
+
+ private:
+  void SortItems();
+
+  TItemOrder order_ = nullptr;
+  std::uint64_t serial_ = 0;
+  std::array<TListChange, kKeptChanges> changes_{};
 };
 
 class TListBox : public TItemList {
  public:
   using TItemList::TItemList;
   bool MultiSelect() const { return multiSelect_; }
-  void SetMultiSelect(bool m) { Assign(multiSelect_, m); }
+  void SetMultiSelect(bool m) {
+    if (m == multiSelect_) return;
+    multiSelect_ = m;
+    Changed({TListChange::kAll});
+  }
   bool Selected(int i) const;
   void SetSelected(int i, bool s);
   int SelCount() const;
@@ -129,6 +179,7 @@ class TListBox : public TItemList {
   void ItemInserted(std::size_t at) override;
   void ItemRemoved(std::size_t at) override;
   void ItemsReset() override { selected_.assign(items_.size(), 0); }
+  bool SelectionIsItemIndex() const override { return !multiSelect_; }
 
   bool multiSelect_ = false;
   // Selection of a multi-select list, kept parallel to the items.

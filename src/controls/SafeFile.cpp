@@ -1,12 +1,16 @@
 #include "controls/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "controls/Errors.h"
 #include "text/Cp932.h"
@@ -21,48 +25,50 @@ std::string InOutErrorText(const std::string& what, const std::string& fileName,
 
 namespace {
 
+constexpr char kCannotWrite[] = "ファイルに書き込めません";
+// Names of the new content while it is being put in place. A save holds a
+// lock on its file from creation to rename; one that nobody holds was left by
+// a save that was killed, and the next save in that folder removes it.
+constexpr std::string_view kTempPrefix = ".zecon-save-";
+
 [[noreturn]] void Fail(const char* whatUtf8, const std::string& fileName, int errorNumber) {
   throw EInOutError(InOutErrorText(Sjis(whatUtf8), fileName, errorNumber));
 }
 
-// The temporary file of one save: removed unless it was renamed into place.
-class TemporaryFile {
+class Fd {
  public:
-  explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-  }
-  ~TemporaryFile() {
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
     if (fd_ >= 0) ::close(fd_);
-    if (!renamed_) ::unlink(path_.c_str());
   }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  int Fd() const { return fd_; }
-  const std::string& Path() const { return path_; }
-  bool Opened() const { return fd_ >= 0; }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes the descriptor; the close result, as close() gives it.
   int Close() {
     int rc = ::close(fd_);
     fd_ = -1;
     return rc;
   }
-  void Renamed() { renamed_ = true; }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  bool renamed_ = false;
+  int fd_;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {
+  off_t at = 0;
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
   }
   return true;
 }
@@ -72,52 +78,222 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string BaseOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a name leads to through any symbolic links, followed one by one so
+// that a dangling link gives the missing file it names (which the save then
+// creates), not the link itself. False (errno set) for a loop.
+bool FollowLinks(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return true;  // not a link after all: the save reports what it meets
+    target.resize(static_cast<std::size_t>(n));
+    path = !target.empty() && target.front() == '/' ? target : FolderOf(path) + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool IsTempName(std::string_view name) { return name.substr(0, kTempPrefix.size()) == kTempPrefix; }
+
+// Removes what killed saves left in the folder: temporary files of this user
+// that no running save holds.
+void RemoveLeftovers(int dirFd) {
+  int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scanFd < 0) return;
+  DIR* dir = ::fdopendir(scanFd);
+  if (!dir) {
+    ::close(scanFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name)) continue;
+    Fd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat held {}, named {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid())
+      continue;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save in progress
+    // Still the file that was locked under that name.
+    if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      ::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+std::string RandomTempName() {
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name(kTempPrefix);
+  for (int i = 0; i < 12; ++i) name += letters[random() % (sizeof letters - 1)];
+  return name;
+}
+
+// Gives an unnamed file (O_TMPFILE) a temporary name in the folder.
+bool LinkUnnamed(int fd, int dirFd, const std::string& name) {
+  if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  // Without the capability AT_EMPTY_PATH asks for, through /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A new named file in the folder under a temporary name, locked, for systems
+// without unnamed files. -1 with errno set when none can be made.
+int CreateNamedTemp(int dirFd, mode_t mode, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = RandomTempName();
+    int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Between creation and lock, another save may have taken the file for a
+    // leftover and removed it; then start again under a new name.
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev)
+      return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Rewrites an existing file where it stands, for a folder in which no new
+// file can be made, or a file whose owner a new one would not keep. Blocks
+// for the new content are claimed first where the system allows, so that a
+// full disk is found before any old byte is overwritten; the old content is
+// cut only after the new one is written.
+void RewriteInPlace(const std::string& target, const std::string& fileName, std::string_view bytes) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) Fail(kCannotWrite, fileName, errno);
+  if (!bytes.empty() && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    Fail(kCannotWrite, fileName, errno);
+  if (!WriteAll(fd.Get(), bytes)) Fail(kCannotWrite, fileName, errno);
+  if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) Fail(kCannotWrite, fileName, errno);
+  if (::fsync(fd.Get()) != 0 && errno != EINVAL) Fail(kCannotWrite, fileName, errno);
+  if (fd.Close() != 0) Fail(kCannotWrite, fileName, errno);
+}
+
 }  // namespace
 
 void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
-  const char* cannotWrite = "ファイルに書き込めません";
   if (fileName.empty() || fileName.find('\0') != std::string::npos)
     Fail("ファイル名が正しくありません", fileName, 0);
 
-  // A link is kept: the file it names is the one replaced.
+  // A link is kept: the file it names is the one replaced, or created.
   std::string target = fileName;
+  if (!FollowLinks(target)) Fail(kCannotWrite, fileName, errno);
+  const std::string folder = FolderOf(target);
+  const std::string base = BaseOf(target);
+
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
+  const bool exists = ::stat(target.c_str(), &st) == 0;
   mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (exists) {
     // Renaming would replace a file that may not be written; refuse as
     // rewriting it in place would.
-    if (S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0)
-      Fail(cannotWrite, fileName, errno);
+    if (S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) Fail(kCannotWrite, fileName, errno);
+    if (S_ISDIR(st.st_mode)) Fail(kCannotWrite, fileName, EISDIR);
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
+  const bool inPlaceAllowed = exists && S_ISREG(st.st_mode);
 
-  TemporaryFile temp(FolderOf(target) + ".zecon-save-XXXXXX");
-  if (!temp.Opened()) Fail(cannotWrite, fileName, errno);
-  ::fchmod(temp.Fd(), mode);  // best effort: the content matters more than its mode
-  if (!WriteAll(temp.Fd(), bytes)) Fail(cannotWrite, fileName, errno);
-  if (::fsync(temp.Fd()) != 0 && errno != EINVAL) Fail(cannotWrite, fileName, errno);
-  if (temp.Close() != 0) Fail(cannotWrite, fileName, errno);
-  if (::rename(temp.Path().c_str(), target.c_str()) != 0)
-    Fail("ファイルを置き換えられません", fileName, errno);
-  temp.Renamed();
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0) Fail(kCannotWrite, fileName, errno);
+  RemoveLeftovers(dir.Get());
 
-  // Makes the rename itself durable; a failure here loses nothing already written.
-  std::string folder = FolderOf(target);
-  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
+  // The new content in a file of its own: its owner, mode and bytes, on disk.
+  enum class Prepared { kDone, kOwnerNotKept, kFailed };
+  auto prepare = [&](int fd) {
+    // The file keeps its owner and group when another user (root) saves it.
+    if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0 && inPlaceAllowed)
+      return Prepared::kOwnerNotKept;
+    ::fchmod(fd, mode);  // best effort: the content matters more than its mode
+    if (!WriteAll(fd, bytes)) return Prepared::kFailed;
+    if (::fsync(fd) != 0 && errno != EINVAL) return Prepared::kFailed;
+    return Prepared::kDone;
+  };
+  auto finish = [&] {
+    // Makes the new name itself durable; a failure here loses nothing written.
+    ::fsync(dir.Get());
+  };
+
+  // Made unnamed where the system can, the new content gets a name only when
+  // complete, so that a save killed half-way leaves nothing behind.
+  {
+    Fd temp(::openat(dir.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (temp.Get() < 0) {
+      const int error = errno;
+      // A folder in which no new file can be made: the file is rewritten where it is.
+      if (IsPermissionError(error) && inPlaceAllowed) return RewriteInPlace(target, fileName, bytes);
+      // Anything but "no unnamed files here" (an older or a network file system) ends the save.
+      if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) Fail(kCannotWrite, fileName, error);
+    } else {
+      ::flock(temp.Get(), LOCK_EX | LOCK_NB);  // held once it has a name
+      switch (prepare(temp.Get())) {
+        case Prepared::kOwnerNotKept: return RewriteInPlace(target, fileName, bytes);
+        case Prepared::kFailed: Fail(kCannotWrite, fileName, errno);
+        case Prepared::kDone: break;
+      }
+      // A new file takes its name at once; an existing one is replaced
+      // through a temporary name that is renamed over it right away.
+      if (!exists && LinkUnnamed(temp.Get(), dir.Get(), base)) return finish();
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = RandomTempName();
+        if (LinkUnnamed(temp.Get(), dir.Get(), name)) {
+          if (::renameat(dir.Get(), name.c_str(), dir.Get(), base.c_str()) != 0) {
+            const int error = errno;
+            ::unlinkat(dir.Get(), name.c_str(), 0);
+            Fail("ファイルを置き換えられません", fileName, error);
+          }
+          return finish();
+        }
+        if (errno != EEXIST) break;
+      }
+      // Linking failed (no /proc, say): the content is written again, named.
+    }
   }
+
+  std::string tempName;
+  Fd temp(CreateNamedTemp(dir.Get(), mode, tempName));
+  if (temp.Get() < 0) {
+    if (IsPermissionError(errno) && inPlaceAllowed) return RewriteInPlace(target, fileName, bytes);
+    Fail(kCannotWrite, fileName, errno);
+  }
+  // Removed on every failure below.
+  struct RemoveOnFailure {
+    int dirFd;
+    const std::string& name;
+    bool renamed = false;
+    ~RemoveOnFailure() {
+      if (!renamed) ::unlinkat(dirFd, name.c_str(), 0);
+    }
+  } cleanup{dir.Get(), tempName};
+  switch (prepare(temp.Get())) {
+    case Prepared::kOwnerNotKept: return RewriteInPlace(target, fileName, bytes);
+    case Prepared::kFailed: Fail(kCannotWrite, fileName, errno);
+    case Prepared::kDone: break;
+  }
+  if (::renameat(dir.Get(), tempName.c_str(), dir.Get(), base.c_str()) != 0)
+    Fail("ファイルを置き換えられません", fileName, errno);
+  cleanup.renamed = true;
+  finish();
 }
 
 }  // namespace zecon

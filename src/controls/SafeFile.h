@@ -7,11 +7,17 @@
 
 namespace zecon {
 
-// Writes the bytes to a temporary file in the target's folder and renames it
-// over the target, so that a failed save leaves the old file as it was. An
-// existing file keeps its permissions, and one that may not be written is
-// refused; a symbolic link keeps pointing at the file it names, which is
-// replaced. Throws EInOutError on any failure, the temporary file then removed.
+// Writes the bytes to a new file in the target's folder and renames it over
+// the target, so that a failed save leaves the old file as it was. The new
+// file has no name until it is complete (O_TMPFILE) where the file system
+// allows, and temporary files that killed saves left behind are removed, so a
+// crash leaves nothing beside the target. An existing file keeps its
+// permissions, owner and group, and one that may not be written is refused; a
+// symbolic link keeps pointing at the file it names, which is replaced or,
+// for a dangling link, created. Where no new file can be made in the folder,
+// or the owner could not be kept, an existing file is rewritten in place
+// (old content cut only after the new one is written). Throws EInOutError on
+// any failure, a temporary file then removed.
 void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
 
 // The EInOutError text: "ファイル入出力エラー: <what> (<file name>[: <reason>])".

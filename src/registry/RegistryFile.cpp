@@ -18,6 +18,7 @@ namespace zecon {
 namespace {
 
 constexpr unsigned char kCr = 13;
+constexpr unsigned char kLf = 10;
 constexpr unsigned char kCtrlZ = 26;
 
 bool IsWordByte(char c) { return static_cast<unsigned char>(c) > 32; }
@@ -52,6 +53,7 @@ bool RegistryLineReader::Feed(std::string_view bytes) {
         }
       }
       i = end;
+      afterCr_ = false;
       continue;
     }
     const auto c = static_cast<unsigned char>(bytes[i]);
@@ -60,7 +62,8 @@ bool RegistryLineReader::Feed(std::string_view bytes) {
       ended_ = true;
       return false;
     }
-    if (c == kCr) EndLine();
+    if (c == kCr || (c == kLf && !afterCr_)) EndLine();
+    afterCr_ = c == kCr;
     ++i;
   }
   return true;
@@ -112,8 +115,6 @@ std::string BuildRegistryFile(const std::vector<std::string>& lines, const Signa
 
 // ---- Files -------------------------------------------------------------------
 
-bool HasWildcard(std::string_view fileName) {
-  return fileName.find_first_of("*?") != std::string_view::npos;
-}
+bool NamesNoFile(std::string_view fileName) { return fileName.empty() || fileName.front() == '*'; }
 
 }  // namespace zecon

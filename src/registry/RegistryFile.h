@@ -22,7 +22,9 @@ using RegistryWords = std::array<std::string, 6>;
 // Splits registry file bytes into lines of words, by the loose grammar of
 // the format:
 // - a word is a run of bytes 33 to 255; bytes 0 to 32 separate words;
-// - CR (13) ends a line; LF, tab and the other control bytes only separate;
+// - CR (13) ends a line, and so does LF (10), except right after a CR: CR LF,
+//   a lone CR and a lone LF (a file saved by a Unix editor) each end one line;
+//   tab and the other control bytes only separate;
 // - the file ends after its last byte or at the first Ctrl-Z (26);
 // - only lines of exactly six words are handed over, the others are skipped;
 // - a last line without a line break is handed over whole.
@@ -53,6 +55,7 @@ class RegistryLineReader {
   std::size_t wordCount_ = 0;  // words of the line so far, stored or not
   bool inWord_ = false;
   bool tooLong_ = false;       // a word of this line passed kMaxWord
+  bool afterCr_ = false;       // the last byte taken was a CR
   bool ended_ = false;         // Ctrl-Z seen
 };
 
@@ -68,8 +71,10 @@ std::string BuildRegistryFile(const std::vector<std::string>& lines, const Signa
 // The longest file name the program remembers as its current registry file.
 inline constexpr std::size_t kFileNameLimit = 79;
 
-// True when the name holds a wildcard ("*" or "?"), which no file may bear.
-bool HasWildcard(std::string_view fileName);
+// True when the name means "no file": empty, or beginning with "*" (the
+// pattern "*.txt" that stands for no file yet). Any other name is a file,
+// "?" and "*" inside it included.
+bool NamesNoFile(std::string_view fileName);
 
 
 }  // namespace zecon

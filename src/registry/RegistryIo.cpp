@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "app/TZeControll.h"
@@ -19,56 +20,116 @@ struct FileCloser {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
+std::string FoldAsciiCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The makers a load adds to one maker list, found through an index of the
+// names it holds (compared as AddMaker compares, ignoring ASCII case) and
+// put into the list in one go, where it sorts them once: a file of thousands
+// of makers loads in linear time.
+class NewMakers {
+ public:
+  explicit NewMakers(TItemList& list) : list_(list) {
+    for (const std::string& item : list.Items()) known_.insert(FoldAsciiCase(item));
+  }
+  void Add(const std::string& maker) {
+    if (known_.insert(FoldAsciiCase(maker)).second) added_.push_back(maker);
+  }
+  // Stable sort: the same list as adding the makers one by one in file order.
+  void Commit() {
+    if (added_.empty()) return;
+    std::vector<std::string> items = list_.Items();
+    items.insert(items.end(), std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
+    added_.clear();
+    list_.SetItems(std::move(items));
+  }
+
+ private:
+  TItemList& list_;
+  std::unordered_set<std::string> known_;
+  std::vector<std::string> added_;
+};
+
 }  // namespace
 
 void TZeControll::ReadRegistry(const std::string& fileName) {
   ClearRegistry();
-  if (fileName.empty() || HasWildcard(fileName) || fileName.find('\0') != std::string::npos)
+  if (NamesNoFile(fileName) || fileName.find('\0') != std::string::npos)
     throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, ENOENT));
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
   if (!file) throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, errno));
 
-  RegistryLineReader reader([this](const RegistryWords& w) {
+  // The lines and makers are collected and given to the sorted lists at the
+  // end, sorted once; also when the load fails, so that what was read stays.
+  std::vector<std::string> lines;
+  NewMakers makers(MakerBox), tvMakers(ComboTv), vtrMakers(ComboVtr), userMakers(ComboExt);
+  auto commit = [&] {
+    ListBox.SetItems(std::move(lines));
+    for (NewMakers* list : {&makers, &tvMakers, &vtrMakers, &userMakers}) list->Commit();
+  };
+
+  RegistryLineReader reader([&](const RegistryWords& w) {
     // Built as the old short strings were: everything past 255 bytes is cut.
     std::string line = w[0] + " " + w[1] + " " + w[2] + " ";
     // Before the kind is looked at: a line skipped below still lists its maker.
-    if (w[2] != "99") AddMaker(Cut(w[0]), Cut(w[1]));
+    if (w[2] != "99") {
+      const std::string maker = Cut(w[0]);
+      makers.Add(maker);
+      const std::string category = Cut(w[1]);
+      if (TComboBox* list = MakerListOf(category)) {
+        (list == &ComboTv ? tvMakers : list == &ComboVtr ? vtrMakers : userMakers).Add(maker);
+      }
+    }
     line += w[3] + " " + w[4] + " ";
+    // Cut within its first five words, the line would no longer be an entry
+    // of six words, and would be lost at the next save and reload.
+    if (line.size() >= kTextLimit) return;
     if (w[3] == kCode) {
-      ListBox.Add(Cut(line + w[5]));
+      lines.push_back(Cut(line + w[5]));
     } else if (w[3] == kData) {
       if (Signals.SlotCount() >= SignalTable::kSlots) {
         Plat.MessageBox(Sjis("登録数オーバーしています"), Sjis("エラー"), TMsgButtons::Ok);
         return;
       }
-      // Cutting a DATA line could leave it naming another entry's slot (or
-      // none), so a line too long for its slot number is skipped instead.
-      std::string slot = DecimalText(Signals.SlotCount());
-      if (line.size() + slot.size() > kTextLimit) return;
-      Signals.Append(w[5]);
-      ListBox.Add(line + slot);
+      // The slot number is never cut: cut, it would name another entry's
+      // slot. It is new on every load and may have more digits than the one
+      // the line had when it was saved, so the line keeps it whole even where
+      // that makes it a byte or two longer than 255: every line a save writes
+      // reads back.
+      lines.push_back(line + DecimalText(Signals.Append(w[5])));
     }
   });
 
-  std::vector<char> buffer(kReadChunk);
-  for (;;) {
-    std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (n > 0 && !reader.Feed({buffer.data(), n})) break;
-    if (n < buffer.size()) {
-      if (std::ferror(file.get()))
-        throw EInOutError(InOutErrorText(Sjis("ファイルを読み込めません"), fileName, errno));
-      break;
+  try {
+    std::vector<char> buffer(kReadChunk);
+    for (;;) {
+      std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+      if (n > 0 && !reader.Feed({buffer.data(), n})) break;
+      if (n < buffer.size()) {
+        if (std::ferror(file.get()))
+          throw EInOutError(InOutErrorText(Sjis("ファイルを読み込めません"), fileName, errno));
+        break;
+      }
     }
+    reader.Finish();
+  } catch (...) {
+    commit();
+    throw;
   }
-  reader.Finish();
   file.reset();
+  commit();
 
   RefreshTotal();
   SetUserCaptions();
 }
 
 void TZeControll::WriteRegistry(const std::string& fileName) {
-  if (HasWildcard(fileName))
+  // A name beginning with "*" is the pattern of the dialogs, not a file.
+  if (!fileName.empty() && NamesNoFile(fileName))
     throw EInOutError(InOutErrorText(Sjis("ワイルドカードを含む名前には保存できません"), fileName));
   ReplaceFileContents(fileName, BuildRegistryFile(ListBox.Items(), Signals));
 }

@@ -1,5 +1,6 @@
 #include "registry/SignalRegistry.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/TZeControll.h"
@@ -30,7 +31,52 @@ bool SixWords(std::string_view line, std::array<std::string_view, 6>& words) {
   return words[5].find(' ') == std::string_view::npos;
 }
 
+bool IsDecimal(std::string_view word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Decimal words by value, without converting: fewer significant digits is
+// smaller, equal counts compare digit by digit.
+int CompareDecimal(std::string_view a, std::string_view b) {
+  auto significant = [](std::string_view w) {
+    std::size_t first = w.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : w.substr(first);
+  };
+  a = significant(a);
+  b = significant(b);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
 }  // namespace
+
+bool RegistryLineLess(const std::string& a, const std::string& b) {
+  // One pass over the common beginning, counting its spaces: fewer than five
+  // there, and the first difference decides in byte order.
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0, spaces = 0, sixth = 0;
+  for (; i < n && a[i] == b[i]; ++i) {
+    if (a[i] == ' ' && ++spaces == 5) {
+      sixth = i + 1;
+      break;
+    }
+  }
+  if (spaces < 5) {
+    if (i == n) return a.size() < b.size();
+    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  // The first five words are equal: one group. Numbers first, by value
+  // (ties by bytes, "07" before "7"), then the other words by bytes. A total
+  // order, so the group stays together under byte order against every other
+  // line.
+  std::string_view wa = std::string_view(a).substr(sixth), wb = std::string_view(b).substr(sixth);
+  const bool na = IsDecimal(wa), nb = IsDecimal(wb);
+  if (na != nb) return na;
+  if (na) {
+    if (int c = CompareDecimal(wa, wb); c != 0) return c < 0;
+  }
+  return wa < wb;
+}
 
 std::string SpacesToUnderscores(std::string_view text) {
   std::string out(text);
@@ -55,14 +101,17 @@ void TZeControll::ClearRegistry() {
   MakerBox.Clear();
 }
 
+TComboBox* TZeControll::MakerListOf(const std::string& category) {
+  if (category == "TV1" || category == "TV2") return &ComboTv;
+  if (category == "VTR1" || category == "VTR2") return &ComboVtr;
+  if (category == "USER") return &ComboExt;
+  return nullptr;
+}
+
 void TZeControll::AddMaker(const std::string& maker, const std::string& category) {
   if (!ListHolds(MakerBox, maker)) MakerBox.Add(maker);
-  TComboBox* list = nullptr;
-  if (category == "TV1" || category == "TV2") list = &ComboTv;
-  else if (category == "VTR1" || category == "VTR2") list = &ComboVtr;
-  else if (category == "USER") list = &ComboExt;
-  else return;
-  if (!ListHolds(*list, maker)) list->Add(maker);
+  TComboBox* list = MakerListOf(category);
+  if (list && !ListHolds(*list, maker)) list->Add(maker);
 }
 
 int TZeControll::StoreSignalText(const std::string& signalText) {

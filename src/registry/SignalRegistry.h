@@ -17,6 +17,14 @@ std::string SpacesToUnderscores(std::string_view text);
 // trailing space keeps button 1 from matching the lines of buttons 10 to 15.
 std::string ButtonKey(std::string_view maker, std::string_view category, int number);
 
+// The order of the registry's lines: byte order (strcmp), so that the lines of
+// one button key stand together and CODE before DATA; but lines whose first
+// five words are equal go by their sixth word as a number (slot 9 before slot
+// 10), so that a button's DATA entries keep their order when a save and a
+// reload number their slots anew. Sixth words that are not numbers come after
+// the numbers, in byte order.
+bool RegistryLineLess(const std::string& a, const std::string& b);
+
 // Word 4 of an entry line: the kind.
 inline constexpr std::string_view kCode = "CODE";
 inline constexpr std::string_view kData = "DATA";

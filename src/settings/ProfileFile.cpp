@@ -13,6 +13,7 @@
 #include "controls/Errors.h"
 #include "controls/SafeFile.h"
 #include "settings/ProfileText.h"
+#include "text/Cp932.h"
 
 namespace zecon {
 namespace {
@@ -33,7 +34,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& out) {
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
+      const int error = errno;
       ::close(fd);
+      errno = error;  // for the caller's message
       return ReadResult::kFailed;
     }
   }
@@ -83,28 +86,44 @@ std::string ProfileFile::GetPrivateProfileString(const std::string& section, con
 
 bool ProfileFile::WritePrivateProfileString(const std::string& section, const std::string& key,
                                             const std::string& value) {
-  if (!IsWritableProfileEntry(section, key, value)) return false;
-  std::error_code ec;
-  const fs::path folder = fs::path(path_).parent_path();
-  if (!folder.empty()) {
-    fs::create_directories(folder, ec);
-    if (ec) return false;
-  }
-  std::string text;
-  // A file that exists but cannot be read is not replaced: its other keys
-  // would be lost.
-  if (ReadWholeFile(path_, text) == ReadResult::kFailed) return false;
-  std::optional<std::string> updated = SetProfileValue(text, section, key, value);
-  if (!updated) return false;
-  if (*updated == text) return true;
-  // The same whole-file replacement as a registry save: a failed write leaves
-  // the old file as it was.
   try {
-    ReplaceFileContents(path_, *updated);
+    WriteProfileEntries({{section, key, value}});
   } catch (const EInOutError&) {
     return false;
   }
   return true;
+}
+
+void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) {
+  const std::string cannotWrite = Sjis("設定を書き込めません");
+  std::string refused;  // the first entry that could not be written
+  std::vector<const ProfileEntry*> writable;
+  for (const ProfileEntry& e : entries) {
+    if (IsWritableProfileEntry(e.section, e.key, e.value)) writable.push_back(&e);
+    else if (refused.empty()) refused = "[" + e.section + "] " + e.key;
+  }
+  if (!writable.empty()) {
+    std::error_code ec;
+    const fs::path folder = fs::path(path_).parent_path();
+    if (!folder.empty()) {
+      fs::create_directories(folder, ec);
+      if (ec) throw EInOutError(InOutErrorText(cannotWrite, path_, ec.value()));
+    }
+    std::string text;
+    // A file that exists but cannot be read is not replaced: its other keys
+    // would be lost.
+    if (ReadWholeFile(path_, text) == ReadResult::kFailed)
+      throw EInOutError(InOutErrorText(Sjis("設定を読み込めません"), path_, errno));
+    std::string updated = text;
+    for (const ProfileEntry* e : writable) {
+      if (std::optional<std::string> next = SetProfileValue(updated, e->section, e->key, e->value))
+        updated = std::move(*next);
+    }
+    // The same whole-file replacement as a registry save: a failed write
+    // leaves the old file as it was.
+    if (updated != text) ReplaceFileContents(path_, updated);
+  }
+  if (!refused.empty()) throw EInOutError(InOutErrorText(cannotWrite + " " + refused, path_));
 }
 
 std::string DefaultProfilePath() {

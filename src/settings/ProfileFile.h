@@ -1,15 +1,21 @@
 // A private profile file (sections in brackets, key=value lines) with the
 // semantics of the old platform's profile functions: values byte-exact, keys
-// and sections found without regard to ASCII case, every write one key at once,
-// and each write a whole new file renamed over the old one.
+// and sections found without regard to ASCII case, and each write a whole new
+// file put in place of the old one.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zecon {
 
+// One key to write.
+struct ProfileEntry {
+  std::string section, key, value;
+};
+
 // Not responsible for what the keys mean (GetParam, PutParam and the code
-// comments say) nor for telling the user about a failed write.
+// comments say) nor for showing a failed write: it gives its text.
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path);
@@ -34,6 +40,11 @@ class ProfileFile {
   // New lines end with CR LF, or with LF in a file whose first line does.
   bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                  const std::string& value);
+  // Writes several keys, in order, with one replacement of the file (and
+  // none when nothing changes). Throws EInOutError, with the file's name and
+  // the reason, when the file cannot be written (the old file then stays as
+  // it was) or when an entry could not be read back (the others are written).
+  void WriteProfileEntries(const std::vector<ProfileEntry>& entries);
 
  private:
   std::string path_;

@@ -78,6 +78,18 @@ bool EndsInsideCharacter(std::string_view s) {
   return false;
 }
 
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool IsQuoted(std::string_view s) { return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back(); }
+
+// The value as a key line holds it: within quotes where trimming or
+// unquoting would change it on reading.
+std::string StoredValue(std::string_view value) {
+  const bool blankEnds = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+  if (!blankEnds && !IsQuoted(value)) return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
 bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
 bool HasBlankEnds(std::string_view s) {
@@ -116,10 +128,13 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
   bool inSection = false;
   for (const ProfileLine& line : SplitProfile(text)) {
     if (line.kind == ProfileLine::kSection) {
+      if (inSection) break;  // the end of the first section of that name
       inSection = EqualsIgnoringAsciiCase(line.name, section);
     } else if (inSection && line.kind == ProfileLine::kKey && EqualsIgnoringAsciiCase(line.name, key)) {
       std::string_view value = line.value;
-      return value.substr(0, value.find('\0'));
+      value = value.substr(0, value.find('\0'));
+      if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
+      return value;
     }
   }
   return std::nullopt;
@@ -142,32 +157,31 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
   const std::string_view eol = LineEndingOf(text);
   auto offset = [&](const ProfileLine& line) { return static_cast<std::size_t>(line.text.data() - text.data()); };
 
-  bool inSection = false;
   bool firstSectionSeen = false;
   bool inFirstSection = false;
   const ProfileLine* insertAfter = nullptr;  // last non-blank line of the first matching section
   for (const ProfileLine& line : lines) {
     if (line.kind == ProfileLine::kSection) {
-      inSection = EqualsIgnoringAsciiCase(line.name, section);
-      inFirstSection = inSection && !firstSectionSeen;
+      // Only the first section of the name is read, so only it is written.
+      inFirstSection = !firstSectionSeen && EqualsIgnoringAsciiCase(line.name, section);
       if (inFirstSection) {
         firstSectionSeen = true;
         insertAfter = &line;
       }
       continue;
     }
-    if (inSection && line.kind == ProfileLine::kKey && EqualsIgnoringAsciiCase(line.name, key)) {
+    if (inFirstSection && line.kind == ProfileLine::kKey && EqualsIgnoringAsciiCase(line.name, key)) {
       std::string out;
-      out.reserve(text.size() + value.size() + 4);
+      out.reserve(text.size() + value.size() + 6);
       out.append(text.substr(0, offset(line)));
-      out.append(line.name).append("=").append(value).append(Ending(line.text));
+      out.append(line.name).append("=").append(StoredValue(value)).append(Ending(line.text));
       out.append(text.substr(offset(line) + line.text.size()));
       return out;
     }
     if (inFirstSection && !IsBlankLine(line)) insertAfter = &line;
   }
 
-  std::string entry = std::string(key) + "=" + std::string(value) + std::string(eol);
+  std::string entry = std::string(key) + "=" + StoredValue(value) + std::string(eol);
   std::string out;
   out.reserve(text.size() + section.size() + entry.size() + 8);
   if (insertAfter) {

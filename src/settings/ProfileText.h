@@ -28,9 +28,12 @@ struct ProfileLine {
 // section belong to no section.
 std::vector<ProfileLine> SplitProfile(std::string_view text);
 
-// The value of the first line with that key in a section of that name (both
-// compared without regard to ASCII case), cut at a NUL byte as a C string
-// would be. nullopt when there is no such key.
+// The value of the first line with that key in the first section of that
+// name (both compared without regard to ASCII case; later sections of the
+// same name are not read, as the platform's reader does not read them), cut
+// at a NUL byte as a C string would be, and without the quotes when it is
+// enclosed in a matching pair of double or single quotes. nullopt when there
+// is no such key.
 std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
                                                  std::string_view key);
 
@@ -38,12 +41,15 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
 // not empty, without CR, LF or NUL, without blanks at their ends, the section
 // without "]", the key without "=" and not starting with "[" or ";"; the
 // value without CR, LF or NUL. A section must not end in the first byte of a
-// double-byte character.
+// double-byte character. A value's blanks and quotes are no obstacle: the
+// edit encloses a value in quotes where reading would otherwise lose them.
 bool IsWritableProfileEntry(std::string_view section, std::string_view key, std::string_view value);
 
-// The text with one key set: the first matching key line is replaced (its key
-// keeps the spelling it had), else the key is added after the last line of the
-// first matching section, else the section is added at the end. Every other
+// The text with one key set: the first matching key line of the first
+// matching section is replaced (its key keeps the spelling it had), else the
+// key is added after the last line of that section, else the section is added
+// at the end. A value with blanks at its ends or enclosed in matching quotes
+// is written within double quotes, so that it reads back as it was. Every other
 // line stays byte for byte. New lines end as the file's first line does (CR LF
 // when the file has none). nullopt when IsWritableProfileEntry refuses.
 std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section,

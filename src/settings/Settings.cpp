@@ -42,7 +42,16 @@ void TZeControll::GetParam() {
   // counts as no name at all.
   OpenFileName = Profile.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
   if (OpenFileName.size() > kFileNameLimit) OpenFileName = "*.txt";
-  if (!StartsWith(OpenFileName, "*") && RegistryFileExists(OpenFileName)) ReadRegistry(OpenFileName);
+  if (!NamesNoFile(OpenFileName) && RegistryFileExists(OpenFileName)) {
+    // A file that is there but cannot be read is shown, and the start goes
+    // on: the settings after it would otherwise keep their initial values
+    // and be written back over the stored ones at exit.
+    try {
+      ReadRegistry(OpenFileName);
+    } catch (const EInOutError& e) {
+      Plat.ShowException(e.what());
+    }
+  }
 
   if (StartsWith(Profile.GetPrivateProfileString("Com", "Sound", "0"), "1")) Sound.SetItemIndex(1);
   if (StartsWith(Profile.GetPrivateProfileString("Com", "FirstSend", "1"), "0")) FirstSend.SetItemIndex(0);
@@ -62,16 +71,22 @@ void TZeControll::GetParam() {
 }
 
 void TZeControll::PutParam() {
-  // A key that cannot be written is lost for the next start only; the steps
-  // after it still run, so a changed registry can be saved all the same.
-  Profile.WritePrivateProfileString("Com", "Port", DecimalText(PortNum.ItemIndex() + 1));
-  Profile.WritePrivateProfileString("Maker", "TV", ComboTv.Text());
-  Profile.WritePrivateProfileString("Maker", "VTR", ComboVtr.Text());
-  Profile.WritePrivateProfileString("Maker", "USER", ComboExt.Text());
-  Profile.WritePrivateProfileString("Com", "File", OpenFileName);
-  Profile.WritePrivateProfileString("Com", "Sound", DecimalText(Sound.ItemIndex()));
-  Profile.WritePrivateProfileString("Com", "FirstSend", DecimalText(FirstSend.ItemIndex()));
-  Profile.WritePrivateProfileString("Com", "FirstComment", DecimalText(FirstComment.ItemIndex()));
+  // One write of the file for all eight keys. A failure is shown, and the
+  // steps after it still run, so a changed registry can be saved all the same.
+  try {
+    Profile.WriteProfileEntries({
+        {"Com", "Port", DecimalText(PortNum.ItemIndex() + 1)},
+        {"Maker", "TV", ComboTv.Text()},
+        {"Maker", "VTR", ComboVtr.Text()},
+        {"Maker", "USER", ComboExt.Text()},
+        {"Com", "File", OpenFileName},
+        {"Com", "Sound", DecimalText(Sound.ItemIndex())},
+        {"Com", "FirstSend", DecimalText(FirstSend.ItemIndex())},
+        {"Com", "FirstComment", DecimalText(FirstComment.ItemIndex())},
+    });
+  } catch (const EInOutError& e) {
+    Plat.ShowException(e.what());
+  }
 
   Engine.CloseAtExit();
 

@@ -2,6 +2,9 @@
 // and the About box.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/Menu.h"
@@ -84,6 +87,29 @@ TEST_F(MenuTest, ChosenFontIsUsedAndItsNameAndPointSizeWritten) {
   form = std::make_unique<TZeControll>(platform, profile);
   form->Dispatch([&] { form->GetParam(); });
   EXPECT_EQ(form->Font.Font(), (TFont{bold.Name, 10, 0}));
+}
+
+// The font keys are written at once; when that fails, the failure is shown
+// (the window has the font for this run all the same), never taken as done.
+TEST_F(MenuTest, FontThatCannotBeStoredIsReported) {
+  const TFont chosen{"Gothic", 11, 0};
+  // A folder where the file should be, which no user can write as a file.
+  std::filesystem::create_directory(profile.Path());
+  platform.fonts = {chosen};
+  ClickMenuItem(*form, "KF2");
+  EXPECT_EQ(form->Font.Font(), chosen);
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_NE(platform.exceptions[0].find(profile.Path()), std::string::npos);
+  std::filesystem::remove(profile.Path());
+
+  if (::geteuid() == 0) return;  // root writes a read-only file
+  platform.exceptions.clear();
+  ASSERT_TRUE(profile.WritePrivateProfileString("Font", "Size", "9"));
+  ASSERT_EQ(::chmod(profile.Path().c_str(), 0444), 0);
+  platform.fonts = {chosen};
+  ClickMenuItem(*form, "KF2");
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_EQ(profile.GetPrivateProfileString("Font", "Size", ""), "9");
 }
 
 TEST_F(MenuTest, FontGivenByPixelHeightIsWrittenInPoints) {

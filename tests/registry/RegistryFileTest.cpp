@@ -14,8 +14,11 @@
 #include <set>
 
 #include "registry/RegistryFile.h"
+#include "registry/SignalRegistry.h"
 #include "support/FormFixture.h"
+#include "text/ByteText.h"
 #include "support/Files.h"
+#include "support/Unprivileged.h"
 
 namespace zecon::test {
 namespace {
@@ -185,6 +188,126 @@ TEST_F(RegistryFileTest, JunkAndHugeLinesLoadOnlyWellFormedEntries) {
   }
 }
 
+// A file saved by a Unix editor: lines end with a lone LF. It loads whole,
+// and the next Save writes every entry back (with CR LF).
+TEST_F(RegistryFileTest, FileWithLfLineEndsLoadsAndSavesWhole) {
+  const std::string path = Put("unix.txt",
+                               "B TV1 1 CODE None 01*\nA TV2 1 DATA Light 0A0B\n\nC USER 1 CODE One 03*\n");
+  form->ComboExt.SetText("C");
+  Load(path);
+  ASSERT_TRUE(platform.exceptions.empty());
+  EXPECT_EQ(form->ListBox.Items(),
+            (Items{"A TV2 1 DATA Light 0", "B TV1 1 CODE None 01*", "C USER 1 CODE One 03*"}));
+  EXPECT_EQ(U8(form->Total.Caption()), "3件");
+  EXPECT_EQ(form->Ext1.Caption(), "One");
+
+  form->OpenFileName = path;
+  form->Dispatch([&] { form->KS1Click(); });
+  EXPECT_EQ(Contents(path),
+            "A TV2 1 DATA Light 0A0B\r\nB TV1 1 CODE None 01*\r\nC USER 1 CODE One 03*\r\n");
+}
+
+// A line that fits in 255 bytes with slot "0" gets slot "10" after a save
+// and reload when ten DATA lines sort before it: it keeps its whole slot
+// number and still loads, however often this is repeated.
+TEST_F(RegistryFileTest, EveryLineASaveWritesReadsBack) {
+  const std::string prefix = "Z TV1 1 DATA " + std::string(255 - 15, 'c') + " ";
+  ASSERT_EQ((prefix + "0").size(), 255u);
+  std::string file = prefix + "0A0B\r\n";
+  for (int i = 0; i < 10; ++i) file += "A TV1 " + std::to_string(i + 1) + " DATA None 0" + std::to_string(i) + "\r\n";
+  const std::string path = Put("long.txt", file);
+  Load(path);
+  ASSERT_EQ(form->ListBox.Count(), 11);
+  EXPECT_EQ(form->ListBox.Item(10), prefix + "0");
+
+  for (int round = 0; round < 2; ++round) {
+    form->Dispatch([&] { form->WriteRegistry(path); });
+    Load(path);
+    ASSERT_TRUE(platform.exceptions.empty());
+    ASSERT_EQ(form->ListBox.Count(), 11) << "round " << round;
+    EXPECT_EQ(form->ListBox.Item(10), prefix + "10");
+    EXPECT_EQ(form->Signals.Text(10), "0A0B");
+  }
+}
+
+// Lines whose first five words do not fit in 255 bytes would be cut into
+// lines of fewer than six words, which no reload takes: they are skipped at
+// once (their makers still listed).
+TEST_F(RegistryFileTest, LineWhoseFirstFiveWordsDoNotFitIsSkipped) {
+  const std::string maker(240, 'M');
+  Load(Put("r.txt", maker + " TV1 1 CODE " + std::string(10, 'c') + " 01*\r\n" +
+                        maker + " TV1 1 DATA " + std::string(10, 'c') + " 0A\r\n" +
+                        "B TV1 1 CODE None 02*\r\n"));
+  EXPECT_EQ(form->ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
+  EXPECT_EQ(form->Signals.SlotCount(), 0);
+  EXPECT_EQ(form->ComboTv.Items(), (Items{"B", maker}));
+}
+
+// The DATA entries of one button stand in the order of their slots, by
+// number, so that a save and a reload, which number the slots anew in list
+// order, give the same order: the button sends the same signal as before.
+TEST_F(RegistryFileTest, DataEntriesOfAButtonKeepTheirOrderAcrossSaveAndReload) {
+  std::vector<std::string> signals;
+  for (int i = 0; i < 12; ++i) {
+    signals.push_back("0A" + std::to_string(10 + i));
+    Register("M TV2 1 DATA None", signals.back());
+  }
+  form->ListBox.Add("M TV2 1 CODE None 01*");
+  auto listedSignals = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : form->ListBox.Items())
+      if (line.find(" DATA ") != std::string::npos)
+        out.emplace_back(form->Signals.Text(std::stoi(line.substr(line.rfind(' ') + 1))));
+    return out;
+  };
+  ASSERT_EQ(listedSignals(), signals);
+  EXPECT_EQ(form->ListBox.Item(0), "M TV2 1 CODE None 01*");
+
+  const std::string path = dir.File("order.txt");
+  for (int round = 0; round < 2; ++round) {
+    form->Dispatch([&] { form->WriteRegistry(path); });
+    Load(path);
+    EXPECT_EQ(listedSignals(), signals) << "round " << round;
+  }
+  // The signal a press with DATA first sends: the first DATA entry.
+  form->FirstSend.SetItemIndex(0);
+  form->Dispatch([&] { form->PressButton(1, "TV2", "M"); });
+  EXPECT_EQ(std::string(form->Engine.SendText.View()), "U99" + signals[0] + "99#");
+}
+
+// Loading sorts once at the end; the list, the slots and the maker lists are
+// what adding the lines one by one in file order gives.
+TEST_F(RegistryFileTest, UnsortedFileLoadsAsAddingLineByLineWould) {
+  std::string file;
+  TListBox expected;
+  expected.SetOrder(RegistryLineLess);
+  expected.SetSorted(true);
+  std::vector<std::string> makers;
+  unsigned state = 7;
+  int slot = 0;
+  for (int i = 0; i < 400; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::string maker = std::string(1, static_cast<char>((state >> 16) % 2 ? 'm' : 'M')) +
+                              std::to_string((state >> 8) % 7);
+    const std::string prefix = maker + " TV1 " + std::to_string((state >> 12) % 3 + 1);
+    if (i % 3 == 0) {
+      file += prefix + " DATA None 0A" + std::to_string(i) + "\r\n";
+      expected.Add(prefix + " DATA None " + std::to_string(slot++));
+    } else {
+      file += prefix + " CODE None " + std::to_string(i % 5) + "*\r\n";
+      expected.Add(prefix + " CODE None " + std::to_string(i % 5) + "*");
+    }
+    bool known = false;
+    for (const std::string& m : makers) known = known || EqualsIgnoringAsciiCase(m, maker);
+    if (!known) makers.push_back(maker);
+  }
+  std::sort(makers.begin(), makers.end());
+  Load(Put("unsorted.txt", file));
+  EXPECT_EQ(form->ListBox.Items(), expected.Items());
+  EXPECT_EQ(form->MakerBox.Items(), makers);
+  EXPECT_EQ(form->ComboTv.Items(), makers);
+}
+
 // ---- Writing ------------------------------------------------------------------
 
 TEST_F(RegistryFileTest, WritesCrLfLinesWithSignalsInListOrder) {
@@ -251,12 +374,26 @@ TEST_F(RegistryFileTest, SaveWithThePatternFailsAndKeepsTheFlag) {
   EXPECT_EQ(form->RegistryModified, 1);
   EXPECT_EQ(form->ListBox.Count(), 1);
   EXPECT_FALSE(fs::exists("*.txt"));
-
-  form->OpenFileName = dir.File("a?.txt");
-  form->Dispatch([&] { form->KS1Click(); });
-  EXPECT_EQ(platform.exceptions.size(), 2u);
-  EXPECT_EQ(form->RegistryModified, 1);
   EXPECT_TRUE(OtherFiles({"ZeCon.ini"}).empty());
+}
+
+// Only a name that begins with "*" stands for no file: "?" and "*" inside a
+// name are a file's own characters, which it is loaded and saved under.
+TEST_F(RegistryFileTest, NamesWithWildcardCharactersAreFiles) {
+  for (const std::string name : {"a?.txt", "b*c.txt", "[x]*?.txt"}) {
+    const std::string path = Put(name, "A TV1 1 CODE None 01*\r\n");
+    Load(path);
+    ASSERT_TRUE(platform.exceptions.empty()) << name << ": " << platform.exceptions[0];
+    EXPECT_EQ(form->ListBox.Items(), Items{"A TV1 1 CODE None 01*"}) << name;
+
+    form->ListBox.Add("B TV1 1 CODE None 02*");
+    form->RegistryModified = 1;
+    form->OpenFileName = path;
+    form->Dispatch([&] { form->KS1Click(); });
+    ASSERT_TRUE(platform.exceptions.empty()) << name << ": " << platform.exceptions[0];
+    EXPECT_EQ(form->RegistryModified, 0) << name;
+    EXPECT_EQ(Contents(path), "A TV1 1 CODE None 01*\r\nB TV1 1 CODE None 02*\r\n") << name;
+  }
 }
 
 TEST_F(RegistryFileTest, FailedSavesKeepTheFlagAndLeaveNoTemporaryFile) {
@@ -331,12 +468,14 @@ TEST_F(RegistryFileTest, SaveKeepsPermissionsAndLinks) {
 }
 
 TEST_F(RegistryFileTest, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   std::string path = Put("ro.txt", "old\r\n");
-  fs::permissions(path, fs::perms::owner_read);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   form->ListBox.Add("A TV1 1 CODE None 01*");
-  form->Dispatch([&] { form->WriteRegistry(path); });
-  EXPECT_EQ(platform.exceptions.size(), 1u);
+  // Root may write any file: the save runs as a user who may not.
+  EXPECT_FALSE(RunUnprivileged([&] {
+    form->WriteRegistry(path);
+    return true;
+  }));
   EXPECT_EQ(Contents(path), "old\r\n");
 }
 

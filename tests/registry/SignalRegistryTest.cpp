@@ -31,6 +31,19 @@ TEST_F(RegistryTest, ListKeepsButtonLinesTogetherWithCodeBeforeData) {
                                           "M TV1 10 CODE None 10*", "M TV1 2 CODE None 02*"}));
 }
 
+// Lines whose first five words are equal go by their slot number as a
+// number; everything else stays in byte order.
+TEST_F(RegistryTest, LinesOfEqualFirstFiveWordsGoBySlotNumber) {
+  AddLines({"M TV1 1 DATA x 10", "M TV1 1 DATA x 9", "M TV1 1 DATA x 100", "M TV1 1 DATA w 20",
+            "M TV1 1 DATA x 09", "M TV1 1 CODE None 10*", "M TV1 1 CODE None 9*",
+            "M TV1 1 DATA x 2a", "M TV1 1 DATA x 0", "M TV1 10 DATA x 1", "M TV1 1 DATA x"});
+  EXPECT_EQ(form->ListBox.Items(),
+            (Items{"M TV1 1 CODE None 10*", "M TV1 1 CODE None 9*", "M TV1 1 DATA w 20",
+                   "M TV1 1 DATA x", "M TV1 1 DATA x 0", "M TV1 1 DATA x 09", "M TV1 1 DATA x 9",
+                   "M TV1 1 DATA x 10", "M TV1 1 DATA x 100", "M TV1 1 DATA x 2a",
+                   "M TV1 10 DATA x 1"}));
+}
+
 TEST_F(RegistryTest, ClearRegistryEmptiesListsAndSlotsOnly) {
   AddLines({"M TV1 1 DATA x 0"});
   form->Signals.Store("0A0B");

@@ -20,6 +20,7 @@
 #include "settings/ProfileText.h"
 #include "support/FormFixture.h"
 #include "support/Files.h"
+#include "support/Unprivileged.h"
 
 namespace zecon {
 namespace {
@@ -66,9 +67,16 @@ TEST_F(ProfileFileTest, ReadsStringsAsTheOldPlatformDid) {
       {"indented section", "  [Com]  \r\nSound=1\r\n", "Com", "Sound", 256, "1"},
       {"empty value", "[Com]\r\nFile=\r\n", "Com", "File", 256, ""},
       {"equals sign in value", "[Com]\r\nFile=a=b\r\n", "Com", "File", 256, "a=b"},
-      {"quotes stay", "[Com]\r\nFile=\"a b\"\r\n", "Com", "File", 256, "\"a b\""},
+      {"double quotes taken off", "[Com]\r\nFile=\" a b \"\r\n", "Com", "File", 256, " a b "},
+      {"single quotes taken off", "[Com]\r\nFile='a b'\r\n", "Com", "File", 256, "a b"},
+      {"one pair of quotes only", "[Com]\r\nFile=\"\"a\"\"\r\n", "Com", "File", 256, "\"a\""},
+      {"quotes that do not match stay", "[Com]\r\nFile=\"a b'\r\n", "Com", "File", 256, "\"a b'"},
+      {"a lone quote stays", "[Com]\r\nFile=\"\r\n", "Com", "File", 256, "\""},
+      {"quotes inside stay", "[Com]\r\nFile=a \"b\" c\r\n", "Com", "File", 256, "a \"b\" c"},
       {"first of two keys", "[Com]\r\nPort=2\r\nPort=4\r\n", "Com", "Port", 256, "2"},
-      {"second section of a name", "[Com]\r\na=1\r\n[Font]\r\n[com]\r\nPort=4\r\n", "Com", "Port", 256, "4"},
+      {"second section of a name is not read",
+       "[Com]\r\na=1\r\n[Font]\r\n[com]\r\nPort=4\r\n", "Com", "Port", 256, "dflt"},
+      {"first section of a name is read", "[Com]\r\nPort=2\r\n[com]\r\nPort=4\r\n", "Com", "Port", 256, "2"},
       {"value cut to size - 1", "[Com]\r\nFile=ABCDEFGHIJ\r\n", "Com", "File", 5, "ABCD"},
       {"size 1 leaves nothing", "[Com]\r\nFile=ABC\r\n", "Com", "File", 1, ""},
       {"NUL ends a value", "[Com]\r\nFile=ab\0cd\r\n"s, "Com", "File", 256, "ab"},
@@ -145,6 +153,13 @@ TEST_F(ProfileFileTest, WriteEditsOneKeyAndKeepsEveryOtherByte) {
       {"empty value", "[Maker]\r\nTV=ABC\r\n", "Maker", "TV", "", "[Maker]\r\nTV=\r\n"},
       {"key before any section is not the section's", "Port=9\r\n[Com]\r\n", "Com", "Port", "2",
        "Port=9\r\n[Com]\r\nPort=2\r\n"},
+      {"only the first section of a name is written", "[Com]\r\nPort=1\r\n\r\n[com]\r\nFile=x\r\n",
+       "Com", "File", "y", "[Com]\r\nPort=1\r\nFile=y\r\n\r\n[com]\r\nFile=x\r\n"},
+      {"blanks at the ends are kept within quotes", "[Maker]\r\nTV=A\r\n", "Maker", "TV", " A ",
+       "[Maker]\r\nTV=\" A \"\r\n"},
+      {"a quoted value keeps its quotes", "[Maker]\r\n", "Maker", "TV", "'A'", "[Maker]\r\nTV=\"'A'\"\r\n"},
+      {"quotes that do not match are written as they are", "[Maker]\r\n", "Maker", "TV", "\"A'",
+       "[Maker]\r\nTV=\"A'\r\n"},
   };
   for (const auto& c : cases) {
     WriteBytes(path, c.before);
@@ -243,16 +258,20 @@ TEST_F(ProfileFileTest, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
 }
 
-TEST_F(ProfileFileTest, ReadOnlyFolderFailsCleanly) {
+// A read-only folder (a settings folder kept by an administrator): a file
+// that may be written is written in place; one that may not stays as it was.
+TEST_F(ProfileFileTest, ReadOnlyFolderIsWrittenInPlaceWhereTheFileAllows) {
   WriteBytes(path, "[Com]\r\nPort=1\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  if (::access(dir.Path().c_str(), W_OK) == 0) {
-    ::chmod(dir.Path().c_str(), 0755);
-    GTEST_SKIP() << "this user may write into read-only folders (root)";
-  }
-  EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "2"));
+  EXPECT_TRUE(test::RunUnprivileged([&] { return profile.WritePrivateProfileString("Com", "Port", "2"); }));
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n");
+
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(test::RunUnprivileged([&] { return profile.WritePrivateProfileString("Com", "Port", "3"); }));
   ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=1\r\n");
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n");
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
 }
 
 class EnvVar {

@@ -2,6 +2,9 @@
 // what an exit writes back, and the save question for a changed registry.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -166,6 +169,45 @@ TEST_F(SettingsTest, NameBeginningWithAStarIsNeverLoaded) {
   EXPECT_EQ(form->ListBox.Count(), 0);
 }
 
+// "?" and "*" inside a name are a real file's: it is loaded, the rest of the
+// start runs, and the exit writes the settings back as they were.
+TEST_F(SettingsTest, NameWithWildcardCharactersIsAFile) {
+  std::string file = RegistryFile("r?*.txt");
+  const std::string settings = "[Com]\r\nPort=1\r\nFile=" + file +
+                               "\r\nSound=1\r\nFirstSend=0\r\nFirstComment=1\r\n";
+  Settings(settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
+  Start();
+  EXPECT_TRUE(platform.exceptions.empty());
+  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  Exit();
+  EXPECT_EQ(ReadBytes(profile.Path()), settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
+}
+
+// A registry file that is there but cannot be read: the error is shown and
+// the settings after it are still taken, so the exit loses none of them.
+TEST_F(SettingsTest, RegistryFileThatFailsToLoadIsReportedAndTheStartGoesOn) {
+  // A regular file whose reading fails, for root too.
+  const std::string unreadable = "/proc/self/mem";
+  Settings("[Com]\r\nFile=" + unreadable + "\r\nSound=1\r\nFirstSend=0\r\nFirstComment=1\r\n"
+           "[Font]\r\nSize=10\r\n");
+  form->TabbedNotebook1.SetPage(kPageData);
+  Start();
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_NE(platform.exceptions[0].find(unreadable), std::string::npos);
+  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(form->Font.Font().Size, 10);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
+  Exit();
+  EXPECT_EQ(profile.GetPrivateProfileString("Com", "Sound", ""), "1");
+  EXPECT_EQ(profile.GetPrivateProfileString("Com", "File", ""), unreadable);
+}
+
 TEST_F(SettingsTest, FileNameIsKeptInSeventyNineBytes) {
   // A name of exactly 79 bytes loads; a longer one is not cut into the name
   // of another file (here one that exists): it counts as no name.
@@ -196,6 +238,52 @@ TEST_F(SettingsTest, ExitWritesTheEightKeysInOrder) {
             "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
   EXPECT_TRUE(platform.boxes.empty());
   EXPECT_TRUE(platform.saveRequests.empty());
+}
+
+// How often new content was put in place under a name in a folder: files
+// renamed or linked there, and files written there directly.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE);
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  int Writes(const std::string& name) {
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(p);
+        if (event->len > 0 && name == event->name) ++count;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(SettingsTest, ExitWritesTheSettingsFileOnce) {
+  Start();
+  Exit();  // the file now holds every key
+  form->PortNum.SetItemIndex(3);
+  form->ComboTv.SetText("A");
+  form->Sound.SetItemIndex(1);
+  FolderWatch watch(dir.Path().string());
+  ASSERT_TRUE(watch.Ok());
+  Exit();
+  EXPECT_EQ(watch.Writes("ZeCon.ini"), 1);
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 0), 4);
+  EXPECT_EQ(profile.GetPrivateProfileString("Maker", "TV", ""), "A");
+  // Nothing changed: nothing is written.
+  Exit();
+  EXPECT_EQ(watch.Writes("ZeCon.ini"), 0);
 }
 
 TEST_F(SettingsTest, RestartKeepsEveryKey) {
@@ -307,6 +395,9 @@ TEST_F(SettingsTest, SettingsThatCannotBeWrittenLoseNothingElse) {
   std::string target = dir.File("saved.txt");
   platform.saveFiles = {target};
   Exit();
+  // The failure is shown, not taken as done.
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_NE(platform.exceptions[0].find(profile.Path()), std::string::npos);
   EXPECT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(ReadBytes(target), std::string(kRegistryLine) + "\r\n");
   EXPECT_TRUE(fs::is_directory(profile.Path()));
