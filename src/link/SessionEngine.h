@@ -43,6 +43,10 @@ class SessionEngine {
   // Operation "R" drops this many of the characters it kept.
   static constexpr std::size_t kSignalHeader = 3;
   static constexpr std::size_t kScriptCapacity = 50;
+  // Reply bytes taken in one pass at most: what the 9600-baud line carries in
+  // four ticks. The rest waits for the next pass, so a device that talks
+  // faster than that cannot keep one pass (and the window) busy.
+  static constexpr int kReadPerPass = 4 * 96;
 
   SessionEngine(SerialPort& port, SessionHost& host);
 
@@ -61,20 +65,24 @@ class SessionEngine {
   FixedText<1100> ReceivedData;
 
   std::int16_t PortHandle() const { return portHandle_; }
-  // Closes a port still open at program exit.
+  // Ends a session still running at program exit, without a message: no
+  // further pass runs, the tick stops and the port is closed.
   void CloseAtExit();
 
  private:
   bool Handshake();     // operation "q": true to go on in this pass
   bool CollectInfo();   // operation "I"
   bool CollectSignal(); // operation "R"
-  // Reads the reply bytes that have arrived into `text` at `index`, keeping
-  // those `keep` accepts, and tells whether the reply has ended and how.
+  // Reads the reply bytes that have arrived (up to kReadPerPass) into `text`
+  // at `index`, keeping those `keep` accepts, and tells whether the reply has
+  // ended and how.
   enum class ReplyState { Waiting, TooShort, Complete };
   template <typename Text, typename Keep>
   ReplyState Collect(Text& text, std::size_t& index, Keep keep);
   void Drop();
   void EndWithTimeout();
+  // Empties the script, stops the tick and closes the port.
+  void EndSession();
   // Reads one byte; false when none came.
   bool ReadByte(char& c);
   void Write(std::string_view bytes);

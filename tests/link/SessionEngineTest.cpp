@@ -146,7 +146,7 @@ struct ReplyCase {
   const char* name;
   std::vector<std::string> chunks;  // arriving on consecutive ticks after the "A"
   bool accepted;
-  std::string stored;               // info buffer when accepted
+  std::string stored;               // the info buffer afterwards: the reply alone
 };
 
 class InfoReplyTest : public EngineTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -163,21 +163,23 @@ TEST_P(InfoReplyTest, CollectsOrTimesOut) {
   }
   RunToEnd(30);  // the closing handshake gets no answer: only the reply matters here
   EXPECT_EQ(host.infoReplies, c.accepted ? 1 : 0);
-  if (c.accepted) {
-    EXPECT_EQ(engine.InfoBuffer.View(), c.stored);
-  } else {
+  if (!c.accepted) {
     EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
   }
+  // Whether the reply was accepted or cut short, its length and terminator agree.
+  EXPECT_EQ(engine.InfoBuffer.View(), c.stored);
+  EXPECT_EQ(std::string(engine.InfoBuffer.CStr()), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, InfoReplyTest,
     ::testing::Values(
-        ReplyCase{"SevenIsATimeout", {"1234567"}, false, ""},
+        ReplyCase{"SevenIsATimeout", {"1234567"}, false, "1234567"},
         ReplyCase{"EightIsAccepted", {"12345678"}, true, "12345678"},
         ReplyCase{"SpreadOverTicks", {"DATE ", "", "", "1996", "", "/05/12"}, true, "DATE 1996/05/12"},
         ReplyCase{"NulEndsOnlyThatPass", {std::string("ABCD\0EFG", 8), "HIJ"}, true, "ABCDEFGHIJ"},
-        ReplyCase{"NulsAloneAreNotActivity", {std::string("\0\0\0", 3)}, false, ""}),
+        ReplyCase{"NulsAloneAreNotActivity", {std::string("\0\0\0", 3)}, false, ""},
+        ReplyCase{"NoReplyAtAll", {}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, InfoReplyEndsAfterElevenQuietTicks) {
@@ -214,6 +216,90 @@ TEST_F(EngineTest, RepliesLongerThanTheBuffersAreNeverStoredPastTheirEnd) {
   RunToEnd(30);
   EXPECT_EQ(host.signals, 1);
   EXPECT_EQ(engine.ReceivedData.View(), std::string(1100, 'F'));
+}
+
+// A device that talks without a pause, at the line's speed (96 bytes a tick).
+// Letters and digits only, and never an "A": every byte would be kept, and no
+// handshake is answered.
+const std::string kTalk = [] {
+  std::string talk;
+  while (talk.size() < 96) talk += "NOISE0123456789xyz";
+  talk.resize(96);
+  return talk;
+}();
+
+TEST_F(EngineTest, EndlessSignalReplyEndsElevenTicksAfterTheBufferIsFull) {
+  engine.CommandText.Set("D199");
+  Start(script::kReceive);
+  Answer();
+  int ticks = 0;
+  while (engine.SessionBusy() && ticks < 200) {
+    port.Arrive(kTalk);
+    Tick();
+    ++ticks;
+  }
+  // 1,103 characters fill the buffer in 12 ticks; 11 more without a stored one end it.
+  EXPECT_LE(ticks, 12 + 11);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(host.signals, 1);
+  EXPECT_EQ(engine.ReceivedData.Length(), 1100u);
+  EXPECT_EQ(host.status, "データ受信が終了しました");
+}
+
+TEST_F(EngineTest, EndlessInformationReplyEndsAndTheClosingHandshakeTimesOut) {
+  engine.CommandText.Set("I");
+  Start(script::kInformation);
+  Answer();
+  int ticks = 0;
+  while (engine.SessionBusy() && ticks < 300) {
+    port.Arrive(kTalk);
+    Tick();
+    ++ticks;
+  }
+  // 32 ticks fill 3,000 bytes, 11 end the reply, 51 the handshake that follows.
+  EXPECT_LE(ticks, 32 + 11 + 51);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(host.infoReplies, 1);
+  EXPECT_EQ(engine.InfoBuffer.Length(), 3000u);
+  EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
+  // The port is free for the next request.
+  EXPECT_EQ(engine.StartSession(script::kSendCode), 0);
+}
+
+TEST_F(EngineTest, OnePassReadsNoMoreThanTheLineCarriesInFourTicks) {
+  engine.CommandText.Set("D199");
+  Start(script::kReceive);
+  Answer();
+  port.Arrive(std::string(100000, 'F'));
+  for (int pass = 1; pass <= 3; ++pass) {
+    Tick();
+    ASSERT_EQ(port.incoming.size(), 100000u - pass * SessionEngine::kReadPerPass) << "pass " << pass;
+  }
+  // The buffer filled in those three passes; what is read after it keeps nothing alive.
+  for (int quiet = 1; quiet <= 11; ++quiet) {
+    ASSERT_TRUE(engine.SessionBusy()) << "quiet tick " << quiet;
+    Tick();
+  }
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(host.signals, 1);
+  EXPECT_EQ(engine.ReceivedData.View(), std::string(1100, 'F'));
+}
+
+TEST_F(EngineTest, CommandStillQueuedWhenTheScriptEndsIsATimeout) {
+  for (std::string_view s : {script::kLearn, script::kParameter}) {
+    SCOPED_TRACE(std::string(s));
+    host.errors.clear();
+    engine.CommandText.Set("L99");
+    Start(s);
+    host.status = "progress";
+    EXPECT_EQ(Answer(), "L99");
+    port.pendingTransmit = 3;  // CTS or DSR off: the command never leaves
+    RunToEnd(30);
+    EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
+    EXPECT_EQ(host.status, kTimeout);
+    EXPECT_TRUE(Idle());
+    port.pendingTransmit = 0;
+  }
 }
 
 TEST_F(EngineTest, LearnedSignalKeepsLettersAndDigitsWithoutTheFirstThree) {
