@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -29,7 +30,9 @@ class SimulatorSessionTest : public test::FormTest {
     sim = std::make_unique<test::SimProcess>(std::move(simArgs));
     ASSERT_TRUE(sim->Running()) << sim->Error();
     std::string path = sim->TerminalPath();
-    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; });
+    std::filesystem::create_directory(LockFolder());
+    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; },
+                                               std::vector<std::string>{LockFolder()});
     platform.serialOverride = serial.get();
     form = std::make_unique<TZeControll>(platform, profile);
   }
@@ -49,6 +52,7 @@ class SimulatorSessionTest : public test::FormTest {
   }
 
   std::string LogPath() const { return dir.File("sim.log"); }
+  std::string LockFolder() const { return dir.File("lock"); }
   std::string Log() const { return test::ReadBytes(LogPath()); }
 
   std::unique_ptr<test::SimProcess> sim;
@@ -132,6 +136,16 @@ TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_FALSE(form->Timer.Enabled());
   ::close(holder);
+
+  // A serial terminal program that keeps out of others' way by a lock file
+  // only (process 1 always runs).
+  const std::string lock =
+      LockFolder() + "/LCK.." + std::filesystem::path(sim->TerminalPath()).filename().string();
+  test::WriteBytes(lock, LockFileText(1));
+  form->WriteStatus("");
+  form->GetSysClick(&form->GetSys);
+  EXPECT_EQ(Status(), "COM1 open error!");
+  EXPECT_FALSE(form->Timer.Enabled());
 }
 
 }  // namespace

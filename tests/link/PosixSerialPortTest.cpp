@@ -6,17 +6,23 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/Files.h"
+#include "support/FormFixture.h"
 
 namespace zecon {
 namespace {
@@ -122,9 +128,17 @@ class PosixSerialPortTest : public ::testing::Test {
     };
   }
 
+  // Where this test's lock files go: the system's folders are not the tests' business.
+  std::vector<std::string> LockFolders() const { return {lockDir_.Path().string()}; }
+  // The lock file of the fixture's terminal: "LCK.." and the device's own name.
+  std::string LockPath() const {
+    return lockDir_.File("LCK.." + std::filesystem::path(pty_.Path()).filename().string());
+  }
+
   Pty pty_;
   std::map<std::string, std::string> paths_;
-  PosixSerialPort port_{Resolver()};
+  test::TempDir lockDir_;
+  PosixSerialPort port_{Resolver(), LockFolders()};
 };
 
 TEST(DefaultDevicePathTest, MapsComOneToFiveOnly) {
@@ -349,7 +363,7 @@ TEST_F(PosixSerialPortTest, CloseLetsGoAndLaterCallsAreRefused) {
 
 TEST_F(PosixSerialPortTest, TableFillsThenRefusesAndDestructorReleasesAll) {
   std::vector<std::unique_ptr<Pty>> ptys;
-  auto port = std::make_unique<PosixSerialPort>(Resolver());
+  auto port = std::make_unique<PosixSerialPort>(Resolver(), LockFolders());
   for (std::size_t i = 0; i <= PosixSerialPort::kMaxPorts; ++i) {
     ptys.push_back(std::make_unique<Pty>());
     ASSERT_TRUE(ptys.back()->Ok());
@@ -370,6 +384,115 @@ TEST_F(PosixSerialPortTest, TableFillsThenRefusesAndDestructorReleasesAll) {
     EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << pty->Path();
     close(probe);
   }
+}
+
+// A process id that no process has any more.
+pid_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+std::string BinaryPid(std::int32_t pid) {
+  return std::string(reinterpret_cast<const char*>(&pid), sizeof pid);
+}
+
+TEST(LockFilePidTest, ReadsTheFormsSerialProgramsWrite) {
+  const struct {
+    std::string bytes;
+    pid_t pid;
+  } cases[] = {
+      {"      1234\n", 1234}, {"1234\n", 1234},        {"1234", 1234},
+      {" 77 \n", 77},         {BinaryPid(4321), 4321},  {BinaryPid(-1), 0},
+      {"", 0},                {"\n", 0},                {"abc\n", 0},
+      {"12a\n", 0},           {"-5\n", 0},              {"99999999999\n", 0},
+      {"1 2\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LockFilePid(c.bytes), c.pid) << '"' << c.bytes << '"';
+  EXPECT_EQ(LockFileText(1234), "      1234\n");
+  EXPECT_EQ(LockFilePid(LockFileText(getpid())), getpid());
+}
+
+TEST_F(PosixSerialPortTest, OpenPortHoldsItsLockFileUntilItCloses) {
+  // Opened by a symlink, locked by the device's own name.
+  const std::string link = lockDir_.File("zeku17");
+  ASSERT_EQ(symlink(pty_.Path().c_str(), link.c_str()), 0);
+  paths_["COM2"] = link;
+  const std::int16_t h = port_.OpenPort("COM2");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  // Another port object of this program is kept out by the lock file too.
+  PosixSerialPort other(Resolver(), LockFolders());
+  EXPECT_EQ(other.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+  EXPECT_TRUE(std::filesystem::exists(LockPath())) << "a refused open leaves the holder's lock";
+  EXPECT_EQ(port_.ClosePort(h), 0);
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+  const std::int16_t again = other.OpenPort("COM1");
+  EXPECT_GE(again, 0);
+  other.ClosePort(again);
+}
+
+struct LockCase {
+  const char* name;
+  std::string (*bytes)();  // what the other program's lock file holds
+  bool refused;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class LockFileTest : public PosixSerialPortTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockFileTest, RunningHolderRefusesThePortAndAnEndedOneIsReplaced) {
+  const LockCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  test::WriteBytes(LockPath(), bytes);
+  const termios before = pty_.SlaveSettings();
+  const std::int16_t h = port_.OpenPort("COM1");
+  if (c.refused) {
+    EXPECT_EQ(h, PosixSerialPort::kPortInUse);
+    EXPECT_EQ(test::ReadBytes(LockPath()), bytes) << "another program's lock stays as it was";
+    const termios after = pty_.SlaveSettings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    return;
+  }
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  port_.ClosePort(h);
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, LockFileTest,
+    // Process 1 always runs.
+    ::testing::Values(
+        LockCase{"RunningInUsualForm", [] { return LockFileText(1); }, true},
+        LockCase{"RunningInBinaryForm", [] { return BinaryPid(1); }, true},
+        LockCase{"NamingNobody", [] { return std::string("garbage\n"); }, true},
+        LockCase{"BeingWritten", [] { return std::string(); }, true},
+        LockCase{"EndedInUsualForm", [] { return LockFileText(EndedProcessId()); }, false},
+        LockCase{"EndedInShortForm", [] { return std::to_string(EndedProcessId()) + "\n"; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PosixSerialPortTest, LockFoldersAreSeenOnceAndThoseThatTakeNoLockArePassedOver) {
+  test::TempDir second;
+  const std::string alias = second.File("alias");
+  ASSERT_EQ(symlink(lockDir_.Path().c_str(), alias.c_str()), 0);
+  PosixSerialPort port(Resolver(), {second.File("missing"), lockDir_.Path().string(), alias});
+  const std::int16_t h = port.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  port.ClosePort(h);
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+
+  // A running program's lock in any one of the folders counts.
+  const std::string lockName = std::filesystem::path(LockPath()).filename().string();
+  test::WriteBytes(second.File(lockName), LockFileText(1));
+  PosixSerialPort both(Resolver(), {lockDir_.Path().string(), second.Path().string()});
+  EXPECT_EQ(both.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+  EXPECT_FALSE(std::filesystem::exists(LockPath())) << "the lock placed in the first folder is taken back";
 }
 
 }  // namespace
