@@ -76,13 +76,18 @@ void SessionEngine::EndSession() {
   }
 }
 
-bool SessionEngine::ReadByte(char& c) { return port_.ReadPort(portHandle_, &c, 1) == 1; }
+bool SessionEngine::ReadByte(char& c) {
+  if (readsLeft_ <= 0 || port_.ReadPort(portHandle_, &c, 1) != 1) return false;
+  --readsLeft_;
+  return true;
+}
 
 void SessionEngine::Write(std::string_view bytes) {
   port_.WritePort(portHandle_, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void SessionEngine::RunSession() {
+  readsLeft_ = kReadPerPass;
   for (;;) {
     if (script_.Empty()) {
       // Output held back (CTS or DSR off) would be thrown away by the close:
@@ -166,7 +171,7 @@ SessionEngine::ReplyState SessionEngine::Collect(Text& text, std::size_t& index,
   text.Terminate(index);
   bool stored = false;
   char c = 0;
-  for (int taken = 0; taken < kReadPerPass && ReadByte(c) && c != '\0'; ++taken) {
+  while (ReadByte(c) && c != '\0') {
     // Past the buffer's end the bytes are still read, so that they do not
     // pile up, but dropped: they do not keep the reply alive, or a device
     // that never pauses would hold the port for ever.

@@ -43,9 +43,9 @@ class SessionEngine {
   // Operation "R" drops this many of the characters it kept.
   static constexpr std::size_t kSignalHeader = 3;
   static constexpr std::size_t kScriptCapacity = 50;
-  // Reply bytes taken in one pass at most: what the 9600-baud line carries in
-  // four ticks. The rest waits for the next pass, so a device that talks
-  // faster than that cannot keep one pass (and the window) busy.
+  // Bytes read in one pass at most: what the 9600-baud line carries in four
+  // ticks. The rest waits for the next pass, so a device that talks faster
+  // than that cannot keep one pass (and the window) busy.
   static constexpr int kReadPerPass = 4 * 96;
 
   SessionEngine(SerialPort& port, SessionHost& host);
@@ -73,9 +73,8 @@ class SessionEngine {
   bool Handshake();     // operation "q": true to go on in this pass
   bool CollectInfo();   // operation "I"
   bool CollectSignal(); // operation "R"
-  // Reads the reply bytes that have arrived (up to kReadPerPass) into `text`
-  // at `index`, keeping those `keep` accepts, and tells whether the reply has
-  // ended and how.
+  // Reads the reply bytes that have arrived into `text` at `index`, keeping
+  // those `keep` accepts, and tells whether the reply has ended and how.
   enum class ReplyState { Waiting, TooShort, Complete };
   template <typename Text, typename Keep>
   ReplyState Collect(Text& text, std::size_t& index, Keep keep);
@@ -83,7 +82,7 @@ class SessionEngine {
   void EndWithTimeout();
   // Empties the script, stops the tick and closes the port.
   void EndSession();
-  // Reads one byte; false when none came.
+  // Reads one byte; false when none came or the pass has read its share.
   bool ReadByte(char& c);
   void Write(std::string_view bytes);
 
@@ -91,6 +90,7 @@ class SessionEngine {
   SessionHost& host_;
   FixedText<kScriptCapacity> script_;
   std::int16_t tickCounter_ = 0;
+  int readsLeft_ = 0;  // in this pass
   std::int16_t portHandle_ = -1;
   std::size_t infoIndex_ = 0;
   std::size_t receivedIndex_ = 0;

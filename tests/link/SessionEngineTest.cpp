@@ -1,13 +1,22 @@
 // The session engine against a fake port, one tick at a time: which bytes go
 // out on which tick, when replies are accepted, and when the port is closed.
+// Then over a pseudo-terminal against a device that never stops talking.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/Commands.h"
+#include "link/PosixSerialPort.h"
 #include "link/SessionEngine.h"
 #include "support/FakeSerialPort.h"
+#include "support/FormFixture.h"
+#include "support/Pty.h"
 #include "text/Cp932.h"
 
 namespace zecon {
@@ -400,6 +409,146 @@ TEST_F(EngineTest, UnknownLettersCannotHangTheProgram) {
   EXPECT_TRUE(Idle());
   EXPECT_EQ(engine.StartSession("zzz"), 0);
   EXPECT_TRUE(Idle());
+}
+
+// A device on the far end of a pseudo-terminal that answers the first "Q"
+// and then talks without a pause, as fast as the terminal takes it, until
+// told to stop or until it has said `limit` bytes.
+class Talker {
+ public:
+  Talker(int master, std::size_t limit) : master_(master), limit_(limit) {}
+  ~Talker() { Stop(); }
+
+  void Start() {
+    thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // It said all it had: whoever listened had to wait for it to stop.
+  bool Finished() const { return finished_; }
+
+ private:
+  void Run() {
+    // Letters and digits, never an "A".
+    std::string chunk;
+    while (chunk.size() < 4096) chunk += "NOISE0123456789";
+    std::size_t said = 0;
+    while (!stop_ && said < limit_) {
+      pollfd p{master_, POLLOUT, 0};
+      if (poll(&p, 1, 10) != 1) continue;
+      const ssize_t n = write(master_, chunk.data(), std::min(chunk.size(), limit_ - said));
+      if (n > 0) said += static_cast<std::size_t>(n);
+    }
+    finished_ = said >= limit_;
+  }
+
+  int master_;
+  std::size_t limit_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+// What the port has handed the engine since the last look, and the most in one pass.
+class CountingPort : public SerialPort {
+ public:
+  explicit CountingPort(SerialPort& port) : port_(port) {}
+  std::int16_t OpenPort(const std::string& name) override { return port_.OpenPort(name); }
+  int ClosePort(std::int16_t h) override { return port_.ClosePort(h); }
+  int WritePort(std::int16_t h, const char* b, int n) override { return port_.WritePort(h, b, n); }
+  int ReadPort(std::int16_t h, char* buffer, int count) override {
+    const int n = port_.ReadPort(h, buffer, count);
+    if (n > 0) taken += n;
+    return n;
+  }
+  int FlushPort(std::int16_t h) override { return port_.FlushPort(h); }
+  int PortQueue(std::int16_t h, int selector) override { return port_.PortQueue(h, selector); }
+  int taken = 0;
+
+ private:
+  SerialPort& port_;
+};
+
+class TalkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(pty.Ok()); }
+
+  // Starts the session, answers its first "Q" and lets the device talk.
+  void StartTalking(std::string_view script, std::string_view command) {
+    engine.CommandText.Set(command);
+    ASSERT_EQ(engine.StartSession(script), 0);
+    ASSERT_TRUE(pty.SendToPort("A"));
+    ASSERT_TRUE(pty.WaitForPortInput());
+    talker.Start();
+  }
+
+  // Runs the session by hand, one pass per tick, each with a full pass's
+  // worth of bytes waiting; returns the ticks it took.
+  int TickToEnd(int limit) {
+    int ticks = 0;
+    while (engine.SessionBusy() && ticks < limit) {
+      if (!WaitForWaiting(SessionEngine::kReadPerPass)) break;
+      counting.taken = 0;
+      engine.TimerInt();
+      mostInOnePass = std::max(mostInOnePass, counting.taken);
+      ++ticks;
+    }
+    return ticks;
+  }
+
+  // Waits (with a generous deadline, against a hang) until the terminal holds
+  // `bytes` bytes for the port to read, or the device has stopped.
+  bool WaitForWaiting(int bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      int waiting = 0;
+      ioctl(pty.Slave(), FIONREAD, &waiting);
+      if (waiting >= bytes) return true;
+      if (talker.Finished() || std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+  }
+
+  test::Pty pty;
+  test::TempDir lockDir;
+  PosixSerialPort serial{[this](const std::string&) { return pty.Path(); }, {lockDir.Path().string()}};
+  CountingPort counting{serial};
+  FakeHost host;
+  SessionEngine engine{counting, host};
+  // Far more than any pass may read: only a pass that waits for the device
+  // to finish sees the end of it.
+  Talker talker{pty.Master(), 16 * 1024 * 1024};
+  int mostInOnePass = 0;
+};
+
+TEST_F(TalkerTest, EndlessTalkerEndsTheReplyOnceTheBufferIsFull) {
+  StartTalking(script::kReceive, command::kReadLearned);
+  const int ticks = TickToEnd(200);
+  EXPECT_FALSE(talker.Finished()) << "the session waited for the device to stop";
+  EXPECT_FALSE(engine.SessionBusy());
+  // The answer; 1,103 characters in three passes (a fourth may be partial);
+  // 11 passes that store nothing.
+  EXPECT_LE(ticks, 1 + 4 + 11);
+  EXPECT_EQ(host.signals, 1);
+  EXPECT_EQ(engine.ReceivedData.Length(), 1100u);
+  EXPECT_EQ(host.status, "データ受信が終了しました");
+  EXPECT_LT(engine.PortHandle(), 0);
+}
+
+TEST_F(TalkerTest, FastTalkerCannotHoldOnePass) {
+  StartTalking(script::kInformation, command::kInformation);
+  const int ticks = TickToEnd(200);
+  EXPECT_FALSE(talker.Finished()) << "a pass waited for the device to stop";
+  EXPECT_LE(mostInOnePass, SessionEngine::kReadPerPass);
+  EXPECT_FALSE(engine.SessionBusy());
+  // The answer; 3,000 bytes in eight passes (a ninth may be partial); 11 quiet
+  // passes; the closing handshake, never answered, times out on its 51st.
+  EXPECT_LE(ticks, 1 + 9 + 11 + 51);
+  EXPECT_EQ(host.infoReplies, 1);
+  EXPECT_EQ(engine.InfoBuffer.Length(), 3000u);
+  EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
 }
 
 }  // namespace
