@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,8 @@ struct ReplyCase {
   bool accepted;
   std::string stored;               // the info buffer afterwards: the reply alone
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class InfoReplyTest : public EngineTest, public ::testing::WithParamInterface<ReplyCase> {};
 
