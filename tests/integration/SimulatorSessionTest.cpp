@@ -127,6 +127,22 @@ TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
   EXPECT_EQ(form->Engine.StartSession(script::kSendCode), 0);
 }
 
+TEST_F(SimulatorSessionTest, RefusedCommandShowsAsATimeoutAndTheNextSessionIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
+  form->Engine.CommandText.Set("05#");  // memory 05 is empty
+  form->Engine.StartSession(script::kSendCode);
+  RunSession();
+  EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
+  EXPECT_NE(Log().find(R"("cmd":"05#","kind":"ram_code","error":"memory empty")"), std::string::npos)
+      << Log();
+  form->WriteStatus("");
+  form->Engine.CommandText.Set("10*");
+  form->Engine.StartSession(script::kSendCode);
+  RunSession();
+  EXPECT_EQ(Status(), "");
+  EXPECT_NE(Log().find(R"("cmd":"10*")"), std::string::npos) << Log();
+}
+
 TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
   int holder = ::open(sim->TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
