@@ -54,10 +54,12 @@ class EngineTest : public ::testing::Test {
     if (host.timerEnabled) engine.TimerInt();
     return port.TakeWritten();
   }
-  // Ticks until the session ends (or the limit); returns the ticks used.
-  int RunToEnd(int limit = 200) {
+  // Ticks until the session ends (or the limit), with `arriving` coming in
+  // before each tick; returns the ticks used.
+  int RunToEnd(int limit = 200, const std::string& arriving = {}) {
     int n = 0;
     while (engine.SessionBusy() && n < limit) {
+      port.Arrive(arriving);
       Tick();
       ++n;
     }
@@ -244,12 +246,7 @@ TEST_F(EngineTest, EndlessSignalReplyEndsElevenTicksAfterTheBufferIsFull) {
   engine.CommandText.Set("D199");
   Start(script::kReceive);
   Answer();
-  int ticks = 0;
-  while (engine.SessionBusy() && ticks < 200) {
-    port.Arrive(kTalk);
-    Tick();
-    ++ticks;
-  }
+  const int ticks = RunToEnd(200, kTalk);
   // 1,103 characters fill the buffer in 12 ticks; 11 more without a stored one end it.
   EXPECT_LE(ticks, 12 + 11);
   EXPECT_TRUE(Idle());
@@ -262,12 +259,7 @@ TEST_F(EngineTest, EndlessInformationReplyEndsAndTheClosingHandshakeTimesOut) {
   engine.CommandText.Set("I");
   Start(script::kInformation);
   Answer();
-  int ticks = 0;
-  while (engine.SessionBusy() && ticks < 300) {
-    port.Arrive(kTalk);
-    Tick();
-    ++ticks;
-  }
+  const int ticks = RunToEnd(300, kTalk);
   // 32 ticks fill 3,000 bytes, 11 end the reply, 51 the handshake that follows.
   EXPECT_LE(ticks, 32 + 11 + 51);
   EXPECT_TRUE(Idle());
