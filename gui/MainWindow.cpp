@@ -166,8 +166,9 @@ void MainWindow::afterSync() {
 void MainWindow::finish() {
   if (finished_) return;
   finished_ = true;
-  link_.Forward([this] { form_.PutParam(); });
+  // No tick may run a session pass while the save question is open.
   tick_->stop();
+  link_.Forward([this] { form_.PutParam(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

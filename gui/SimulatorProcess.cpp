@@ -9,6 +9,10 @@
 
 #include <csignal>
 
+#include "FormLink.h"
+#include "link/PosixSerialPort.h"
+#include "text/Cp932.h"
+
 namespace zecon::gui {
 namespace {
 const QString kProgramName = QStringLiteral("zeku17-sim");
@@ -61,11 +65,26 @@ bool SimulatorProcess::Start(const QString& program, const QStringList& argument
   // Anything it prints later is read and dropped, so its pipe never fills.
   QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
                    [this] { process_.readAllStandardOutput(); });
+  QObject::connect(&process_, &QProcess::finished, &process_, [this] {
+    // Its terminal number is free for any program from now on.
+    ptyPath_.clear();
+    if (reportTo_ && !stopping_) {
+      reportTo_->Forward([link = reportTo_] { link->form.ErrorOut(Sjis("シミュレーターが終了しました")); });
+    }
+  });
   return true;
 }
 
+std::string SimulatorProcess::DevicePath(const std::string& comName) const {
+  if (DefaultDevicePath(comName).empty() || process_.state() != QProcess::Running) return {};
+  return ptyPath_.toStdString();
+}
+
+void SimulatorProcess::ReportEndTo(FormLink& link) { reportTo_ = &link; }
+
 void SimulatorProcess::Stop() {
   if (process_.state() == QProcess::NotRunning) return;
+  stopping_ = true;
   process_.terminate();
   if (!process_.waitForFinished(3000)) {
     process_.kill();

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace zecon::gui {
+
+class FormLink;
 
 class SimulatorProcess {
  public:
@@ -27,12 +31,23 @@ class SimulatorProcess {
   // SIGTERM, then a wait; SIGKILL if it does not go.
   void Stop();
 
-  // The pseudo-terminal every COM port leads to while the simulator runs.
+  // The pseudo-terminal every COM port leads to while the simulator runs;
+  // empty once it has ended.
   const QString& PtyPath() const { return ptyPath_; }
+  // The device behind COM1..COM5: the simulator's terminal while it runs.
+  // Empty once it has ended, so that no session opens a terminal that may
+  // belong to another program by then.
+  std::string DevicePath(const std::string& comName) const;
+  // When the simulator ends on its own (not by Stop), says so in the form's
+  // status line.
+  void ReportEndTo(FormLink& link);
+  qint64 ProcessId() const { return process_.processId(); }
 
  private:
   QProcess process_;
   QString ptyPath_;
+  FormLink* reportTo_ = nullptr;
+  bool stopping_ = false;
 };
 
 }  // namespace zecon::gui

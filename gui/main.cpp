@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zecon: %s\n", qPrintable(error));
       return 2;
     }
-    const std::string pty = simulator->PtyPath().toStdString();
-    resolver = [pty](const std::string& comName) {
-      return zecon::DefaultDevicePath(comName).empty() ? std::string() : pty;
-    };
+    resolver = [sim = simulator.get()](const std::string& comName) { return sim->DevicePath(comName); };
   }
 
   zecon::gui::QtPlatform platform(std::move(resolver));
@@ -62,6 +59,7 @@ int main(int argc, char** argv) {
   platform.setWindow(&window);
   QObject::connect(&window, &zecon::gui::MainWindow::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  if (simulator) simulator->ReportEndTo(window.link());
 
   // OnCreate: the settings and the last registry, before the window is shown.
   window.link().Forward([&form] { form.GetParam(); });

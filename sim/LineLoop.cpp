@@ -60,6 +60,7 @@ void LineLoop::WatchPort() {
   if (pty_.Update()) {
     output_.clear();
     outputBlocked_ = false;
+    unit_.Hangup();
   }
 }
 

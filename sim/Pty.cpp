@@ -65,7 +65,7 @@ bool Pty::ResetSlave() {
 
 bool Pty::Update() {
   if (watch_ < 0) return false;
-  bool closedNow = false;
+  bool letGo = false;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     ssize_t n = read(watch_, buffer, sizeof buffer);
@@ -75,7 +75,7 @@ bool Pty::Update() {
       if (event->mask & IN_OPEN) {
         ++openers_;
       } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
-        if (openers_ > 0 && --openers_ == 0) closedNow = true;
+        if (openers_ > 0 && --openers_ == 0) letGo = true;
       } else if (event->mask & IN_Q_OVERFLOW) {
         // Events were lost: take the port as open until a close says otherwise.
         openers_ = std::max(openers_, 1);
@@ -83,12 +83,13 @@ bool Pty::Update() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
-  if (closedNow && openers_ == 0) {
+  // A PC that has opened the port again already keeps its settings and what
+  // it sent since.
+  if (letGo && openers_ == 0) {
     ResetSlave();
     tcflush(keeper_, TCIFLUSH);
-    return true;
   }
-  return false;
+  return letGo;
 }
 
 bool PlaceLink(const std::string& target, const std::string& path, std::string& error) {

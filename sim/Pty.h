@@ -28,8 +28,9 @@ class Pty {
   // Readable when the watch has news for Update(); -1 without a watch.
   int WatchFd() const { return watch_; }
   // Takes the watch's news. True when the last program that had the port open
-  // has just closed it; the terminal has then been made ready for the next one
-  // and what the PC had not read is discarded, as on a line nobody listens to.
+  // has closed it since the last look (it may have opened it again already).
+  // If nobody has it open now, the terminal has been made ready for the next
+  // one and what the PC had not read is discarded, as on a line nobody listens to.
   bool Update();
   // Some program (the PC) has the port open. Always true without a watch.
   bool PortOpen() const { return watch_ < 0 || openers_ > 0; }

@@ -44,6 +44,11 @@ std::int64_t Unit::HostSeconds() const { return FloorDiv(options_.clock(), 1000)
 CivilTime Unit::Now() const { return FromSeconds(HostSeconds() + state_.clockOffsetSeconds); }
 
 std::string Unit::Receive(std::string_view bytes) {
+  // A PC that waits for an answer asks again on every tick (100 ms); a line
+  // quiet for longer means it gave up, and the next exchange starts afresh.
+  const std::int64_t now = options_.clock();
+  if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = false;
+  lastInputMs_ = now;
   std::string out;
   for (char c : bytes) {
     CommandReader::Step step = reader_.Feed(c);
@@ -58,8 +63,11 @@ std::string Unit::Pause() {
   return command ? Execute(*command) : std::string();
 }
 
+void Unit::Hangup() { refused_ = false; }
+
 std::string Unit::Answer() const {
-  if (options_.faults.silent) return {};
+  // A refused command shows only as a missing "A".
+  if (options_.faults.silent || refused_) return {};
   return std::string(options_.faults.noise, kNoiseByte) + "A";
 }
 
@@ -116,6 +124,7 @@ std::string Unit::Execute(const Command& command) {
                   command.end == CommandEnd::Form ? "unknown command" : "incomplete command");
   }
 
+  refused_ = record.refused;
   if (logSink_) {
     logSink_(record.command.Text());
     for (const JsonLine& event : record.events) logSink_(event.Text());
@@ -142,7 +151,7 @@ std::string Unit::ReadLearned(Record& record) {
   record.command.Add("kind", "read_learned");
   if (state_.learned.empty()) {
     // No answer at all: the PC times out.
-    record.command.Add("error", "nothing learned");
+    record.Error("nothing learned");
     return {};
   }
   return Reply(std::string(kSignalHeader) + state_.learned + "\r\n");
@@ -158,7 +167,7 @@ void Unit::SendCode(std::string_view text, Record& record) {
   record.command.Add("kind", "ram_code");
   const std::string& signal = state_.memories[static_cast<std::size_t>(TwoDigits(code))];
   if (signal.empty()) {
-    record.command.Add("error", "memory empty");
+    record.Error("memory empty");
     return;
   }
   Sending(record, "RAM", code, &signal);
@@ -169,13 +178,13 @@ void Unit::Setting(std::string_view text, Record& record) {
   auto number = [&](std::string_view kind, std::size_t digits, int min, int max, int& result) {
     record.command.Add("kind", kind);
     if (value.size() != digits || !AllDigits(value)) {
-      record.command.Add("error", value.size() < digits ? "incomplete command" : "not digits");
+      record.Error(value.size() < digits ? "incomplete command" : "not digits");
       return false;
     }
     int n = 0;
     for (char c : value) n = n * 10 + (c - '0');
     if (n < min || n > max) {
-      record.command.Add("error", "out of range");
+      record.Error("out of range");
       return false;
     }
     result = n;
@@ -203,7 +212,7 @@ void Unit::SetDateOrClock(std::string_view digits, Record& record) {
   bool date = digits.size() == 8;
   record.command.Add("kind", date ? "date" : "clock");
   if (!AllDigits(digits)) {
-    record.command.Add("error", "not digits");
+    record.Error("not digits");
     return;
   }
   CivilTime now = Now();
@@ -212,7 +221,7 @@ void Unit::SetDateOrClock(std::string_view digits, Record& record) {
     now.month = TwoDigits(digits.substr(4, 2));
     now.day = TwoDigits(digits.substr(6, 2));
     if (now.year < 1 || !IsValidDate(now.year, now.month, now.day)) {
-      record.command.Add("error", "invalid date");
+      record.Error("invalid date");
       return;
     }
   } else {
@@ -220,7 +229,7 @@ void Unit::SetDateOrClock(std::string_view digits, Record& record) {
     now.minute = TwoDigits(digits.substr(2, 2));
     now.second = TwoDigits(digits.substr(4, 2));
     if (!IsValidTimeOfDay(now.hour, now.minute, now.second)) {
-      record.command.Add("error", "invalid time");
+      record.Error("invalid time");
       return;
     }
   }
@@ -235,7 +244,7 @@ void Unit::Upload(const Command& command, Record& record) {
   bool send = command.end == CommandEnd::Form;
   record.command.Add("kind", send ? "upload_send" : "upload");
   if (text.size() < 3 || !IsDigit(text[1]) || !IsDigit(text[2])) {
-    record.command.Add("error", "no memory number");
+    record.Error("no memory number");
     return;
   }
   std::string memory(text.substr(1, 2));
@@ -243,14 +252,14 @@ void Unit::Upload(const Command& command, Record& record) {
   std::string_view signal = text.substr(3);
   if (send) {
     if (memory != "99" || signal.size() < 3 || signal.substr(signal.size() - 3) != "99#") {
-      record.command.Add("error", "a sent upload must be U99...99#");
+      record.Error("a sent upload must be U99...99#");
       return;
     }
     signal.remove_suffix(3);
   }
   std::string problem = SignalTextProblem(signal);
   if (!problem.empty()) {
-    record.command.Add("error", problem);
+    record.Error(problem);
     return;
   }
   std::string& slot = state_.memories[static_cast<std::size_t>(TwoDigits(memory))];

@@ -47,7 +47,9 @@ struct UnitOptions {
 // send_wait, ratio, adjust, date, clock, rom_code, ram_code, upload and
 // upload_send (with "memory"), timer (with "entries" and, for malformed
 // pieces, "ignored"), timer_clear, unknown. A refused command changes nothing
-// and carries "error". The handshake "Q" is not logged.
+// and carries "error"; the unit then leaves the handshakes unanswered until
+// the next command, until the PC lets go of the line (Hangup) or until the
+// line has been quiet for a second. The handshake "Q" is not logged.
 class Unit {
  public:
   using LogSink = std::function<void(const std::string& line)>;
@@ -60,6 +62,8 @@ class Unit {
   std::string Pause();
   // A command waits for its end (so a pause would matter).
   bool Pending() const { return reader_.Pending(); }
+  // The PC closed the port: the next exchange starts afresh.
+  void Hangup();
 
   const UnitState& State() const { return state_; }
   void SetState(UnitState state);
@@ -74,10 +78,18 @@ class Unit {
   struct Record {
     JsonLine command;
     std::vector<JsonLine> events;
+    bool refused = false;
+    void Error(std::string_view why) {
+      command.Add("error", why);
+      refused = true;
+    }
     void Refuse(std::string_view kind, std::string_view why) {
-      command.Add("kind", kind).Add("error", why);
+      command.Add("kind", kind);
+      Error(why);
     }
   };
+  // How long the line must be quiet before a refusal is forgotten.
+  static constexpr std::int64_t kRefusalHoldsMs = 1000;
 
   std::string Execute(const Command& command);
   std::string Answer() const;
@@ -106,6 +118,8 @@ class Unit {
   std::uint64_t revision_ = 0;
   std::size_t nextLearn_ = 0;
   LogSink logSink_;
+  bool refused_ = false;        // the last command was refused
+  std::int64_t lastInputMs_ = 0;
 };
 
 }  // namespace zecon::sim

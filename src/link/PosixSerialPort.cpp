@@ -78,7 +78,8 @@ std::string DefaultDevicePath(const std::string& comName) {
   return "";
 }
 
-PosixSerialPort::PosixSerialPort(Resolver resolver) : resolver_(std::move(resolver)) {
+PosixSerialPort::PosixSerialPort(Resolver resolver, std::vector<std::string> lockFolders)
+    : resolver_(std::move(resolver)), lockFolders_(std::move(lockFolders)) {
   if (!resolver_) resolver_ = DefaultDevicePath;
 }
 
@@ -111,12 +112,17 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   if (fd < 0) return OpenErrorFromErrno(errno);
 
   // Nothing is changed on the device until it is ours.
-  auto fail = [fd](std::int16_t code) {
+  Port& port = ports_[slot];
+  auto fail = [fd, &port](std::int16_t code) {
     close(fd);
+    port.lock.Release();
     return code;
   };
   if (!isatty(fd)) return fail(kCannotSetUp);
-  // Root opens past TIOCEXCL, so the lock is what keeps two holders apart.
+  // Programs that keep out of each other's way only by lock files (the
+  // serial terminal tools) would not be seen otherwise.
+  if (!port.lock.Acquire(path, lockFolders_)) return fail(kPortInUse);
+  // Root opens past TIOCEXCL, so the flock is what keeps two holders apart.
   // It is taken first: a refused port must not be left exclusive.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     return fail(errno == EWOULDBLOCK ? kPortInUse : kCannotSetUp);
@@ -135,7 +141,6 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   if (tcgetattr(fd, &applied) != 0 || !SettingsTook(applied)) return undo(kCannotSetUp);
   if (ioctl(fd, TIOCEXCL) != 0) return undo(kCannotSetUp);
 
-  Port& port = ports_[slot];
   port.fd = fd;
   port.pending.clear();
   port.sent = 0;
@@ -178,8 +183,9 @@ void PosixSerialPort::Close(Port& port) {
   tcflush(port.fd, TCIOFLUSH);
   // The exclusive flag stays with the device, not with this descriptor.
   ioctl(port.fd, TIOCNXCL);
-  close(port.fd);  // releases the lock
+  close(port.fd);  // releases the flock
   port.fd = -1;
+  port.lock.Release();
 }
 
 int PosixSerialPort::ClosePort(std::int16_t handle) {

@@ -1,5 +1,6 @@
-// The serial port on a POSIX terminal device: non-blocking, exclusive, raw
-// 9600 8N1 with hardware output flow control, and a transmit queue of its own.
+// The serial port on a POSIX terminal device: non-blocking, exclusive (flock,
+// TIOCEXCL and the serial programs' lock files), raw 9600 8N1 with hardware
+// output flow control, and a transmit queue of its own.
 #pragma once
 
 #include <array>
@@ -7,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "link/DeviceLock.h"
 #include "link/SerialPort.h"
 
 namespace zecon {
@@ -32,7 +35,10 @@ class PosixSerialPort : public SerialPort {
 
   using Resolver = std::function<std::string(const std::string& comName)>;
 
-  explicit PosixSerialPort(Resolver resolver = DefaultDevicePath);
+  // `lockFolders`: where the lock files of serial programs are looked for and
+  // placed while a port is open.
+  explicit PosixSerialPort(Resolver resolver = DefaultDevicePath,
+                           std::vector<std::string> lockFolders = DefaultLockFolders());
   ~PosixSerialPort() override;
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -51,6 +57,7 @@ class PosixSerialPort : public SerialPort {
     // have gone out already.
     std::string pending;
     std::size_t sent = 0;
+    DeviceLock lock;
   };
 
   Port* Find(std::int16_t handle);
@@ -60,6 +67,7 @@ class PosixSerialPort : public SerialPort {
   static void Close(Port& port);
 
   Resolver resolver_;
+  std::vector<std::string> lockFolders_;
   std::array<Port, kMaxPorts> ports_{};
 };
 

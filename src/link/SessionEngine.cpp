@@ -64,23 +64,36 @@ void SessionEngine::Drop() { script_.Set(script_.View().substr(1)); }
 
 void SessionEngine::EndWithTimeout() {
   host_.ErrorOut(TimeoutMessage());
-  script_.Clear();
+  EndSession();
 }
 
-bool SessionEngine::ReadByte(char& c) { return port_.ReadPort(portHandle_, &c, 1) == 1; }
+void SessionEngine::EndSession() {
+  script_.Clear();
+  host_.SetTimerEnabled(false);
+  if (portHandle_ >= 0) {
+    port_.ClosePort(portHandle_);
+    portHandle_ = -1;
+  }
+}
+
+bool SessionEngine::ReadByte(char& c) {
+  if (readsLeft_ <= 0 || port_.ReadPort(portHandle_, &c, 1) != 1) return false;
+  --readsLeft_;
+  return true;
+}
 
 void SessionEngine::Write(std::string_view bytes) {
   port_.WritePort(portHandle_, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void SessionEngine::RunSession() {
+  readsLeft_ = kReadPerPass;
   for (;;) {
     if (script_.Empty()) {
-      host_.SetTimerEnabled(false);
-      if (portHandle_ >= 0) {
-        port_.ClosePort(portHandle_);
-        portHandle_ = -1;
-      }
+      // Output held back (CTS or DSR off) would be thrown away by the close:
+      // the unit never got it, so the session failed.
+      if (portHandle_ >= 0 && port_.PortQueue(portHandle_, 0) > 0) host_.ErrorOut(TimeoutMessage());
+      EndSession();
       return;
     }
     bool goOn = true;
@@ -154,14 +167,18 @@ bool SessionEngine::Handshake() {
 
 template <typename Text, typename Keep>
 SessionEngine::ReplyState SessionEngine::Collect(Text& text, std::size_t& index, Keep keep) {
+  // The text holds the reply alone, and exactly what of it was stored.
+  text.Terminate(index);
   bool stored = false;
   char c = 0;
   while (ReadByte(c) && c != '\0') {
-    if (!keep(c)) continue;
-    // Past the buffer's end a reply is still read (and keeps the reply
-    // alive) but no longer stored.
-    if (text.Put(index, c)) ++index;
-    stored = true;
+    // Past the buffer's end the bytes are still read, so that they do not
+    // pile up, but dropped: they do not keep the reply alive, or a device
+    // that never pauses would hold the port for ever.
+    if (keep(c) && text.Put(index, c)) {
+      ++index;
+      stored = true;
+    }
   }
   if (stored) tickCounter_ = kAfterReplyTicks;
   if (tickCounter_ >= 0) return ReplyState::Waiting;
@@ -169,7 +186,6 @@ SessionEngine::ReplyState SessionEngine::Collect(Text& text, std::size_t& index,
     EndWithTimeout();
     return ReplyState::TooShort;
   }
-  text.Terminate(index);
   return ReplyState::Complete;
 }
 
@@ -195,11 +211,6 @@ bool SessionEngine::CollectSignal() {
   return true;
 }
 
-void SessionEngine::CloseAtExit() {
-  if (portHandle_ >= 0) {
-    port_.ClosePort(portHandle_);
-    portHandle_ = -1;
-  }
-}
+void SessionEngine::CloseAtExit() { EndSession(); }
 
 }  // namespace zecon

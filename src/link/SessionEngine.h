@@ -43,6 +43,10 @@ class SessionEngine {
   // Operation "R" drops this many of the characters it kept.
   static constexpr std::size_t kSignalHeader = 3;
   static constexpr std::size_t kScriptCapacity = 50;
+  // Bytes read in one pass at most: what the 9600-baud line carries in four
+  // ticks. The rest waits for the next pass, so a device that talks faster
+  // than that cannot keep one pass (and the window) busy.
+  static constexpr int kReadPerPass = 4 * 96;
 
   SessionEngine(SerialPort& port, SessionHost& host);
 
@@ -61,7 +65,8 @@ class SessionEngine {
   FixedText<1100> ReceivedData;
 
   std::int16_t PortHandle() const { return portHandle_; }
-  // Closes a port still open at program exit.
+  // Ends a session still running at program exit, without a message: no
+  // further pass runs, the tick stops and the port is closed.
   void CloseAtExit();
 
  private:
@@ -75,7 +80,9 @@ class SessionEngine {
   ReplyState Collect(Text& text, std::size_t& index, Keep keep);
   void Drop();
   void EndWithTimeout();
-  // Reads one byte; false when none came.
+  // Empties the script, stops the tick and closes the port.
+  void EndSession();
+  // Reads one byte; false when none came or the pass has read its share.
   bool ReadByte(char& c);
   void Write(std::string_view bytes);
 
@@ -83,6 +90,7 @@ class SessionEngine {
   SessionHost& host_;
   FixedText<kScriptCapacity> script_;
   std::int16_t tickCounter_ = 0;
+  int readsLeft_ = 0;  // in this pass
   std::int16_t portHandle_ = -1;
   std::size_t infoIndex_ = 0;
   std::size_t receivedIndex_ = 0;

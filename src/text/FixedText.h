@@ -1,5 +1,6 @@
 // A NUL-terminated byte text of fixed capacity that never stores past its end:
-// the shared texts of the session engine.
+// the shared texts of the session engine. After every write its terminator
+// stands right after its last byte and Length() counts exactly those bytes.
 #pragma once
 
 #include <algorithm>
@@ -27,17 +28,25 @@ class FixedText {
   }
   void Clear() { Set({}); }
 
-  // Stores one byte at `index` (no terminator is moved); false past the end.
+  // Stores one byte at `index`: inside the text it replaces a byte, right
+  // after the text it makes the text one longer; a NUL ends the text there.
+  // False past the capacity, and past the text's end, where it would leave a
+  // gap of bytes that were never written.
   bool Put(std::size_t index, char c) {
-    if (index >= Capacity) return false;
+    if (index >= Capacity || index > length_) return false;
     data_[index] = c;
+    if (c == '\0') {
+      length_ = index;
+    } else if (index == length_) {
+      data_[++length_] = '\0';
+    }
     return true;
   }
-  // Ends the text after `length` bytes (cut to the capacity).
+  // Ends the text after `length` bytes; a text that is not longer stays as it is.
   void Terminate(std::size_t length) {
-    length = std::min(length, Capacity);
+    if (length >= length_) return;
     data_[length] = '\0';
-    length_ = std::strlen(data_);
+    length_ = length;
   }
 
   std::string_view View() const { return {data_, length_}; }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/Menu.h"
+#include "link/Commands.h"
 #include "support/FormFixture.h"
 
 namespace zecon {
@@ -59,6 +60,25 @@ TEST_F(MenuTest, ExitAsksTheViewToCloseAndWritesNothingItself) {
   EXPECT_TRUE(form->CloseRequested);
   EXPECT_FALSE(std::filesystem::exists(profile.Path()));
   EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(MenuTest, ExitDuringASessionEndsItBeforeTheSaveQuestion) {
+  form->Engine.CommandText.Set("10*");
+  ASSERT_EQ(form->Engine.StartSession(script::kSendCode), 0);
+  form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+  form->RegistryModified = 1;
+  platform.answers = {TMsgAnswer::No};
+  // The window's tick goes on while the question is open.
+  platform.whileBoxOpen = [&] { Tick(60); };
+  const std::string sent = platform.port.written;
+  form->Dispatch([&] { form->PutParam(); });
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_FALSE(form->Engine.SessionBusy());
+  EXPECT_FALSE(form->Timer.Enabled());
+  EXPECT_EQ(platform.port.closeCount, 1);
+  EXPECT_EQ(platform.port.written, sent) << "nothing more goes out";
+  EXPECT_EQ(platform.beeps, 0);
+  EXPECT_EQ(Status(), "");
 }
 
 TEST_F(MenuTest, CancelledFontDialogChangesNothing) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -29,7 +30,9 @@ class SimulatorSessionTest : public test::FormTest {
     sim = std::make_unique<test::SimProcess>(std::move(simArgs));
     ASSERT_TRUE(sim->Running()) << sim->Error();
     std::string path = sim->TerminalPath();
-    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; });
+    std::filesystem::create_directory(LockFolder());
+    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; },
+                                               std::vector<std::string>{LockFolder()});
     platform.serialOverride = serial.get();
     form = std::make_unique<TZeControll>(platform, profile);
   }
@@ -49,6 +52,7 @@ class SimulatorSessionTest : public test::FormTest {
   }
 
   std::string LogPath() const { return dir.File("sim.log"); }
+  std::string LockFolder() const { return dir.File("lock"); }
   std::string Log() const { return test::ReadBytes(LogPath()); }
 
   std::unique_ptr<test::SimProcess> sim;
@@ -123,6 +127,22 @@ TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
   EXPECT_EQ(form->Engine.StartSession(script::kSendCode), 0);
 }
 
+TEST_F(SimulatorSessionTest, RefusedCommandShowsAsATimeoutAndTheNextSessionIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
+  form->Engine.CommandText.Set("05#");  // memory 05 is empty
+  form->Engine.StartSession(script::kSendCode);
+  RunSession();
+  EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
+  EXPECT_NE(Log().find(R"("cmd":"05#","kind":"ram_code","error":"memory empty")"), std::string::npos)
+      << Log();
+  form->WriteStatus("");
+  form->Engine.CommandText.Set("10*");
+  form->Engine.StartSession(script::kSendCode);
+  RunSession();
+  EXPECT_EQ(Status(), "");
+  EXPECT_NE(Log().find(R"("cmd":"10*")"), std::string::npos) << Log();
+}
+
 TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
   int holder = ::open(sim->TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -132,6 +152,16 @@ TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_FALSE(form->Timer.Enabled());
   ::close(holder);
+
+  // A serial terminal program that keeps out of others' way by a lock file
+  // only (process 1 always runs).
+  const std::string lock =
+      LockFolder() + "/LCK.." + std::filesystem::path(sim->TerminalPath()).filename().string();
+  test::WriteBytes(lock, LockFileText(1));
+  form->WriteStatus("");
+  form->GetSysClick(&form->GetSys);
+  EXPECT_EQ(Status(), "COM1 open error!");
+  EXPECT_FALSE(form->Timer.Enabled());
 }
 
 }  // namespace

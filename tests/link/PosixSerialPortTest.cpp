@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,72 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "support/Pty.h"
+
 namespace zecon {
 namespace {
 
-constexpr int kDeadlineMs = 10000;
-
-// One pseudo-terminal. The test keeps a slave descriptor of its own, so the
-// line stays up when the port closes, and uses it to look at the settings and
-// to stop output as a dropped CTS would.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) return;
-    path_ = name;
-    slave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~Pty() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool Ok() const { return master_ >= 0 && slave_ >= 0; }
-  const std::string& Path() const { return path_; }
-  int Master() const { return master_; }
-  int Slave() const { return slave_; }
-
-  termios SlaveSettings() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-  bool SendToPort(const std::string& bytes) const {
-    return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  }
-  // Waits until the port's side has something to read.
-  bool WaitForPortInput() const {
-    pollfd p{slave_, POLLIN, 0};
-    return poll(&p, 1, kDeadlineMs) == 1;
-  }
-
-  // Collects what the port sends until `want` bytes have arrived, calling
-  // PortQueue in between so that the port keeps feeding the line.
-  std::string Receive(std::size_t want, PosixSerialPort& port, std::int16_t handle) const {
-    std::string got;
-    char chunk[4096];
-    while (got.size() < want) {
-      port.PortQueue(handle, 0);
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, kDeadlineMs) != 1) break;
-      const ssize_t n = read(master_, chunk, sizeof chunk);
-      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
-      else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-    }
-    return got;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-};
+using test::Pty;
 
 int OpenDescriptors() {
   int count = 0;
@@ -122,9 +67,17 @@ class PosixSerialPortTest : public ::testing::Test {
     };
   }
 
+  // Where this test's lock files go: the system's folders are not the tests' business.
+  std::vector<std::string> LockFolders() const { return {lockDir_.Path().string()}; }
+  // The lock file of the fixture's terminal: "LCK.." and the device's own name.
+  std::string LockPath() const {
+    return lockDir_.File("LCK.." + std::filesystem::path(pty_.Path()).filename().string());
+  }
+
   Pty pty_;
   std::map<std::string, std::string> paths_;
-  PosixSerialPort port_{Resolver()};
+  test::TempDir lockDir_;
+  PosixSerialPort port_{Resolver(), LockFolders()};
 };
 
 TEST(DefaultDevicePathTest, MapsComOneToFiveOnly) {
@@ -349,7 +302,7 @@ TEST_F(PosixSerialPortTest, CloseLetsGoAndLaterCallsAreRefused) {
 
 TEST_F(PosixSerialPortTest, TableFillsThenRefusesAndDestructorReleasesAll) {
   std::vector<std::unique_ptr<Pty>> ptys;
-  auto port = std::make_unique<PosixSerialPort>(Resolver());
+  auto port = std::make_unique<PosixSerialPort>(Resolver(), LockFolders());
   for (std::size_t i = 0; i <= PosixSerialPort::kMaxPorts; ++i) {
     ptys.push_back(std::make_unique<Pty>());
     ASSERT_TRUE(ptys.back()->Ok());
@@ -370,6 +323,115 @@ TEST_F(PosixSerialPortTest, TableFillsThenRefusesAndDestructorReleasesAll) {
     EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << pty->Path();
     close(probe);
   }
+}
+
+// A process id that no process has any more.
+pid_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+std::string BinaryPid(std::int32_t pid) {
+  return std::string(reinterpret_cast<const char*>(&pid), sizeof pid);
+}
+
+TEST(LockFilePidTest, ReadsTheFormsSerialProgramsWrite) {
+  const struct {
+    std::string bytes;
+    pid_t pid;
+  } cases[] = {
+      {"      1234\n", 1234}, {"1234\n", 1234},        {"1234", 1234},
+      {" 77 \n", 77},         {BinaryPid(4321), 4321},  {BinaryPid(-1), 0},
+      {"", 0},                {"\n", 0},                {"abc\n", 0},
+      {"12a\n", 0},           {"-5\n", 0},              {"99999999999\n", 0},
+      {"1 2\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LockFilePid(c.bytes), c.pid) << '"' << c.bytes << '"';
+  EXPECT_EQ(LockFileText(1234), "      1234\n");
+  EXPECT_EQ(LockFilePid(LockFileText(getpid())), getpid());
+}
+
+TEST_F(PosixSerialPortTest, OpenPortHoldsItsLockFileUntilItCloses) {
+  // Opened by a symlink, locked by the device's own name.
+  const std::string link = lockDir_.File("zeku17");
+  ASSERT_EQ(symlink(pty_.Path().c_str(), link.c_str()), 0);
+  paths_["COM2"] = link;
+  const std::int16_t h = port_.OpenPort("COM2");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  // Another port object of this program is kept out by the lock file too.
+  PosixSerialPort other(Resolver(), LockFolders());
+  EXPECT_EQ(other.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+  EXPECT_TRUE(std::filesystem::exists(LockPath())) << "a refused open leaves the holder's lock";
+  EXPECT_EQ(port_.ClosePort(h), 0);
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+  const std::int16_t again = other.OpenPort("COM1");
+  EXPECT_GE(again, 0);
+  other.ClosePort(again);
+}
+
+struct LockCase {
+  const char* name;
+  std::string (*bytes)();  // what the other program's lock file holds
+  bool refused;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class LockFileTest : public PosixSerialPortTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockFileTest, RunningHolderRefusesThePortAndAnEndedOneIsReplaced) {
+  const LockCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  test::WriteBytes(LockPath(), bytes);
+  const termios before = pty_.SlaveSettings();
+  const std::int16_t h = port_.OpenPort("COM1");
+  if (c.refused) {
+    EXPECT_EQ(h, PosixSerialPort::kPortInUse);
+    EXPECT_EQ(test::ReadBytes(LockPath()), bytes) << "another program's lock stays as it was";
+    const termios after = pty_.SlaveSettings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    return;
+  }
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  port_.ClosePort(h);
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, LockFileTest,
+    // Process 1 always runs.
+    ::testing::Values(
+        LockCase{"RunningInUsualForm", [] { return LockFileText(1); }, true},
+        LockCase{"RunningInBinaryForm", [] { return BinaryPid(1); }, true},
+        LockCase{"NamingNobody", [] { return std::string("garbage\n"); }, true},
+        LockCase{"BeingWritten", [] { return std::string(); }, true},
+        LockCase{"EndedInUsualForm", [] { return LockFileText(EndedProcessId()); }, false},
+        LockCase{"EndedInShortForm", [] { return std::to_string(EndedProcessId()) + "\n"; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PosixSerialPortTest, LockFoldersAreSeenOnceAndThoseThatTakeNoLockArePassedOver) {
+  test::TempDir second;
+  const std::string alias = second.File("alias");
+  ASSERT_EQ(symlink(lockDir_.Path().c_str(), alias.c_str()), 0);
+  PosixSerialPort port(Resolver(), {second.File("missing"), lockDir_.Path().string(), alias});
+  const std::int16_t h = port.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  port.ClosePort(h);
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+
+  // A running program's lock in any one of the folders counts.
+  const std::string lockName = std::filesystem::path(LockPath()).filename().string();
+  test::WriteBytes(second.File(lockName), LockFileText(1));
+  PosixSerialPort both(Resolver(), {lockDir_.Path().string(), second.Path().string()});
+  EXPECT_EQ(both.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+  EXPECT_FALSE(std::filesystem::exists(LockPath())) << "the lock placed in the first folder is taken back";
 }
 
 }  // namespace

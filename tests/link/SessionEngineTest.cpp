@@ -1,13 +1,23 @@
 // The session engine against a fake port, one tick at a time: which bytes go
 // out on which tick, when replies are accepted, and when the port is closed.
+// Then over a pseudo-terminal against a device that never stops talking.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/Commands.h"
+#include "link/PosixSerialPort.h"
 #include "link/SessionEngine.h"
 #include "support/FakeSerialPort.h"
+#include "support/FormFixture.h"
+#include "support/Pty.h"
 #include "text/Cp932.h"
 
 namespace zecon {
@@ -44,10 +54,12 @@ class EngineTest : public ::testing::Test {
     if (host.timerEnabled) engine.TimerInt();
     return port.TakeWritten();
   }
-  // Ticks until the session ends (or the limit); returns the ticks used.
-  int RunToEnd(int limit = 200) {
+  // Ticks until the session ends (or the limit), with `arriving` coming in
+  // before each tick; returns the ticks used.
+  int RunToEnd(int limit = 200, const std::string& arriving = {}) {
     int n = 0;
     while (engine.SessionBusy() && n < limit) {
+      port.Arrive(arriving);
       Tick();
       ++n;
     }
@@ -146,8 +158,10 @@ struct ReplyCase {
   const char* name;
   std::vector<std::string> chunks;  // arriving on consecutive ticks after the "A"
   bool accepted;
-  std::string stored;               // info buffer when accepted
+  std::string stored;               // the info buffer afterwards: the reply alone
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class InfoReplyTest : public EngineTest, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -163,21 +177,23 @@ TEST_P(InfoReplyTest, CollectsOrTimesOut) {
   }
   RunToEnd(30);  // the closing handshake gets no answer: only the reply matters here
   EXPECT_EQ(host.infoReplies, c.accepted ? 1 : 0);
-  if (c.accepted) {
-    EXPECT_EQ(engine.InfoBuffer.View(), c.stored);
-  } else {
+  if (!c.accepted) {
     EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
   }
+  // Whether the reply was accepted or cut short, its length and terminator agree.
+  EXPECT_EQ(engine.InfoBuffer.View(), c.stored);
+  EXPECT_EQ(std::string(engine.InfoBuffer.CStr()), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, InfoReplyTest,
     ::testing::Values(
-        ReplyCase{"SevenIsATimeout", {"1234567"}, false, ""},
+        ReplyCase{"SevenIsATimeout", {"1234567"}, false, "1234567"},
         ReplyCase{"EightIsAccepted", {"12345678"}, true, "12345678"},
         ReplyCase{"SpreadOverTicks", {"DATE ", "", "", "1996", "", "/05/12"}, true, "DATE 1996/05/12"},
         ReplyCase{"NulEndsOnlyThatPass", {std::string("ABCD\0EFG", 8), "HIJ"}, true, "ABCDEFGHIJ"},
-        ReplyCase{"NulsAloneAreNotActivity", {std::string("\0\0\0", 3)}, false, ""}),
+        ReplyCase{"NulsAloneAreNotActivity", {std::string("\0\0\0", 3)}, false, ""},
+        ReplyCase{"NoReplyAtAll", {}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, InfoReplyEndsAfterElevenQuietTicks) {
@@ -214,6 +230,80 @@ TEST_F(EngineTest, RepliesLongerThanTheBuffersAreNeverStoredPastTheirEnd) {
   RunToEnd(30);
   EXPECT_EQ(host.signals, 1);
   EXPECT_EQ(engine.ReceivedData.View(), std::string(1100, 'F'));
+}
+
+// A device that talks without a pause, at the line's speed (96 bytes a tick).
+// Letters and digits only, and never an "A": every byte would be kept, and no
+// handshake is answered.
+const std::string kTalk = [] {
+  std::string talk;
+  while (talk.size() < 96) talk += "NOISE0123456789xyz";
+  talk.resize(96);
+  return talk;
+}();
+
+TEST_F(EngineTest, EndlessSignalReplyEndsElevenTicksAfterTheBufferIsFull) {
+  engine.CommandText.Set("D199");
+  Start(script::kReceive);
+  Answer();
+  const int ticks = RunToEnd(200, kTalk);
+  // 1,103 characters fill the buffer in 12 ticks; 11 more without a stored one end it.
+  EXPECT_LE(ticks, 12 + 11);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(host.signals, 1);
+  EXPECT_EQ(engine.ReceivedData.Length(), 1100u);
+  EXPECT_EQ(host.status, "データ受信が終了しました");
+}
+
+TEST_F(EngineTest, EndlessInformationReplyEndsAndTheClosingHandshakeTimesOut) {
+  engine.CommandText.Set("I");
+  Start(script::kInformation);
+  Answer();
+  const int ticks = RunToEnd(300, kTalk);
+  // 32 ticks fill 3,000 bytes, 11 end the reply, 51 the handshake that follows.
+  EXPECT_LE(ticks, 32 + 11 + 51);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(host.infoReplies, 1);
+  EXPECT_EQ(engine.InfoBuffer.Length(), 3000u);
+  EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
+  // The port is free for the next request.
+  EXPECT_EQ(engine.StartSession(script::kSendCode), 0);
+}
+
+TEST_F(EngineTest, OnePassReadsNoMoreThanTheLineCarriesInFourTicks) {
+  engine.CommandText.Set("D199");
+  Start(script::kReceive);
+  Answer();
+  port.Arrive(std::string(100000, 'F'));
+  for (int pass = 1; pass <= 3; ++pass) {
+    Tick();
+    ASSERT_EQ(port.incoming.size(), 100000u - pass * SessionEngine::kReadPerPass) << "pass " << pass;
+  }
+  // The buffer filled in those three passes; what is read after it keeps nothing alive.
+  for (int quiet = 1; quiet <= 11; ++quiet) {
+    ASSERT_TRUE(engine.SessionBusy()) << "quiet tick " << quiet;
+    Tick();
+  }
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(host.signals, 1);
+  EXPECT_EQ(engine.ReceivedData.View(), std::string(1100, 'F'));
+}
+
+TEST_F(EngineTest, CommandStillQueuedWhenTheScriptEndsIsATimeout) {
+  for (std::string_view s : {script::kLearn, script::kParameter}) {
+    SCOPED_TRACE(std::string(s));
+    host.errors.clear();
+    engine.CommandText.Set("L99");
+    Start(s);
+    host.status = "progress";
+    EXPECT_EQ(Answer(), "L99");
+    port.pendingTransmit = 3;  // CTS or DSR off: the command never leaves
+    RunToEnd(30);
+    EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
+    EXPECT_EQ(host.status, kTimeout);
+    EXPECT_TRUE(Idle());
+    port.pendingTransmit = 0;
+  }
 }
 
 TEST_F(EngineTest, LearnedSignalKeepsLettersAndDigitsWithoutTheFirstThree) {
@@ -314,6 +404,146 @@ TEST_F(EngineTest, UnknownLettersCannotHangTheProgram) {
   EXPECT_TRUE(Idle());
   EXPECT_EQ(engine.StartSession("zzz"), 0);
   EXPECT_TRUE(Idle());
+}
+
+// A device on the far end of a pseudo-terminal that answers the first "Q"
+// and then talks without a pause, as fast as the terminal takes it, until
+// told to stop or until it has said `limit` bytes.
+class Talker {
+ public:
+  Talker(int master, std::size_t limit) : master_(master), limit_(limit) {}
+  ~Talker() { Stop(); }
+
+  void Start() {
+    thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // It said all it had: whoever listened had to wait for it to stop.
+  bool Finished() const { return finished_; }
+
+ private:
+  void Run() {
+    // Letters and digits, never an "A".
+    std::string chunk;
+    while (chunk.size() < 4096) chunk += "NOISE0123456789";
+    std::size_t said = 0;
+    while (!stop_ && said < limit_) {
+      pollfd p{master_, POLLOUT, 0};
+      if (poll(&p, 1, 10) != 1) continue;
+      const ssize_t n = write(master_, chunk.data(), std::min(chunk.size(), limit_ - said));
+      if (n > 0) said += static_cast<std::size_t>(n);
+    }
+    finished_ = said >= limit_;
+  }
+
+  int master_;
+  std::size_t limit_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+// What the port has handed the engine since the last look, and the most in one pass.
+class CountingPort : public SerialPort {
+ public:
+  explicit CountingPort(SerialPort& port) : port_(port) {}
+  std::int16_t OpenPort(const std::string& name) override { return port_.OpenPort(name); }
+  int ClosePort(std::int16_t h) override { return port_.ClosePort(h); }
+  int WritePort(std::int16_t h, const char* b, int n) override { return port_.WritePort(h, b, n); }
+  int ReadPort(std::int16_t h, char* buffer, int count) override {
+    const int n = port_.ReadPort(h, buffer, count);
+    if (n > 0) taken += n;
+    return n;
+  }
+  int FlushPort(std::int16_t h) override { return port_.FlushPort(h); }
+  int PortQueue(std::int16_t h, int selector) override { return port_.PortQueue(h, selector); }
+  int taken = 0;
+
+ private:
+  SerialPort& port_;
+};
+
+class TalkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(pty.Ok()); }
+
+  // Starts the session, answers its first "Q" and lets the device talk.
+  void StartTalking(std::string_view script, std::string_view command) {
+    engine.CommandText.Set(command);
+    ASSERT_EQ(engine.StartSession(script), 0);
+    ASSERT_TRUE(pty.SendToPort("A"));
+    ASSERT_TRUE(pty.WaitForPortInput());
+    talker.Start();
+  }
+
+  // Runs the session by hand, one pass per tick, each with a full pass's
+  // worth of bytes waiting; returns the ticks it took.
+  int TickToEnd(int limit) {
+    int ticks = 0;
+    while (engine.SessionBusy() && ticks < limit) {
+      if (!WaitForWaiting(SessionEngine::kReadPerPass)) break;
+      counting.taken = 0;
+      engine.TimerInt();
+      mostInOnePass = std::max(mostInOnePass, counting.taken);
+      ++ticks;
+    }
+    return ticks;
+  }
+
+  // Waits (with a generous deadline, against a hang) until the terminal holds
+  // `bytes` bytes for the port to read, or the device has stopped.
+  bool WaitForWaiting(int bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      int waiting = 0;
+      ioctl(pty.Slave(), FIONREAD, &waiting);
+      if (waiting >= bytes) return true;
+      if (talker.Finished() || std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+  }
+
+  test::Pty pty;
+  test::TempDir lockDir;
+  PosixSerialPort serial{[this](const std::string&) { return pty.Path(); }, {lockDir.Path().string()}};
+  CountingPort counting{serial};
+  FakeHost host;
+  SessionEngine engine{counting, host};
+  // Far more than any pass may read: only a pass that waits for the device
+  // to finish sees the end of it.
+  Talker talker{pty.Master(), 16 * 1024 * 1024};
+  int mostInOnePass = 0;
+};
+
+TEST_F(TalkerTest, EndlessTalkerEndsTheReplyOnceTheBufferIsFull) {
+  StartTalking(script::kReceive, command::kReadLearned);
+  const int ticks = TickToEnd(200);
+  EXPECT_FALSE(talker.Finished()) << "the session waited for the device to stop";
+  EXPECT_FALSE(engine.SessionBusy());
+  // The answer; 1,103 characters in three passes (a fourth may be partial);
+  // 11 passes that store nothing.
+  EXPECT_LE(ticks, 1 + 4 + 11);
+  EXPECT_EQ(host.signals, 1);
+  EXPECT_EQ(engine.ReceivedData.Length(), 1100u);
+  EXPECT_EQ(host.status, "データ受信が終了しました");
+  EXPECT_LT(engine.PortHandle(), 0);
+}
+
+TEST_F(TalkerTest, FastTalkerCannotHoldOnePass) {
+  StartTalking(script::kInformation, command::kInformation);
+  const int ticks = TickToEnd(200);
+  EXPECT_FALSE(talker.Finished()) << "a pass waited for the device to stop";
+  EXPECT_LE(mostInOnePass, SessionEngine::kReadPerPass);
+  EXPECT_FALSE(engine.SessionBusy());
+  // The answer; 3,000 bytes in eight passes (a ninth may be partial); 11 quiet
+  // passes; the closing handshake, never answered, times out on its 51st.
+  EXPECT_LE(ticks, 1 + 9 + 11 + 51);
+  EXPECT_EQ(host.infoReplies, 1);
+  EXPECT_EQ(engine.InfoBuffer.Length(), 3000u);
+  EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(UnitTest, AnswersEveryHandshakeWithA) {
 struct FormCase {
   const char* name;
   std::string bytes;  // what the PC writes, pauses not included
-  std::string reply;
+  std::string reply;  // a refused command leaves the handshake after it unanswered
   const char* kind;   // of the command's log line
   bool refused;
   std::function<bool(const UnitState&)> check;
@@ -56,7 +56,7 @@ TEST_P(CommandFormTest, IsTakenByItsForm) {
 
 const FormCase kForms[] = {
     {"RomCode", "10*Q", "A", "rom_code", false, nullptr},
-    {"RamCodeOfEmptyMemory", "05#Q", "A", "ram_code", true, nullptr},
+    {"RamCodeOfEmptyMemory", "05#Q", "", "ram_code", true, nullptr},
     {"Password", "P1234", "", "password", false,
      [](const UnitState& s) { return s.password == "1234"; }},
     {"PasswordWithLetter", "P12a4", "", "password", true, nullptr},
@@ -74,7 +74,7 @@ const FormCase kForms[] = {
      [](const UnitState& s) { return s.adjustTenths == 15; }},
     {"AdjustMinus", "E503", "", "adjust", false,
      [](const UnitState& s) { return s.adjustTenths == -3; }},
-    {"AdjustUnitsOnly", "E45Q", "A", "adjust", true, nullptr},
+    {"AdjustUnitsOnly", "E45Q", "", "adjust", true, nullptr},
     {"Date", "**19960513*", "", "date", false,
      [](const UnitState& s) { return s.clockOffsetSeconds == 86400; }},
     {"DateFeb30", "**19960230*", "", "date", true, nullptr},
@@ -86,16 +86,16 @@ const FormCase kForms[] = {
      [](const UnitState& s) { return s.timer.empty(); }},
     {"Upload", "U07" + kSignal + "Q", "A", "upload", false,
      [](const UnitState& s) { return s.memories[7] == kSignal; }},
-    {"UploadZeroValue", "U07201000FFQ", "A", "upload", true, nullptr},
-    {"UploadLowerCase", "U072010ffQ", "A", "upload", true, nullptr},
-    {"UploadSignedNumber", "U-1" + kSignal + "Q", "A", "upload", true, nullptr},
+    {"UploadZeroValue", "U07201000FFQ", "", "upload", true, nullptr},
+    {"UploadLowerCase", "U072010ffQ", "", "upload", true, nullptr},
+    {"UploadSignedNumber", "U-1" + kSignal + "Q", "", "upload", true, nullptr},
     {"UploadAndSend", "U99" + kSignal + "99#Q", "A", "upload_send", false,
      [](const UnitState& s) { return s.memories[99] == kSignal; }},
-    {"UploadSendToOtherMemory", "U05" + kSignal + "99#Q", "A", "upload_send", true, nullptr},
+    {"UploadSendToOtherMemory", "U05" + kSignal + "99#Q", "", "upload_send", true, nullptr},
     {"Learn", "L99", "", "learn", false, [](const UnitState& s) { return IsSignalText(s.learned); }},
     {"ReadNothingLearned", "D199", "", "read_learned", true, nullptr},
-    {"Garbage", "xyz\r\nQ", "A", "unknown", true, nullptr},
-    {"CutShortByHandshake", "L9Q", "A", "unknown", true, nullptr},
+    {"Garbage", "xyz\r\nQ", "", "unknown", true, nullptr},
+    {"CutShortByHandshake", "L9Q", "", "unknown", true, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandFormTest, ::testing::ValuesIn(kForms),
@@ -215,6 +215,7 @@ TEST_F(UnitTest, ScheduleStopsAtItsCapacity) {
 TEST_F(UnitTest, LearnedSignalIsReadBackAsThePcExpects) {
   Unit unit = MakeUnit();
   EXPECT_EQ(unit.Receive("D199"), "") << "nothing learned yet: no answer, the PC times out";
+  unit.Hangup();  // and closes the port
 
   std::vector<std::string> learned;
   for (std::size_t i = 0; i < BuiltinSignals().size() + 1; ++i) {
@@ -274,6 +275,30 @@ TEST_F(UnitTest, RevisionMovesOnlyWhenTheStateChanges) {
   EXPECT_GT(unit.Revision(), start);
 }
 
+TEST_F(UnitTest, RefusalShowsOnlyAsMissingAnswersUntilTheExchangeEnds) {
+  Unit unit = MakeUnit();
+  EXPECT_EQ(unit.Receive("Q05#Q"), "A") << "memory 05 is empty";
+  // The PC asks again on every tick until it gives up.
+  for (int tick = 0; tick < 50; ++tick) {
+    clockMs += 100;
+    ASSERT_EQ(unit.Receive("Q"), "") << "tick " << tick;
+  }
+  // It closes the port: the next session is answered.
+  unit.Hangup();
+  EXPECT_EQ(unit.Receive("Q10*Q"), "AA");
+
+  // Without news of the close, a line quiet for a second ends the exchange.
+  EXPECT_EQ(unit.Receive("E45Q"), "");
+  clockMs += 999;
+  EXPECT_EQ(unit.Receive("Q"), "");
+  clockMs += 1000;
+  EXPECT_EQ(unit.Receive("Q"), "A");
+
+  // A command taken after a refused one is answered as usual.
+  EXPECT_EQ(unit.Receive("xyzQ"), "");
+  EXPECT_EQ(unit.Receive("10*Q"), "A");
+}
+
 struct FaultCase {
   const char* name;
   Faults faults;
@@ -325,7 +350,7 @@ TEST_F(UnitTest, InformationReplyFromAFileIsSentVerbatim) {
 TEST_F(UnitTest, OverlongCommandIsRefusedWithoutKeepingItAll) {
   Unit unit = MakeUnit();
   std::string huge = "U05" + std::string(CommandReader::kMaxCommand * 2, 'A') + "FFQ";
-  EXPECT_EQ(unit.Receive(huge), "A");
+  EXPECT_EQ(unit.Receive(huge), "");
   EXPECT_TRUE(unit.State().memories[5].empty());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find(R"("error":"too long")"), std::string::npos);

@@ -7,6 +7,7 @@ namespace zecon::test {
 TMsgAnswer ScriptedPlatform::MessageBox(const std::string& text, const std::string& caption,
                                         TMsgButtons buttons) {
   boxes.push_back({SjisToUtf8(text), SjisToUtf8(caption), buttons});
+  if (whileBoxOpen) whileBoxOpen();
   if (!answers.empty()) {
     TMsgAnswer a = answers.front();
     answers.pop_front();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class ScriptedPlatform : public Platform {
   std::deque<std::optional<std::string>> openFiles;
   std::deque<std::optional<std::string>> saveFiles;
   std::deque<std::optional<TFont>> fonts;
+  // Runs while a message box is open, as the window's events (its tick) do.
+  std::function<void()> whileBoxOpen;
 
   std::vector<RecordedBox> boxes;
   std::vector<TFileDialogRequest> openRequests, saveRequests;

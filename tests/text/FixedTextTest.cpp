@@ -1,0 +1,58 @@
+// The fixed-capacity texts: every write leaves the terminator right after the
+// last byte and the length counting exactly the bytes before it.
+#include "text/FixedText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace zecon {
+namespace {
+
+template <std::size_t N>
+void ExpectText(const FixedText<N>& text, const std::string& expected) {
+  EXPECT_EQ(text.View(), expected);
+  EXPECT_EQ(text.Length(), expected.size());
+  EXPECT_EQ(std::strlen(text.CStr()), expected.size());
+  EXPECT_EQ(std::string(text.CStr()), expected);
+}
+
+TEST(FixedTextTest, PutReplacesInsideAndGrowsRightAfterTheEnd) {
+  FixedText<8> text;
+  text.Set("ABCDEF");
+  text.Set("QCQ");  // a longer text stood here before
+  EXPECT_TRUE(text.Put(0, 'q'));
+  ExpectText(text, "qCQ");
+  EXPECT_TRUE(text.Put(3, 'x'));
+  ExpectText(text, "qCQx");
+  EXPECT_FALSE(text.Put(6, 'y')) << "past the end it would leave a gap";
+  ExpectText(text, "qCQx");
+  EXPECT_TRUE(text.Put(1, '\0'));
+  ExpectText(text, "q");
+}
+
+TEST(FixedTextTest, FillsToItsCapacityAndNoFurther) {
+  FixedText<4> text;
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(text.Put(i, static_cast<char>('a' + i)));
+  EXPECT_FALSE(text.Put(4, 'e'));
+  ExpectText(text, "abcd");
+  text.Set("too long for it");
+  ExpectText(text, "too ");
+}
+
+TEST(FixedTextTest, TerminateOnlyShortens) {
+  FixedText<8> text;
+  text.Set("ABCDEF");
+  text.Set("AB");
+  text.Terminate(5);
+  ExpectText(text, "AB");
+  text.Terminate(1);
+  ExpectText(text, "A");
+  text.Terminate(0);
+  ExpectText(text, "");
+  EXPECT_TRUE(text.Empty());
+}
+
+}  // namespace
+}  // namespace zecon
