@@ -54,9 +54,9 @@ void TZeControll::DataSendClick() {
 }
 
 bool TZeControll::AcceptSignal(std::string_view signal) {
-  // A late handshake "A" or noise kept by the reception is no signal text;
-  // taken as one it would be registered and sent as a broken signal.
-  if (HoldsOnlyHexDigits(signal)) return true;
+  // Noise or a late handshake answer kept by the reception makes a text that
+  // is no signal text; taken as one it would be registered and sent broken.
+  if (IsSignalText(signal)) return true;
   ErrorOut(Sjis("データが異常です"));
   return false;
 }

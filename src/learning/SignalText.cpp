@@ -35,12 +35,6 @@ std::int32_t HexValue(std::string_view digits) {
   return static_cast<std::int32_t>(result);
 }
 
-bool HoldsOnlyHexDigits(std::string_view text) {
-  for (char c : text)
-    if (DigitValue(c) < 0) return false;
-  return true;
-}
-
 SignalReader::Step SignalReader::Next(std::int32_t& value) {
   std::string_view rest = text_.substr(pos_);
   if (rest.empty() || rest.substr(0, 2) == kEndMark) return Step::End;
@@ -55,6 +49,17 @@ SignalReader::Step SignalReader::Next(std::int32_t& value) {
   if (value == 0) return Step::Abnormal;
   pos_ += skip + width;
   return Step::Value;
+}
+
+bool IsSignalText(std::string_view text) {
+  for (char c : text)
+    if (DigitValue(c) < 0) return false;
+  SignalReader reader(text);
+  std::int32_t value = 0;
+  SignalReader::Step step;
+  while ((step = reader.Next(value)) == SignalReader::Step::Value) {
+  }
+  return step == SignalReader::Step::End;
 }
 
 TCorrection CorrectSignalText(std::string_view signal, int correction, std::size_t room) {

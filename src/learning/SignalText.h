@@ -19,9 +19,6 @@ inline constexpr std::int32_t kMaxSignalValue = 0xFDFF;
 // as a character is anything else (a lower-case letter too). Empty gives 0.
 std::int32_t HexValue(std::string_view digits);
 
-// True when every character is an upper-case hexadecimal digit: what a signal
-// text may be made of. The empty text passes.
-bool HoldsOnlyHexDigits(std::string_view text);
 
 // Reads the values of a signal text one at a time, never past its end. The
 // six characters of an escape form are one value, so digits "FF" inside one
@@ -41,6 +38,11 @@ class SignalReader {
   std::string_view text_;
   std::size_t pos_ = 0;
 };
+
+// True when the text is a signal text: every character an upper-case
+// hexadecimal digit (after the end mark too) and every value up to the end
+// mark whole and not 0.
+bool IsSignalText(std::string_view text);
 
 // A corrected signal text, or why there is none.
 struct TCorrection {
