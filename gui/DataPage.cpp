@@ -72,6 +72,8 @@ DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
   auto* upDown = Place<SpinButton>(learning, 128, 56, 17, 41, QStringLiteral("補正を上げる"),
                                    QStringLiteral("補正を下げる"));
   BindSpin(link, upDown, f.HoseiUpDown, [&f] { f.HoseiUpClick(); }, [&f] { f.HoseiDownClick(); });
+  // The arrows belong to the box the label names.
+  upDown->setAccessibleName(label12->text());
 
   Button(link, learning, f.HoseiSet, [&f] { f.HoseiSetClick(); }, 96, 104, 49, 25);
 
