@@ -3,13 +3,26 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "Binders.h"
 #include "GroupFrame.h"
 #include "ListBoxWidget.h"
 #include "PageKit.h"
+#include "RadioGroupBox.h"
+#include "SpinButton.h"
 
 namespace zecon::gui {
+namespace {
+
+QPushButton* Button(FormLink& link, QWidget* parent, const TButton& model, Handler onClick, int x, int y,
+                    int w, int h) {
+  auto* button = Place<QPushButton>(parent, x, y, w, h);
+  BindButton(link, button, model, std::move(onClick));
+  return button;
+}
+
+}  // namespace
 
 DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DataPage"));
@@ -20,11 +33,14 @@ DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
   setting->setObjectName(QStringLiteral("GroupBox2"));
   setting->setTitle(QStringLiteral("設定"));
 
+  auto* settingId = Place<RadioGroupBox>(setting, 8, 16, 113, 81);
+  BindRadio(link, settingId, f.SettingId, [&f] { f.IdChange(); });
+
   auto* settingData = Place<QLabel>(setting, 128, 32, 64, 18);
   BindLabel(link, settingData, f.SettingData);
 
   auto* settingCode = Place<QLineEdit>(setting, 128, 56, 57, 24);
-  BindEdit(link, settingCode, f.SettingCode);
+  BindEdit(link, settingCode, f.SettingCode, [&f] { f.SettingCodeHint(); });
   settingCode->setAccessibleName(QStringLiteral("コード"));
 
   QLabel* label2 = StaticLabel(setting, QStringLiteral("Label2"), QStringLiteral("ユーザ/CM"), 216, 40, 72, 18);
@@ -37,6 +53,30 @@ DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
   BindCombo(link, makerBox, f.MakerBox);
   Names(label1, makerBox);
 
+  Button(link, setting, f.Setting, [&f] { f.SettingClick(); }, 216, 104, 65, 25);
+
+  // The learning group: learning, receiving, the test send and the correction.
+  auto* learning = Place<GroupFrame>(this, 328, 0, 153, 137);
+  learning->setObjectName(QStringLiteral("GroupBox5"));
+  learning->setTitle(QStringLiteral("学習"));
+
+  Button(link, learning, f.Learn, [&f] { f.LearnClick(); }, 8, 24, 73, 25);
+  Button(link, learning, f.DataRec, [&f] { f.DataRecClick(); }, 8, 64, 73, 25);
+  Button(link, learning, f.DataSend, [&f] { f.DataSendClick(); }, 8, 104, 73, 25);
+
+  QLabel* label12 = StaticLabel(learning, QStringLiteral("Label12"), QStringLiteral("補正"), 96, 40, 32, 18);
+  auto* hosei = Place<QLineEdit>(learning, 96, 64, 33, 24);
+  BindEdit(link, hosei, f.Hosei);
+  Names(label12, hosei);
+
+  auto* upDown = Place<SpinButton>(learning, 128, 56, 17, 41, QStringLiteral("補正を上げる"),
+                                   QStringLiteral("補正を下げる"));
+  BindSpin(link, upDown, f.HoseiUpDown, [&f] { f.HoseiUpClick(); }, [&f] { f.HoseiDownClick(); });
+  // The arrows belong to the box the label names.
+  upDown->setAccessibleName(label12->text());
+
+  Button(link, learning, f.HoseiSet, [&f] { f.HoseiSetClick(); }, 96, 104, 49, 25);
+
   // The list group: every entry line of the registry.
   auto* list = Place<GroupFrame>(this, 8, 136, 473, 129);
   list->setObjectName(QStringLiteral("GroupBox4"));
@@ -44,12 +84,20 @@ DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
 
   auto* listBox = Place<ListBoxWidget>(list, 16, 24, 369, 97);
   listBox->setItemHeight(16);
-  BindList(link, listBox, f.ListBox);
+  BindList(link, listBox, f.ListBox, [&f] { f.DataDisp(); });
   listBox->setAccessibleName(list->title());
+
+  Button(link, list, f.DelData, [&f] { f.DelDataClick(); }, 392, 24, 41, 25);
 
   auto* total = Place<QLabel>(list, 400, 64, 32, 18);
   total->setAlignment(Qt::AlignCenter);
   BindLabel(link, total, f.Total);
+
+  Button(link, list, f.TransData, [&f] { f.TransDataClick(); }, 392, 96, 41, 25);
+  auto* transNum = Place<QLineEdit>(list, 440, 96, 25, 24);
+  BindEdit(link, transNum, f.TransNum);
+  // No label names it; its hint says what it is.
+  transNum->setAccessibleName(QStringLiteral("転送先の番号"));
 }
 
 }  // namespace zecon::gui

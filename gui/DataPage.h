@@ -1,5 +1,7 @@
-// Notebook page 2, "データ": the setting group (maker, comment, code and the
-// received-signal indicator) and the list of registry entries.
+// Notebook page 2, "データ": the setting group (kind, received-signal
+// indicator, code, comment, maker), the learning group (learning, receiving,
+// test send, correction) and the list of registry entries with delete and
+// transfer.
 #pragma once
 
 #include <QWidget>

@@ -97,6 +97,18 @@ void TZeControll::BuildDataPage() {
   Edit(SettingCode, 6, "00* 等のコード");
   SettingCode.SetVisible(false);
   Edit(Comment, 10, "ユーザボタンのコメント");
+
+  Radio(SettingId, "処理種別", {"データ送信", "コード送信", "保存のみ"}, 0);
+  Button(Setting, "実行", "設定と送信ボタンを対応させます");
+  Button(DelData, "削除", "一覧から削除します");
+  Button(TransData, "転送", "選択データをZEKU-17に転送します");
+  Edit(TransNum, 2, "転送先の番号");
+  Button(Learn, "学習開始", "ZEKU-17を学習待ちにします");
+  Button(DataRec, "ﾃﾞｰﾀ受信", "学習されているデータを受信します");
+  Button(DataSend, "送信試験", "受信データの正常性を確認します");
+  Edit(Hosei, 0, "データ修正により出力比を調整します");
+  Hosei.SetText("0");
+  Button(HoseiSet, "適用", "補正値をデータに適用します");
 }
 
 void TZeControll::BuildDevicePage() {

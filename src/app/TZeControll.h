@@ -82,6 +82,17 @@ class TZeControll : public SessionHost {
   TEdit SettingCode{"SettingCode"};
   TEdit Comment{"Comment"};
 
+  // ---- Data page: setting, list and learning groups --------------------------
+  TRadioGroup SettingId{"SettingId"};        // "データ送信" / "コード送信" / "保存のみ"
+  TButton Setting{"Setting"};                // "実行"
+  TButton DelData{"DelData"};                // "削除"
+  TButton TransData{"TransData"};            // "転送"
+  TEdit TransNum{"TransNum"};                // the unit memory a transfer goes to
+  TButton Learn{"Learn"}, DataRec{"DataRec"}, DataSend{"DataSend"};
+  TEdit Hosei{"Hosei"};                      // the correction value
+  TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
+  TButton HoseiSet{"HoseiSet"};              // "適用"
+
   // ---- Device page ("ZEKU-17") ---------------------------------------------
   TEdit Zeku17Date{"Zeku17Date"}, Zeku17Time{"Zeku17Time"}, TimeAdjS{"TimeAdjS"};
   TEdit PassWord{"PassWord"}, AnsSec{"AnsSec"}, SendWait{"SendWait"}, Ratio{"Ratio"};
@@ -146,6 +157,28 @@ class TZeControll : public SessionHost {
   // ---- Device information --------------------------------------------------
   void GetSysClick(const TControl* sender);
   void ParseInfoReply();
+
+  // ---- Learning ------------------------------------------------------------
+  void LearnClick();
+  void DataRecClick();
+  void DataSendClick();
+  void SettingClick();
+  void IdChange();                            // OnClick of SettingId
+  void SettingCodeHint();                     // OnChange of SettingCode
+  void DataDisp();                            // OnClick of ListBox
+  void DelDataClick();
+  void TransDataClick();
+  void HoseiUpClick();
+  void HoseiDownClick();
+  void HoseiSetClick();
+  // Builds the corrected working signal in the work text (the info buffer):
+  // 0, or -1 when refused (having said why). `room` is what the corrected text
+  // may take: the received data buffer unless the caller needs less.
+  int CorrectSignal(std::size_t room = decltype(SessionEngine::ReceivedData)::kCapacity);
+  // A completed "R" that is no signal text is refused here.
+  bool AcceptSignal(std::string_view signal) override;
+  // Shows the comment of a code key in the status line; returns it.
+  std::string ShowCodeComment(const std::string& codeKey);
 
   // ---- Session engine glue -------------------------------------------------
   void TimerInt();                            // OnTimer of Timer

@@ -203,9 +203,12 @@ bool SessionEngine::CollectSignal() {
   ReplyState state = Collect(incoming_, receivedIndex_, IsAsciiAlphaNumeric);
   if (state == ReplyState::Waiting) return false;
   if (state == ReplyState::Complete) {
-    ReceivedData.Set(incoming_.View().substr(kSignalHeader));
-    host_.StatusText(ReceivedMessage());
-    host_.SignalReceived();
+    std::string_view signal = incoming_.View().substr(kSignalHeader);
+    if (host_.AcceptSignal(signal)) {
+      ReceivedData.Set(signal);
+      host_.StatusText(ReceivedMessage());
+      host_.SignalReceived();
+    }
     Drop();
   }
   return true;

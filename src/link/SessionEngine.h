@@ -28,6 +28,9 @@ class SessionHost {
   virtual void InfoReplyComplete() = 0;
   // The received data buffer holds a newly learned signal.
   virtual void SignalReceived() = 0;
+  // Whether a completed learned signal may become the working signal; false
+  // leaves the received data buffer as it was (the host says why).
+  virtual bool AcceptSignal(std::string_view signal) { return true; }
 };
 
 class SessionEngine {
@@ -53,6 +56,9 @@ class SessionEngine {
   // 0 when the session started (its first pass has run), -1 when refused.
   int StartSession(std::string_view script);
   bool SessionBusy() const { return !script_.Empty(); }
+  // True while the running session has yet to collect a learned signal ("R"),
+  // which it then writes into the received data buffer.
+  bool CollectingSignal() const { return script_.View().find('R') != std::string_view::npos; }
   // One pass of the engine.
   void RunSession();
   // One tick of the timer: lowers the counter and runs a pass.

@@ -1,6 +1,7 @@
 // PressButton: the one path of every numbered press. In normal operation it
 // looks the button up in the registry and has the unit send the entry.
 #include "app/TZeControll.h"
+#include "learning/LearningTexts.h"
 #include "link/Commands.h"
 #include "registry/SignalRegistry.h"
 #include "text/ByteText.h"
@@ -59,10 +60,7 @@ void TZeControll::PressButton(int number, const std::string& category, const std
       ErrorOut(Sjis("送信データが長すぎます"));
       return;
     }
-    std::string text;
-    text.reserve(command::kSendPrefix.size() + signal.size() + command::kSendSuffix.size());
-    text.append(command::kSendPrefix).append(signal).append(command::kSendSuffix);
-    Engine.SendText.Set(text);
+    Engine.SendText.Set(SignalSendText(signal));
     Engine.StartSession(script::kSendData);
   }
 }

@@ -1,11 +1,47 @@
 // The two modes in which a press registers a signal or records a timer step
 // instead of sending: RegisterByPress and CodeEntryPress.
 #include "app/TZeControll.h"
+#include "learning/Registration.h"
+#include "registry/SignalRegistry.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
 
 namespace zecon {
 
 void TZeControll::RegisterByPress(int number, const std::string& category) {
-  // Register-on-press mode cannot be entered yet; this is reached only with its flag on.
+  // What is registered is read from the data page now, not when the mode began.
+  TabbedNotebook1.SetPage(kPageData);
+  if (category == "USER" && Comment.Text().empty()) {
+    // The mode stays on; going back to the operation page ends it.
+    ErrorOut(Sjis("ユーザに登録するにはコメントを入力して下さい"));
+    return;
+  }
+  RegisterMode = 0;
+  MakerBox.SetText(SpacesToUnderscores(MakerBox.Text()));
+  const std::string key = ButtonKey(MakerBox.Text(), category, number);
+  Comment.SetText(SpacesToUnderscores(Comment.Text()));
+  if (Comment.Text().empty()) Comment.SetText("None");
+
+  const bool isCode = SettingId.ItemIndex() != 0;
+  // Probed with the longest slot number before a slot is taken.
+  std::optional<std::string> line =
+      isCode ? NewEntryLine(key, kCode, Comment.Text(), SettingCode.Text())
+             : NewEntryLine(key, kData, Comment.Text(), DecimalText(SignalTable::kSlots - 1));
+  if (!line) {
+    ErrorOut(Sjis("メーカー名かコメントが長すぎます"));
+    return;
+  }
+  if (!isCode) {
+    const int slot = StoreSignalText(Engine.ReceivedData.Str());
+    if (slot < 0) return;
+    line = NewEntryLine(key, kData, Comment.Text(), DecimalText(slot));
+  }
+  ListBox.Add(*line);
+  RefreshTotal();
+  WriteStatus(Sjis("データを設定しました"));
+  AddMaker(MakerBox.Text(), category);
+  RegistryModified = 1;
+  SetUserCaptions();
 }
 
 void TZeControll::CodeEntryPress(int number, const std::string& category, const std::string& maker) {

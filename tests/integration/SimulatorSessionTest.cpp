@@ -107,6 +107,51 @@ TEST_F(SimulatorSessionTest, LearnedSignalIsReadBackAsTheWorkingSignal) {
   EXPECT_EQ(test::U8(form->SettingData.Caption()), "データ有");
 }
 
+// The whole way of a learned signal: learned and read back, corrected,
+// registered by a press, saved, read again at the next start, and sent by the
+// same press, byte for byte as the unit holds it after the correction.
+TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSaveAndRestart) {
+  const std::string learned = "0A1B2C3DFE01234A5BFF";
+  const std::string corrected = "0B1A2D3CFE0124495CFF";
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--learn", learned}));
+  form->TabbedNotebook1.SetPage(kPageData);
+  form->Dispatch([&] { form->LearnClick(); });
+  RunSession();
+  form->Dispatch([&] { form->DataRecClick(); });
+  RunSession();
+  ASSERT_EQ(Status(), "データ受信が終了しました");
+  ASSERT_EQ(form->Engine.ReceivedData.View(), learned);
+
+  form->Hosei.SetText("1");
+  form->Dispatch([&] { form->HoseiSetClick(); });
+  ASSERT_EQ(form->Engine.ReceivedData.View(), corrected);
+
+  form->SettingId.SetItemIndex(0);
+  form->MakerBox.SetText("Acme");
+  form->Dispatch([&] { form->SettingClick(); });
+  ASSERT_EQ(form->RegisterMode, 1);
+  form->ComboTv.SetText("Acme");
+  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  ASSERT_EQ(form->ListBox.Items(), std::vector<std::string>{"Acme TV2 1 DATA None 0"});
+
+  const std::string file = dir.File("remote.txt");
+  platform.saveFiles.push_back(file);
+  form->Dispatch([&] { form->KA1Click(); });
+  form->Dispatch([&] { form->PutParam(); });
+  form = std::make_unique<TZeControll>(platform, profile);
+  form->Dispatch([&] { form->GetParam(); });
+  ASSERT_EQ(form->ListBox.Count(), 1);
+  ASSERT_EQ(form->ComboTv.Text(), "Acme");
+
+  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  RunSession();
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(platform.exceptions.empty());
+  const std::string log = Log();
+  EXPECT_NE(log.find("\"cmd\":\"U99" + corrected + "99#\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"signal\":\"" + corrected + "\""), std::string::npos) << log;
+}
+
 TEST_F(SimulatorSessionTest, CodeReachesTheUnit) {
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
   form->Engine.CommandText.Set("10*");

@@ -1,0 +1,100 @@
+// The list group of the data page: showing an entry in the setting group,
+// deleting the selected entries, and transferring the working signal into a
+// memory of the unit.
+#include "app/NumFilter.h"
+#include "app/TZeControll.h"
+#include "learning/LearningTexts.h"
+#include "learning/Registration.h"
+#include "link/Commands.h"
+#include "registry/SignalRegistry.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+
+void TZeControll::DataDisp() {
+  const int current = ListBox.ItemIndex();
+  if (current < 0) return;
+  // A session that is still to receive a signal writes the working signal at
+  // its end; showing an entry now would be overwritten or mixed with it.
+  if (Engine.CollectingSignal()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  const std::string line = ListBox.Item(current);
+  const std::vector<std::string_view> words = SplitAtSpaces(line);
+  if (words.size() != 6) return;
+  const bool isCode = words[3] == kCode;
+  std::string_view signal;
+  if (!isCode) {
+    signal = Signals.Text(StrToInt(std::string(words[5])));
+    // A signal from a hand-made file may be longer than the working signal
+    // holds; cut, it would be registered and sent broken.
+    if (signal.size() > Engine.ReceivedData.kCapacity) {
+      ErrorOut(Sjis("データが長すぎます"));
+      return;
+    }
+  }
+
+  MakerBox.SetText(std::string(words[0]));
+  if (!isCode) {
+    SettingId.SetItemIndex(0);
+    Engine.ReceivedData.Set(signal);
+    SettingData.SetCaption(DataPresentCaption());
+    WriteStatus({});
+  } else {
+    SettingId.SetItemIndex(1);
+    SettingCode.SetText(std::string(words[5]));
+    SettingData.SetCaption(NoDataCaption());
+    SettingCodeHint();
+  }
+  if (words[1] == "USER" && words[2] == "99") SettingId.SetItemIndex(2);
+  IdChange();
+  Comment.SetText(std::string(words[4]));
+}
+
+void TZeControll::DelDataClick() {
+  const int current = ListBox.ItemIndex();
+  if (current < 0 || !ListBox.Selected(current)) return;
+  if (Plat.MessageBox(Sjis("削除してもかまいませんか？"), Sjis("削除"), TMsgButtons::OkCancel) !=
+      TMsgAnswer::Ok)
+    return;
+  // From the focused line upwards: selected lines below it stay.
+  for (int i = current; i >= 0; --i) {
+    if (!ListBox.Selected(i)) continue;
+    const std::vector<std::string_view> words = SplitAtSpaces(ListBox.Item(i));
+    if (words.size() > 5 && words[3] == kData) {
+      const int slot = StrToInt(std::string(words[5]));
+      if (Signals.InUse(slot)) Signals.Free(slot);
+    }
+    ListBox.Delete(i);
+  }
+  RefreshTotal();
+  RegistryModified = 1;
+}
+
+void TZeControll::TransDataClick() {
+  if (ListBox.ItemIndex() < 0) {
+    ErrorOut(Sjis("転送データを選択して下さい"));
+    return;
+  }
+  if (SettingId.ItemIndex() == 1 || SettingData.Caption() == NoDataCaption()) {
+    ErrorOut(Sjis("転送データがありません"));
+    return;
+  }
+  // Digits only: the filter alone would let a sign through into the command.
+  std::optional<std::string> memory = MemoryNumberText(NumFilter(1, TransNum.Text(), ""));
+  if (!memory) {
+    ErrorOut(Sjis("転送先の番号を指定して下さい"));
+    return;
+  }
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  Engine.SendText.Set(TransferText(*memory, Engine.ReceivedData.View()));
+  WriteStatus(Sjis("データを転送しています"));
+  Engine.StartSession(script::kTransfer);
+}
+
+}  // namespace zecon

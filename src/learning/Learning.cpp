@@ -1,0 +1,64 @@
+// The learning group's exchanges with the unit: learning, reading the learned
+// signal back into the working signal, and the test send of that signal.
+#include "app/TZeControll.h"
+#include "learning/LearningTexts.h"
+#include "learning/Registration.h"
+#include "learning/SignalText.h"
+#include "link/Commands.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+
+void TZeControll::LearnClick() {
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  WriteStatus(Sjis("信号を学習させて下さい"));
+  SettingData.SetCaption(NoDataCaption());
+  Engine.CommandText.Set(LearnCommand());
+  Engine.StartSession(script::kLearn);
+}
+
+void TZeControll::DataRecClick() {
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  WriteStatus(Sjis("データを受信しています"));
+  Engine.CommandText.Set(ReceiveCommand());
+  Engine.StartSession(script::kReceive);
+}
+
+void TZeControll::DataSendClick() {
+  WriteStatus({});
+  if (SettingData.Caption() == NoDataCaption()) {
+    ErrorOut(Sjis("データが受信されていません"));
+    return;
+  }
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  std::string signal;
+  if (CorrectionValue(Hosei.Text()) == 0) {
+    signal = Engine.ReceivedData.Str();
+  } else {
+    // The corrected copy and the six characters around it must fit the send text.
+    const std::size_t room = Engine.SendText.kCapacity - SignalSendText({}).size();
+    if (CorrectSignal(room) != 0) return;
+    signal = Engine.InfoBuffer.Str();
+  }
+  Engine.SendText.Set(SignalSendText(signal));
+  Engine.StartSession(script::kSendData);
+}
+
+bool TZeControll::AcceptSignal(std::string_view signal) {
+  // Noise or a late handshake answer kept by the reception makes a text that
+  // is no signal text; taken as one it would be registered and sent broken.
+  if (IsSignalText(signal)) return true;
+  ErrorOut(Sjis("データが異常です"));
+  return false;
+}
+
+}  // namespace zecon

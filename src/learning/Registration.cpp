@@ -1,0 +1,41 @@
+#include "learning/Registration.h"
+
+#include "text/ByteText.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+
+bool CodeFitsEntryLine(std::string_view code) {
+  for (char c : code)
+    if (static_cast<unsigned char>(c) <= ' ') return false;
+  return true;
+}
+
+std::optional<std::string> CodeKeyOf(std::string_view code) {
+  if (code.size() != 3) return std::nullopt;
+  std::string key(code.substr(0, 2));
+  if (code[2] == '*') return key + "ROM";
+  if (code[2] == '#') return key + "RAM";
+  return std::nullopt;
+}
+
+std::optional<std::string> NewEntryLine(std::string_view buttonKey, std::string_view kind,
+                                        std::string_view comment, std::string_view payload) {
+  std::string line;
+  line.reserve(buttonKey.size() + kind.size() + comment.size() + payload.size() + 2);
+  line.append(buttonKey).append(kind).append(" ").append(comment).append(" ").append(payload);
+  if (line.size() > kTextLimit) return std::nullopt;
+  return line;
+}
+
+const std::string& DataPresentCaption() {
+  static const std::string text = Sjis("データ有");
+  return text;
+}
+
+const std::string& NoDataCaption() {
+  static const std::string text = Sjis("データ無");
+  return text;
+}
+
+}  // namespace zecon

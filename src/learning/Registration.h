@@ -1,0 +1,33 @@
+// What the setting group needs to know about the texts it turns into entry
+// lines: which code may stand as an entry's payload and which code key a
+// typed code names. Plain functions, usable without a form.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zecon {
+
+// True when the code can be the last word of an entry line: a line must split
+// into exactly six words and the registry file separates words at every byte
+// up to the space, so a code with such a byte would be lost at the next load.
+bool CodeFitsEntryLine(std::string_view code);
+
+// The code key of a three-character code: its first two characters and "ROM"
+// for a "*" code, "RAM" for a "#" code; nullopt for anything else.
+std::optional<std::string> CodeKeyOf(std::string_view code);
+
+// The line of a new entry: the button key (maker, category and number, each
+// followed by a space), the kind, the comment and the payload, joined by single
+// spaces. nullopt when it would pass the 255 bytes a line holds: a cut would
+// change the entry's code or make it name another slot.
+std::optional<std::string> NewEntryLine(std::string_view buttonKey, std::string_view kind,
+                                        std::string_view comment, std::string_view payload);
+
+// The captions of SettingData: the received data buffer holds a usable
+// signal, or it does not.
+const std::string& DataPresentCaption();  // "データ有"
+const std::string& NoDataCaption();       // "データ無"
+
+}  // namespace zecon

@@ -1,0 +1,102 @@
+// The setting group of the data page: registering the working signal or a
+// typed code, at once as a save-only entry or by the next button pressed, and
+// what the group shows for the kind chosen and the code typed.
+#include "app/TZeControll.h"
+#include "learning/Registration.h"
+#include "registry/SignalRegistry.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+constexpr int kDataSend = 0;
+constexpr int kCodeSend = 1;
+// Save-only entries belong to no button.
+constexpr int kSaveOnlyNumber = 99;
+
+}  // namespace
+
+void TZeControll::SettingClick() {
+  auto refuse = [this](const char* text) { Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
+  const int kind = SettingId.ItemIndex();
+  if (kind == kDataSend && SettingData.Caption() == NoDataCaption()) {
+    refuse("データが受信されていません");
+    return;
+  }
+  if (kind == kCodeSend && SettingCode.Text().empty()) {
+    refuse("送信コードが入力されていません");
+    return;
+  }
+  // A code with a space would make a line of seven words, lost at the next load.
+  if (kind == kCodeSend && !CodeFitsEntryLine(SettingCode.Text())) {
+    refuse("コードに空白は使えません");
+    return;
+  }
+  if (MakerBox.Text().empty()) {
+    refuse("メーカーが指定されていません");
+    return;
+  }
+  MakerBox.SetText(SpacesToUnderscores(MakerBox.Text()));
+
+  if (kind == kDataSend || kind == kCodeSend) {
+    TabbedNotebook1.SetPage(kPageOperation);
+    WriteStatus(Sjis("登録するボタンを押して下さい"));
+    RegisterMode = 1;
+    return;
+  }
+
+  // Save only: the signal when there is one, else the code.
+  const bool hasSignal = SettingData.Caption() != NoDataCaption();
+  if (!hasSignal && SettingCode.Text().empty()) {
+    refuse("データを受信するかコードを設定して下さい");
+    return;
+  }
+  if (Comment.Text().empty()) {
+    refuse("ユーザ部は必ず入力して下さい");
+    return;
+  }
+  if (!hasSignal && !CodeFitsEntryLine(SettingCode.Text())) {
+    refuse("コードに空白は使えません");
+    return;
+  }
+  const std::string key = ButtonKey(MakerBox.Text(), "USER", kSaveOnlyNumber);
+  const std::string comment = SpacesToUnderscores(Comment.Text());
+  // Probed with the longest slot number before a slot is taken.
+  std::optional<std::string> line =
+      hasSignal ? NewEntryLine(key, kData, comment, DecimalText(SignalTable::kSlots - 1))
+                : NewEntryLine(key, kCode, comment, SettingCode.Text());
+  if (!line) {
+    refuse("メーカー名かコメントが長すぎます");
+    return;
+  }
+  Comment.SetText(comment);
+  if (hasSignal) {
+    const int slot = StoreSignalText(Engine.ReceivedData.Str());
+    if (slot < 0) return;
+    line = NewEntryLine(key, kData, comment, DecimalText(slot));
+  }
+  ListBox.Add(*line);
+  RefreshTotal();
+  RegistryModified = 1;
+  AddMaker(MakerBox.Text(), "USER");
+  SetUserCaptions();
+  WriteStatus(Sjis("データを保存しました"));
+}
+
+void TZeControll::IdChange() {
+  const int kind = SettingId.ItemIndex();
+  SettingData.SetVisible(kind != kCodeSend);
+  SettingCode.SetVisible(kind != kDataSend);
+}
+
+void TZeControll::SettingCodeHint() {
+  std::optional<std::string> key = CodeKeyOf(SettingCode.Text());
+  if (!key) {
+    WriteStatus({});
+    return;
+  }
+  ShowCodeComment(*key);
+}
+
+}  // namespace zecon

@@ -1,0 +1,51 @@
+// A form on the scripted platform and the fake port, with what the data page
+// tests share: running a session to its end, receiving a signal as the unit
+// sends one, and reading the list, boxes and captions as UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/FormFixture.h"
+
+namespace zecon::test {
+
+class DataPageTest : public FormTest {
+ protected:
+  // Answers every handshake until the session ends; the bytes written since
+  // the last call.
+  std::string Finish() {
+    for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
+      platform.port.Arrive("A");
+      Tick();
+    }
+    return platform.port.TakeWritten();
+  }
+  // "ﾃﾞｰﾀ受信" against a unit that answers with `reply` after the handshake.
+  void Receive(const std::string& reply) {
+    form->Dispatch([&] { form->DataRecClick(); });
+    platform.port.Arrive("A");
+    Tick();
+    platform.port.Arrive(reply);
+    Tick(20);
+  }
+  // A working signal as a reception leaves it.
+  void HaveSignal(const std::string& signal) {
+    form->Engine.ReceivedData.Set(signal);
+    form->SettingData.SetCaption(Sjis("データ有"));
+  }
+  void Click(void (TZeControll::*handler)()) { form->Dispatch([&] { (form.get()->*handler)(); }); }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const std::string& item : form->ListBox.Items()) lines.push_back(U8(item));
+    return lines;
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : platform.boxes) texts.push_back(box.text);
+    return texts;
+  }
+  std::string Indicator() const { return U8(form->SettingData.Caption()); }
+};
+
+}  // namespace zecon::test
