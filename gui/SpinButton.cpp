@@ -1,0 +1,46 @@
+#include "SpinButton.h"
+
+#include <QLineEdit>
+
+
+namespace zecon::gui {
+
+SpinButton::SpinButton(QWidget* parent) : QAbstractSpinBox(parent) {
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setFrame(false);
+  setAccelerated(false);
+  // The value belongs to the edit beside it; nothing is typed here.
+  lineEdit()->setReadOnly(true);
+  lineEdit()->setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SpinButton::setValueText(const QString& text) { lineEdit()->setText(text); }
+
+void SpinButton::stepBy(int steps) {
+  for (; steps > 0; --steps) Q_EMIT steppedUp();
+  for (; steps < 0; ++steps) Q_EMIT steppedDown();
+}
+
+void SpinButton::resizeEvent(QResizeEvent* event) {
+  QAbstractSpinBox::resizeEvent(event);
+  // Only the arrows show: the edit field gets no width.
+  lineEdit()->setGeometry(0, 0, 0, height());
+}
+
+void BindSpinButton(FormLink& link, SpinButton* spin, const TControl& model, QLineEdit* edit,
+                    Handler onUp, Handler onDown) {
+  spin->setObjectName(QString::fromStdString(model.Name()));
+  link.Bind(model, [spin, &model] { ApplyCommon(spin, model); });
+  // Typed or set by a handler, the edit's text is the value.
+  spin->setValueText(edit->text());
+  QObject::connect(edit, &QLineEdit::textChanged, spin, &SpinButton::setValueText);
+  QObject::connect(spin, &SpinButton::steppedUp, spin, [&link, onUp] {
+    if (!link.Syncing()) link.Forward(onUp);
+  });
+  QObject::connect(spin, &SpinButton::steppedDown, spin, [&link, onDown] {
+    if (!link.Syncing()) link.Forward(onDown);
+  });
+}
+
+}  // namespace zecon::gui
