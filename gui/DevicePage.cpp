@@ -81,25 +81,25 @@ DevicePage::DevicePage(FormLink& link, QWidget* parent) : QWidget(parent) {
   comments->setObjectName(QStringLiteral("GroupCodeComment"));
   comments->setTitle(QStringLiteral("コードコメント設定"));
 
-  auto* label14 = Place<QLabel>(comments, 8, 28, 44, 18);
+  auto* label14 = Place<QLabel>(comments, 8, 32, 44, 18);
   BindLabel(link, label14, f.Label14);
-  auto* cmCode = Place<QLineEdit>(comments, 56, 24, 33, 24);
+  auto* cmCode = Place<QLineEdit>(comments, 56, 28, 33, 24);
   BindEdit(link, cmCode, f.CmCode);
   label14->setBuddy(cmCode);
   cmCode->setAccessibleName(ToQt(f.Label14.Caption()));
-  auto* spin = Place<SpinButton>(comments, 89, 24, 17, 24);
+  auto* spin = Place<SpinButton>(comments, 89, 28, 17, 24);
   BindSpinButton(link, spin, f.SpinButton1, cmCode, [&f] { f.CmCodeUp(); }, [&f] { f.CmCodeDown(); });
   spin->setAccessibleName(ToQt(f.Label14.Caption()));
 
-  BindRadio(link, Place<RadioGroupBox>(comments, 112, 16, 65, 65), f.CmId);
+  BindRadio(link, Place<RadioGroupBox>(comments, 112, 24, 65, 61), f.CmId);
 
   QLabel* commentLabel = StaticLabel(comments, QStringLiteral("CmCommentLabel"), QStringLiteral("コメント"),
-                                     8, 88, 64, 18);
-  auto* cmComment = Place<QLineEdit>(comments, 8, 108, 169, 24);
+                                     8, 96, 64, 18);
+  auto* cmComment = Place<QLineEdit>(comments, 8, 116, 169, 24);
   BindEdit(link, cmComment, f.CmComment);
   Names(commentLabel, cmComment);
 
-  auto* button7 = Place<QPushButton>(comments, 96, 148, 81, 25);
+  auto* button7 = Place<QPushButton>(comments, 96, 156, 81, 25);
   BindButton(link, button7, f.Button7, [&f] { f.CmSetting(); });
 }
 
