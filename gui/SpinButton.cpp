@@ -22,6 +22,14 @@ void SpinButton::stepBy(int steps) {
   for (; steps < 0; ++steps) Q_EMIT steppedDown();
 }
 
+int SpinButton::value() const { return lineEdit()->text().toInt(); }
+
+void SpinButton::setValue(int value) {
+  const int current = this->value();
+  if (value > current) stepBy(1);
+  else if (value < current) stepBy(-1);
+}
+
 void SpinButton::resizeEvent(QResizeEvent* event) {
   QAbstractSpinBox::resizeEvent(event);
   // Only the arrows show: the edit field gets no width.

@@ -14,6 +14,14 @@ namespace zecon::gui {
 
 class SpinButton : public QAbstractSpinBox {
   Q_OBJECT
+  // What accessibility reads and sets: the code in the edit beside it. Setting
+  // a higher value steps up, a lower one steps down, so that a screen
+  // reader's increase and decrease run the handlers as the arrows do.
+  Q_PROPERTY(int value READ value WRITE setValue)
+  Q_PROPERTY(int stepSize READ stepSize CONSTANT)
+  Q_PROPERTY(int minimum READ minimum CONSTANT)
+  Q_PROPERTY(int maximum READ maximum CONSTANT)
+
  public:
   explicit SpinButton(QWidget* parent = nullptr);
 
@@ -21,6 +29,12 @@ class SpinButton : public QAbstractSpinBox {
   void setValueText(const QString& text);
 
   void stepBy(int steps) override;
+
+  int value() const;
+  void setValue(int value);
+  int stepSize() const { return 1; }
+  int minimum() const { return 0; }
+  int maximum() const { return 99; }
 
  Q_SIGNALS:
   void steppedUp();
