@@ -127,6 +127,31 @@ TEST_F(DeviceTimerPagesTest, SpinButtonStepsTheCodeByKeyAndByMouse) {
   EXPECT_EQ(code->text(), QStringLiteral("42"));
 }
 
+TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
+  Show(kPageDevice);
+  QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(Find<gui::SpinButton>("SpinButton1"));
+  ASSERT_NE(spin, nullptr);
+  QAccessibleValueInterface* value = spin->valueInterface();
+  ASSERT_NE(value, nullptr);
+  // Increase and decrease as a screen reader does them: the value plus or minus a step.
+  value->setCurrentValue(value->currentValue().toInt() + value->minimumStepSize().toInt());
+  EXPECT_EQ(form->CmCode.Text(), "1");
+  value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
+  value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
+  EXPECT_EQ(form->CmCode.Text(), "99");
+  EXPECT_EQ(value->currentValue().toInt(), 99);
+
+  QAccessibleInterface* ram = QAccessible::queryAccessibleInterface(Find<QAbstractButton>("CmId1"));
+  ASSERT_NE(ram, nullptr);
+  ASSERT_NE(ram->actionInterface(), nullptr);
+  ram->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(form->CmId.ItemIndex(), 1);
+  // Showing the model's item is no pick of the user's.
+  form->CmId.SetItemIndex(0);
+  window->sync();
+  EXPECT_EQ(form->CmId.ItemIndex(), 0);
+}
+
 TEST_F(DeviceTimerPagesTest, SettingACommentThroughTheWindow) {
   Show(kPageDevice);
   auto* code = Find<QLineEdit>("CmCode");
