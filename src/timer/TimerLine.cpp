@@ -33,6 +33,10 @@ std::optional<std::string> CodeKeyOfCode(std::string_view code) {
   return key;
 }
 
+std::string CodeKeyOfLine(std::string_view line) {
+  return line.size() > 6 ? std::string(line.substr(6, 5)) : std::string();
+}
+
 std::string TimerLine(std::string_view startTime, std::string_view codeKey, std::string_view dayWord) {
   std::string line(startTime);
   line.append(" ").append(codeKey).append(" ").append(dayWord);

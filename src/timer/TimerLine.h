@@ -19,6 +19,10 @@ std::optional<std::string> StartTimeRefusal(const std::string& text);
 // anything but two digits and "*" or "#".
 std::optional<std::string> CodeKeyOfCode(std::string_view code);
 
+// Characters 7 to 11 of a timer line: its code key ("10ROM"), or what of them
+// the line has.
+std::string CodeKeyOfLine(std::string_view line);
+
 // The timer line of a recorded press (cut to 255 bytes).
 std::string TimerLine(std::string_view startTime, std::string_view codeKey, std::string_view dayWord);
 

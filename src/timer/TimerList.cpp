@@ -5,12 +5,6 @@
 #include "timer/TimerLine.h"
 
 namespace zecon {
-namespace {
-
-// Characters 7 to 11 of a timer line: its code key.
-std::string CodeKeyOfLine(const std::string& line) { return line.size() > 6 ? line.substr(6, 5) : std::string(); }
-
-}  // namespace
 
 void TZeControll::EasySetStartClick() {
   if (std::optional<std::string> refusal = StartTimeRefusal(TimerTime.Text())) {
