@@ -81,6 +81,8 @@ TEST_F(CodeCommentFormTest, SetCommentsAreKeptInTheCommentSection) {
   Set("7", 0, cp932);
   EXPECT_EQ(Stored("07ROM"), cp932);
   EXPECT_NE(ReadBytes(profile.Path()).find("07ROM=" + cp932), std::string::npos);
+  form->FirstComment.SetItemIndex(1);
+  EXPECT_EQ(form->ShowCodeComment("07ROM"), cp932);
   // The controls keep their texts.
   EXPECT_EQ(form->CmCode.Text(), "7");
   EXPECT_EQ(form->CmComment.Text(), cp932);
