@@ -69,9 +69,8 @@ DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
   BindEdit(link, hosei, f.Hosei);
   Names(label12, hosei);
 
-  auto* upDown = Place<SpinButton>(learning, 128, 56, 17, 41, QStringLiteral("補正を上げる"),
-                                   QStringLiteral("補正を下げる"));
-  BindSpin(link, upDown, f.HoseiUpDown, [&f] { f.HoseiUpClick(); }, [&f] { f.HoseiDownClick(); });
+  auto* upDown = Place<SpinButton>(learning, 128, 56, 17, 41, -9, 9);
+  BindSpinButton(link, upDown, f.HoseiUpDown, hosei, [&f] { f.HoseiUpClick(); }, [&f] { f.HoseiDownClick(); });
   // The arrows belong to the box the label names.
   upDown->setAccessibleName(label12->text());
 

@@ -5,14 +5,21 @@
 #include <QPushButton>
 
 #include "Binders.h"
+#include "GroupFrame.h"
 #include "PageKit.h"
+#include "QtText.h"
+#include "RadioGroupBox.h"
+#include "SpinButton.h"
 
 namespace zecon::gui {
 namespace {
 
-// One row of the settings column: label, edit and an optional unit after it.
+// One row of the settings column: label, edit, an optional unit after it,
+// and the button that sends the setting.
 struct Row {
   TEdit TZeControll::*edit;
+  TButton TZeControll::*send;
+  void (TZeControll::*onSend)();
   const char16_t* label;
   int editWidth;
   bool seconds;       // "秒" follows the edit
@@ -23,6 +30,7 @@ constexpr int kRowTop = 16;
 constexpr int kRowStep = 32;
 constexpr int kLabelX = 8;
 constexpr int kEditX = 128;
+constexpr int kSendX = 240;
 
 }  // namespace
 
@@ -32,13 +40,19 @@ DevicePage::DevicePage(FormLink& link, QWidget* parent) : QWidget(parent) {
 
   // Edit widths hold the longest value at 8 pixels a character.
   const Row rows[] = {
-      {&TZeControll::Zeku17Date, u"ZEKU-17の日付", 92, false, nullptr},
-      {&TZeControll::Zeku17Time, u"ZEKU-17の時刻", 76, false, nullptr},
-      {&TZeControll::TimeAdjS, u"時刻修正", 44, true, nullptr},
-      {&TZeControll::PassWord, u"パスワード", 44, false, nullptr},
-      {&TZeControll::AnsSec, u"外線応答時間", 28, true, nullptr},
-      {&TZeControll::SendWait, u"送信Wait", 36, true, nullptr},
-      {&TZeControll::Ratio, u"出力比調整", 20, false,
+      {&TZeControll::Zeku17Date, &TZeControll::DateSet, &TZeControll::DateSetClick, u"ZEKU-17の日付", 92,
+       false, nullptr},
+      {&TZeControll::Zeku17Time, &TZeControll::TimeSet, &TZeControll::TimeSetClick, u"ZEKU-17の時刻", 76,
+       false, nullptr},
+      {&TZeControll::TimeAdjS, &TZeControll::TimeAdjSet, &TZeControll::TimeAdjSetClick, u"時刻修正", 44,
+       true, nullptr},
+      {&TZeControll::PassWord, &TZeControll::PassWordSet, &TZeControll::PassWordSetClick, u"パスワード",
+       44, false, nullptr},
+      {&TZeControll::AnsSec, &TZeControll::AnsSecSet, &TZeControll::AnsSecSetClick, u"外線応答時間", 28,
+       true, nullptr},
+      {&TZeControll::SendWait, &TZeControll::SendWaitSet, &TZeControll::SendWaitSetClick, u"送信Wait", 36,
+       true, nullptr},
+      {&TZeControll::Ratio, &TZeControll::RatioSet, &TZeControll::RatioSetClick, u"出力比調整", 20, false,
        u"「データ・補正」を使用して普段は０にして下さい"},
   };
   int index = 0;
@@ -55,10 +69,38 @@ DevicePage::DevicePage(FormLink& link, QWidget* parent) : QWidget(parent) {
     if (row.seconds)
       StaticLabel(this, name + QStringLiteral("Unit"), QStringLiteral("秒"), kEditX + row.editWidth + 4,
                   y + 3, 16, 18);
+    auto* send = Place<QPushButton>(this, kSendX, y, 49, 25);
+    BindButton(link, send, f.*row.send, [&f, handler = row.onSend] { (f.*handler)(); });
   }
 
   auto* getSys = Place<QPushButton>(this, 392, 16, 89, 25);
   BindButton(link, getSys, f.GetSys, [&f] { f.GetSysClick(&f.GetSys); });
+
+  // The code comment group: a comment for a ROM or RAM code, kept in ZeCon.ini.
+  auto* comments = Place<GroupFrame>(this, 296, 56, 185, 209);
+  comments->setObjectName(QStringLiteral("GroupCodeComment"));
+  comments->setTitle(QStringLiteral("コードコメント設定"));
+
+  auto* label14 = Place<QLabel>(comments, 8, 32, 44, 18);
+  BindLabel(link, label14, f.Label14);
+  auto* cmCode = Place<QLineEdit>(comments, 56, 28, 33, 24);
+  BindEdit(link, cmCode, f.CmCode);
+  label14->setBuddy(cmCode);
+  cmCode->setAccessibleName(ToQt(f.Label14.Caption()));
+  auto* spin = Place<SpinButton>(comments, 89, 28, 17, 24, 0, 99);
+  BindSpinButton(link, spin, f.SpinButton1, cmCode, [&f] { f.CmCodeUp(); }, [&f] { f.CmCodeDown(); });
+  spin->setAccessibleName(ToQt(f.Label14.Caption()));
+
+  BindRadio(link, Place<RadioGroupBox>(comments, 112, 24, 65, 61), f.CmId);
+
+  QLabel* commentLabel = StaticLabel(comments, QStringLiteral("CmCommentLabel"), QStringLiteral("コメント"),
+                                     8, 96, 64, 18);
+  auto* cmComment = Place<QLineEdit>(comments, 8, 116, 169, 24);
+  BindEdit(link, cmComment, f.CmComment);
+  Names(commentLabel, cmComment);
+
+  auto* button7 = Place<QPushButton>(comments, 96, 156, 81, 25);
+  BindButton(link, button7, f.Button7, [&f] { f.CmSetting(); });
 }
 
 }  // namespace zecon::gui

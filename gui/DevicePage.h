@@ -1,5 +1,6 @@
-// Notebook page 3, "ZEKU-17": the unit's seven settings, each with its label,
-// and the button that reads them from the unit.
+// Notebook page 3, "ZEKU-17": the unit's seven settings, each with its label
+// and its "転送" button, the button that reads them from the unit, and the
+// code comment group.
 #pragma once
 
 #include <QWidget>

@@ -3,11 +3,16 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace zecon::gui {
 
 RadioGroupBox::RadioGroupBox(QWidget* parent) : GroupFrame(parent), group_(new QButtonGroup(this)) {
   connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT userPicked(id); });
+  // A screen reader toggles an item without clicking it; that is a pick too.
+  connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked && !settingIndex_) Q_EMIT userPicked(id);
+  });
 }
 
 void RadioGroupBox::setItems(const QStringList& items) {
@@ -30,6 +35,7 @@ void RadioGroupBox::setItems(const QStringList& items) {
 }
 
 void RadioGroupBox::setItemIndex(int index) {
+  const QScopedValueRollback<bool> setting(settingIndex_, true);
   if (index >= 0 && index < buttons_.size()) {
     buttons_[index]->setChecked(true);
     return;

@@ -39,6 +39,7 @@ class RadioGroupBox : public GroupFrame {
   QVector<QRadioButton*> buttons_;
   QButtonGroup* group_;
   QString hint_;
+  bool settingIndex_ = false;  // the view shows the model's item, no user pick
 };
 
 }  // namespace zecon::gui

@@ -1,54 +1,55 @@
 #include "SpinButton.h"
 
-#include <QToolButton>
+#include <QLineEdit>
+
 
 namespace zecon::gui {
-namespace {
 
-QToolButton* Arrow(QWidget* parent, Qt::ArrowType type, const QString& name, const QString& objectName) {
-  auto* arrow = new QToolButton(parent);
-  arrow->setObjectName(objectName);
-  arrow->setArrowType(type);
-  arrow->setAutoRepeat(true);
-  arrow->setAccessibleName(name);
-  arrow->setFocusPolicy(Qt::TabFocus);
-  return arrow;
+SpinButton::SpinButton(int minimum, int maximum, QWidget* parent)
+    : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setFrame(false);
+  setAccelerated(false);
+  // The value belongs to the edit beside it; nothing is typed here.
+  lineEdit()->setReadOnly(true);
+  lineEdit()->setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
-}  // namespace
+void SpinButton::setValueText(const QString& text) { lineEdit()->setText(text); }
 
-SpinButton::SpinButton(const QString& upName, const QString& downName, QWidget* parent)
-    : QWidget(parent),
-      up_(Arrow(this, Qt::UpArrow, upName, QStringLiteral("Up"))),
-      down_(Arrow(this, Qt::DownArrow, downName, QStringLiteral("Down"))) {
-  connect(up_, &QToolButton::clicked, this, &SpinButton::upClicked);
-  connect(down_, &QToolButton::clicked, this, &SpinButton::downClicked);
+void SpinButton::stepBy(int steps) {
+  for (; steps > 0; --steps) Q_EMIT steppedUp();
+  for (; steps < 0; ++steps) Q_EMIT steppedDown();
+}
+
+int SpinButton::value() const { return lineEdit()->text().toInt(); }
+
+void SpinButton::setValue(int value) {
+  const int current = this->value();
+  if (value > current) stepBy(1);
+  else if (value < current) stepBy(-1);
 }
 
 void SpinButton::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // The upper half for the up arrow, the lower half for the down arrow.
-  const int half = height() / 2;
-  up_->setGeometry(0, 0, width(), half);
-  down_->setGeometry(0, half, width(), height() - half);
+  QAbstractSpinBox::resizeEvent(event);
+  // Only the arrows show: the edit field gets no width.
+  lineEdit()->setGeometry(0, 0, 0, height());
 }
 
-void BindSpin(FormLink& link, SpinButton* spin, const TControl& model, Handler onUp, Handler onDown) {
+void BindSpinButton(FormLink& link, SpinButton* spin, const TControl& model, QLineEdit* edit,
+                    Handler onUp, Handler onDown) {
   spin->setObjectName(QString::fromStdString(model.Name()));
-  spin->upArrow()->setObjectName(spin->objectName() + QStringLiteral("Up"));
-  spin->downArrow()->setObjectName(spin->objectName() + QStringLiteral("Down"));
-  link.Bind(model, [spin, &model] {
-    ApplyCommon(spin, model);
-    spin->upArrow()->setToolTip(spin->toolTip());
-    spin->downArrow()->setToolTip(spin->toolTip());
+  link.Bind(model, [spin, &model] { ApplyCommon(spin, model); });
+  // Typed or set by a handler, the edit's text is the value.
+  spin->setValueText(edit->text());
+  QObject::connect(edit, &QLineEdit::textChanged, spin, &SpinButton::setValueText);
+  QObject::connect(spin, &SpinButton::steppedUp, spin, [&link, onUp] {
+    if (!link.Syncing()) link.Forward(onUp);
   });
-  auto forward = [&link](const Handler& handler) {
-    return [&link, handler] {
-      if (!link.Syncing()) link.Forward(handler);
-    };
-  };
-  QObject::connect(spin, &SpinButton::upClicked, spin, forward(onUp));
-  QObject::connect(spin, &SpinButton::downClicked, spin, forward(onDown));
+  QObject::connect(spin, &SpinButton::steppedDown, spin, [&link, onDown] {
+    if (!link.Syncing()) link.Forward(onDown);
+  });
 }
 
 }  // namespace zecon::gui

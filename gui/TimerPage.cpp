@@ -1,10 +1,12 @@
 #include "TimerPage.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "Binders.h"
 #include "Fonts.h"
+#include "GroupFrame.h"
 #include "ListBoxWidget.h"
 #include "PageKit.h"
 #include "QtText.h"
@@ -22,12 +24,42 @@ TimerPage::TimerPage(FormLink& link, QWidget* parent) : QWidget(parent) {
   auto* listTimer = Place<ListBoxWidget>(this, 8, 24, 185, 241);
   listTimer->setFont(ToQFont(f.ListTimerFont));
   listTimer->setItemHeight(18);
-  BindList(link, listTimer, f.ListTimer);
+  BindList(link, listTimer, f.ListTimer, [&f] { f.TimerInfoDisp(); });
   label5->setBuddy(listTimer);
   listTimer->setAccessibleName(ToQt(f.Label5.Caption()));
 
   auto* getSysTimer = Place<QPushButton>(this, 200, 24, 81, 25);
   BindButton(link, getSysTimer, f.GetSysTimer, [&f] { f.GetSysClick(&f.GetSysTimer); });
+  auto* timerDel = Place<QPushButton>(this, 200, 56, 81, 25);
+  BindButton(link, timerDel, f.TimerDel, [&f] { f.TimerDelClick(); });
+  auto* timerSend = Place<QPushButton>(this, 200, 88, 81, 25);
+  BindButton(link, timerSend, f.TimerSend, [&f] { f.TimerSendClick(); });
+
+  // The easy setting: day and start time, then presses on the operation page.
+  auto* easy = Place<GroupFrame>(this, 288, 0, 193, 265);
+  BindGroup(link, easy, f.GroupBox7);
+
+  auto* listWeek = Place<ListBoxWidget>(easy, 8, 24, 89, 121);
+  BindList(link, listWeek, f.ListWeek);
+  listWeek->setAccessibleName(ToQt(f.GroupBox7.Caption()));
+
+  auto* label15 = Place<QLabel>(easy, 104, 24, 41, 18);
+  BindLabel(link, label15, f.Label15);
+  auto* timerTime = Place<QLineEdit>(easy, 104, 44, 57, 24);
+  BindEdit(link, timerTime, f.TimerTime);
+  label15->setBuddy(timerTime);
+  timerTime->setAccessibleName(ToQt(f.Label15.Caption()));
+  auto* easySetStart = Place<QPushButton>(easy, 104, 80, 81, 25);
+  BindButton(link, easySetStart, f.EasySetStart, [&f] { f.EasySetStartClick(); });
+
+  auto* label16 = Place<QLabel>(easy, 8, 152, 41, 18);
+  BindLabel(link, label16, f.Label16);
+  auto* listEasy = Place<ListBoxWidget>(easy, 8, 172, 177, 53);
+  BindList(link, listEasy, f.ListEasy, [&f] { f.TimerInfoDisp2(); });
+  label16->setBuddy(listEasy);
+  listEasy->setAccessibleName(ToQt(f.Label16.Caption()));
+  auto* easyAppend = Place<QPushButton>(easy, 104, 232, 81, 25);
+  BindButton(link, easyAppend, f.EasyAppend, [&f] { f.EasyAppendClick(); });
 }
 
 }  // namespace zecon::gui

@@ -1,5 +1,6 @@
-// Notebook page 1, "タイマー": the unit's timer schedule as a list, and the
-// button that reads it from the unit.
+// Notebook page 1, "タイマー": the unit's timer schedule as a list, the
+// buttons that read, thin and write it, and the easy setting that records
+// presses on the operation page as timer lines.
 #pragma once
 
 #include <QWidget>

@@ -85,6 +85,15 @@ void TZeControll::BuildTimerPage() {
   std::vector<std::string> days;
   for (std::string_view word : kDayWords) days.push_back(Sjis(word));
   ListWeek.SetItems(std::move(days));
+
+  Button(TimerDel, "削除", "選択されているデータを一覧から削除します");
+  Button(TimerSend, "転送", "上書きで一覧の内容をZEKU-17に設定します");
+  GroupBox7.SetCaption(Sjis("簡単設定"));
+  Label15.SetCaption(Sjis("時間"));
+  Edit(TimerTime, 5, "タイマーの開始 時:分");
+  Button(EasySetStart, "開始", "簡単設定を開始します");
+  Label16.SetCaption(Sjis("内容"));
+  Button(EasyAppend, "追加", "内容を一覧に追加します");
 }
 
 void TZeControll::BuildDataPage() {
@@ -120,6 +129,22 @@ void TZeControll::BuildDevicePage() {
   Edit(SendWait, 3, "0.1～0.9秒");
   Edit(Ratio, 1, "0～9");
   Button(GetSys, "情報受信", "ZEKU-17から設定値を受信します");
+
+  // Seven buttons share the caption; their hints tell them apart.
+  Button(DateSet, "転送", "日付をZEKU-17に設定します");
+  Button(TimeSet, "転送", "時刻をZEKU-17に設定します");
+  Button(TimeAdjSet, "転送", "時刻修正をZEKU-17に設定します");
+  Button(PassWordSet, "転送", "パスワードをZEKU-17に設定します");
+  Button(AnsSecSet, "転送", "外線応答時間をZEKU-17に設定します");
+  Button(SendWaitSet, "転送", "送信WaitをZEKU-17に設定します");
+  Button(RatioSet, "転送", "出力比調整をZEKU-17に設定します");
+
+  Label14.SetCaption(Sjis("コード"));
+  Edit(CmCode, 2);
+  CmCode.SetText("0");
+  Radio(CmId, "種別", {"ROM", "RAM"}, 0);
+  Edit(CmComment, 40);
+  Button(Button7, "設定");
 }
 
 void TZeControll::BuildEnvironmentPage() {

@@ -16,6 +16,7 @@
 namespace zecon {
 
 class ProfileFile;
+struct TSetterResult;
 
 // Notebook pages, in order.
 enum TPage : int { kPageOperation = 0, kPageTimer = 1, kPageData = 2, kPageDevice = 3, kPageEnvironment = 4 };
@@ -98,6 +99,26 @@ class TZeControll : public SessionHost {
   TEdit PassWord{"PassWord"}, AnsSec{"AnsSec"}, SendWait{"SendWait"}, Ratio{"Ratio"};
   TButton GetSys{"GetSys"};
 
+  // ---- Timer page: deleting, transfer and the easy setting ----------------
+  TButton TimerDel{"TimerDel"}, TimerSend{"TimerSend"};
+  TGroupBox GroupBox7{"GroupBox7"};           // "簡単設定"
+  TLabel Label15{"Label15"};                  // "時間"
+  TEdit TimerTime{"TimerTime"};               // start time HH:MM
+  TButton EasySetStart{"EasySetStart"};
+  TLabel Label16{"Label16"};                  // "内容"
+  TListBox ListEasy{"ListEasy"};              // lines recorded by code-entry presses
+  TButton EasyAppend{"EasyAppend"};
+
+  // ---- Device page: the setters and the code comment group -----------------
+  TButton DateSet{"DateSet"}, TimeSet{"TimeSet"}, TimeAdjSet{"TimeAdjSet"}, PassWordSet{"PassWordSet"};
+  TButton AnsSecSet{"AnsSecSet"}, SendWaitSet{"SendWaitSet"}, RatioSet{"RatioSet"};
+  TLabel Label14{"Label14"};                  // "コード"
+  TEdit CmCode{"CmCode"};
+  TControl SpinButton1{"SpinButton1"};        // up: CmCodeUp, down: CmCodeDown
+  TRadioGroup CmId{"CmId"};                   // "ROM", "RAM"
+  TEdit CmComment{"CmComment"};
+  TButton Button7{"Button7"};                 // "設定": CmSetting
+
   // ---- Environment page ("環境") -------------------------------------------
   TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
 
@@ -177,8 +198,33 @@ class TZeControll : public SessionHost {
   int CorrectSignal(std::size_t room = decltype(SessionEngine::ReceivedData)::kCapacity);
   // A completed "R" that is no signal text is refused here.
   bool AcceptSignal(std::string_view signal) override;
-  // Shows the comment of a code key in the status line; returns it.
+
+  // ---- Device parameters ---------------------------------------------------
+  void DateSetClick();
+  void TimeSetClick();
+  void TimeAdjSetClick();
+  void PassWordSetClick();
+  void AnsSecSetClick();
+  void SendWaitSetClick();
+  void RatioSetClick();
+  // The fallback password from the settings file ([Device] FallbackPassword).
+  std::string FallbackPassword() const;
+
+  // ---- Code comments -------------------------------------------------------
+  void CmSetting();
+  void CmCodeUp();
+  void CmCodeDown();
+  // Shows the comment of a code key ("10ROM") in the status line and returns
+  // it; a key that is neither ROM nor RAM leaves the line as it was.
   std::string ShowCodeComment(const std::string& codeKey);
+
+  // ---- Timer list, easy setting and transfer -------------------------------
+  void EasySetStartClick();
+  void EasyAppendClick();
+  void TimerDelClick();
+  void TimerInfoDisp();                       // OnClick of ListTimer
+  void TimerInfoDisp2();                      // OnClick of ListEasy
+  void TimerSendClick();
 
   // ---- Session engine glue -------------------------------------------------
   void TimerInt();                            // OnTimer of Timer
@@ -189,6 +235,9 @@ class TZeControll : public SessionHost {
   void SignalReceived() override;
 
  private:
+  // The common end of the seven setters: the edit shows what the check made
+  // of it, then the command goes out or the refusal to the status line.
+  void SendSetting(TEdit& edit, const TSetterResult& result);
   void BuildOperationPage();
   void BuildTimerPage();
   void BuildDataPage();

@@ -1,17 +1,45 @@
 #include "device/CodeComment.h"
 
+#include "app/NumFilter.h"
 #include "app/TZeControll.h"
+#include "controls/Errors.h"
 #include "device/InfoReply.h"
+#include "settings/ProfileFile.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
 
 namespace zecon {
+namespace {
+
+// The text cut to at most `limit` bytes, ending before a lead byte that would
+// lose its second byte.
+std::string CutCp932(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = 0;
+  while (end < limit) {
+    std::size_t width = IsSjisLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+    if (end + width > limit) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
 
 std::optional<std::string> CodeCommentPattern(std::string_view codeKey) {
-  if (codeKey.size() < 5) return std::nullopt;
-  std::string_view kind = codeKey.substr(2, 3);
-  std::string pattern = " " + std::string(codeKey.substr(0, 2));
-  if (kind == "ROM") return pattern + "*";
-  if (kind == "RAM") return pattern + "#";
-  return std::nullopt;
+  std::string_view kind = codeKey.size() >= 5 ? codeKey.substr(2, 3) : std::string_view();
+  char mark;
+  if (kind == "ROM") {
+    mark = '*';
+  } else if (kind == "RAM") {
+    mark = '#';
+  } else {
+    return std::nullopt;
+  }
+  std::string pattern = " ";
+  pattern.append(codeKey.substr(0, 2)).push_back(mark);
+  pattern.append(codeKey.substr(5));
+  return pattern;
 }
 
 std::string RegistryCodeComment(const std::vector<std::string>& lines, std::string_view codeKey) {
@@ -20,26 +48,71 @@ std::string RegistryCodeComment(const std::vector<std::string>& lines, std::stri
   for (const std::string& line : lines) {
     std::size_t at = line.find(*pattern);
     if (at == std::string::npos) continue;
-    // The word that ends just before the pattern's space.
+    // The word that ends at the pattern's space.
     std::size_t start = 0;
     if (at > 0) {
       std::size_t space = line.rfind(' ', at - 1);
-      if (space != std::string::npos) start = space + 1;
+      start = space == std::string::npos ? 0 : space + 1;
     }
     std::string word = line.substr(start, at - start);
     if (word.find("None") != std::string::npos) continue;
-    return PickWords(line.c_str(), 0, 2) + " " + word;
+    return Cut(PickWords(line.c_str(), 0, 2) + " " + word);
   }
   return {};
 }
 
+std::string SettingsCodeComment(const ProfileFile& profile, const std::string& codeKey) {
+  // One byte more than a comment holds tells a longer, hand-edited value.
+  return CutCp932(profile.GetPrivateProfileString(kCommentSection, codeKey, "", kCommentLimit + 2),
+                  kCommentLimit);
+}
+
+std::string ChooseCodeComment(int firstComment, const std::string& registry, const std::string& settings) {
+  if (firstComment == 1) return settings.empty() ? registry : settings;
+  return registry.empty() ? settings : registry;
+}
+
+TCommentKey CodeCommentKey(const std::string& code, int kindIndex, const std::string& comment) {
+  if (code.empty()) return {std::nullopt, Sjis("コードを入力して下さい")};
+  if (comment.empty()) return {std::nullopt, Sjis("コメントを入力して下さい")};
+  std::string key = DecimalText(StrToInt(code)) + (kindIndex == 0 ? "ROM" : "RAM");
+  if (key.size() == 4) key = "0" + key;
+  return {key, {}};
+}
+
+std::string StepCode(const std::string& code, int delta) {
+  // Wider than int: a text set from outside may hold any integer.
+  long long n = StrToInt(NumFilter(1, code, "0"));
+  // C++'s % keeps the sign of the dividend, as the unit's codes are counted.
+  return DecimalText((n + (delta > 0 ? 1 : 99)) % 100);
+}
+
+// ---- Handlers --------------------------------------------------------------
+
 std::string TZeControll::ShowCodeComment(const std::string& codeKey) {
   if (!CodeCommentPattern(codeKey)) return {};
-  std::string comment = RegistryCodeComment(ListBox.Items(), codeKey);
-  // The second source joins here: the comment set for the code in section
-  // "Comment" of the settings file, asked first or second as FirstComment says.
-  WriteStatus(comment);
-  return comment;
+  std::string chosen = ChooseCodeComment(FirstComment.ItemIndex(), RegistryCodeComment(ListBox.Items(), codeKey),
+                                         SettingsCodeComment(Profile, codeKey));
+  WriteStatus(chosen);
+  return chosen;
 }
+
+void TZeControll::CmSetting() {
+  TCommentKey key = CodeCommentKey(CmCode.Text(), CmId.ItemIndex(), CmComment.Text());
+  if (!key.Key) {
+    ErrorOut(key.Refusal);
+    return;
+  }
+  // The edit holds at most 40 bytes; a longer text set from outside is cut
+  // as it would be read back.
+  if (!Profile.WritePrivateProfileString(kCommentSection, *key.Key, CutCp932(CmComment.Text(), kCommentLimit))) {
+    ErrorOut(Cut(Sjis("コメントを設定出来ませんでした: ") + Profile.Path()));
+    return;
+  }
+  WriteStatus(Sjis("コメントを設定しました"));
+}
+
+void TZeControll::CmCodeUp() { CmCode.SetText(StepCode(CmCode.Text(), 1)); }
+void TZeControll::CmCodeDown() { CmCode.SetText(StepCode(CmCode.Text(), -1)); }
 
 }  // namespace zecon

@@ -3,6 +3,7 @@
 #include "app/TZeControll.h"
 #include "learning/Registration.h"
 #include "registry/SignalRegistry.h"
+#include "remote/CodeEntry.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
 
@@ -45,7 +46,16 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
 }
 
 void TZeControll::CodeEntryPress(int number, const std::string& category, const std::string& maker) {
-  // Code-entry mode cannot be entered yet; this is reached only with its flag on.
+  const int day = ListWeek.ItemIndex();
+  TCodeEntryResult entry = CodeEntryLine(ListBox.Items(), maker, category, number, TimerTime.Text(),
+                                         day >= 0 ? ListWeek.Item(day) : std::string());
+  if (!entry.Line) {
+    TabbedNotebook1.SetPage(kPageTimer);
+    ErrorOut(entry.Refusal);
+    return;
+  }
+  ListEasy.Add(*entry.Line);
+  WriteStatus(Sjis("次の指示を入力して下さい"));
 }
 
 }  // namespace zecon

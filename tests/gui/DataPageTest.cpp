@@ -2,16 +2,19 @@
 // screen readers read, the correction arrows as a real up/down control, and
 // the kind choice, the code box and a list click reaching their handlers.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
-#include <QToolButton>
 
 #include "MainWindow.h"
 #include "QtPlatform.h"
+#include "SpinButton.h"
 #include "support/FormFixture.h"
 #include "gui/GuiTestSupport.h"
 
@@ -83,18 +86,31 @@ TEST_F(DataPageViewTest, ControlsStandAtTheirPlacesWithNamesAndHints) {
   EXPECT_EQ(Find<QLabel>("SettingData")->text(), QStringLiteral("データ無"));
 }
 
+namespace {
+// The centre of a spin button's up or down arrow, where a user clicks.
+QPoint ArrowCentre(gui::SpinButton* spin, QStyle::SubControl arrow) {
+  QStyleOptionSpinBox option;
+  option.initFrom(spin);
+  option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, spin).center();
+}
+}  // namespace
+
 TEST_F(DataPageViewTest, ArrowsStepTheCorrectionBox) {
-  auto* up = Find<QToolButton>("HoseiUpDownUp");
-  auto* down = Find<QToolButton>("HoseiUpDownDown");
-  ASSERT_NE(up, nullptr);
-  ASSERT_NE(down, nullptr);
-  EXPECT_EQ(up->accessibleName(), QStringLiteral("補正を上げる"));
-  EXPECT_EQ(down->accessibleName(), QStringLiteral("補正を下げる"));
-  EXPECT_LT(up->geometry().bottom(), down->geometry().top());
+  auto* spin = Find<gui::SpinButton>("HoseiUpDown");
+  ASSERT_NE(spin, nullptr);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(spin);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::SpinBox);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("補正"));
+  const QPoint up = ArrowCentre(spin, QStyle::SC_SpinBoxUp);
+  const QPoint down = ArrowCentre(spin, QStyle::SC_SpinBoxDown);
+  EXPECT_LT(up.y(), down.y());
   auto* hosei = Find<QLineEdit>("Hosei");
-  for (int i = 0; i < 11; ++i) QTest::mouseClick(up, Qt::LeftButton);
+  for (int i = 0; i < 11; ++i) QTest::mouseClick(spin, Qt::LeftButton, {}, up);
   EXPECT_EQ(hosei->text(), QStringLiteral("9"));
-  QTest::mouseClick(down, Qt::LeftButton);
+  QTest::mouseClick(spin, Qt::LeftButton, {}, down);
   EXPECT_EQ(hosei->text(), QStringLiteral("8"));
   EXPECT_EQ(form->Hosei.Text(), "8");
   // An emptied box cannot be stepped: the conversion error says why.
@@ -109,7 +125,7 @@ TEST_F(DataPageViewTest, ArrowsStepTheCorrectionBox) {
         box->done(QMessageBox::Ok);
       }
   });
-  QTest::mouseClick(up, Qt::LeftButton);
+  QTest::mouseClick(spin, Qt::LeftButton, {}, up);
   EXPECT_EQ(shown, QStringLiteral("'' は整数ではありません"));
   EXPECT_EQ(hosei->text(), QString());
 }

@@ -1,0 +1,46 @@
+#include "timer/TimerLine.h"
+
+#include "app/NumFilter.h"
+#include "controls/Errors.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::string> StartTimeRefusal(const std::string& text) {
+  if (text.empty()) return Sjis("タイマーの開始時間を入力して下さい");
+  if (text.size() != 5 || text[2] != ':') return Sjis("時間の入力に誤りがあります(xx:xx)");
+  std::string digits = text.substr(0, 2) + text.substr(3, 2);
+  if (NumFilter(1, digits, "").empty()) return Sjis("数値以外が入力されています");
+  int hhmm = StrToInt(digits);
+  // A sign passes the filter, but "+1:30" or "-0:00" would reach the unit as
+  // a header it cannot read.
+  if (hhmm < 0 || hhmm / 100 > 23 || hhmm % 100 > 59 || !IsDigit(digits[0]))
+    return Sjis("時間の入力に誤りがあります");
+  return std::nullopt;
+}
+
+std::optional<std::string> CodeKeyOfCode(std::string_view code) {
+  if (code.size() != 3 || !IsDigit(code[0]) || !IsDigit(code[1]) || (code[2] != '*' && code[2] != '#'))
+    return std::nullopt;
+  std::string key(code.substr(0, 2));
+  key += code[2] == '*' ? "ROM" : "RAM";
+  return key;
+}
+
+std::string CodeKeyOfLine(std::string_view line) {
+  return line.size() > 6 ? std::string(line.substr(6, 5)) : std::string();
+}
+
+std::string TimerLine(std::string_view startTime, std::string_view codeKey, std::string_view dayWord) {
+  std::string line(startTime);
+  line.append(" ").append(codeKey).append(" ").append(dayWord);
+  return Cut(line);
+}
+
+}  // namespace zecon

@@ -1,0 +1,29 @@
+// Timer lines of the easy setting: "HH:MM", a space, the code key, a space,
+// the day word. The start-time check and the pieces a press records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zecon {
+
+// ListTimer and ListEasy together hold at most this many lines after an append.
+inline constexpr int kTimerLineLimit = 60;
+
+// nullopt when the start time is a time of day "HH:MM" (00:00 to 23:59), else
+// the status-line message (CP932) that refuses it.
+std::optional<std::string> StartTimeRefusal(const std::string& text);
+
+// The code key of a unit code: "05*" -> "05ROM", "12#" -> "12RAM"; nullopt for
+// anything but two digits and "*" or "#".
+std::optional<std::string> CodeKeyOfCode(std::string_view code);
+
+// Characters 7 to 11 of a timer line: its code key ("10ROM"), or what of them
+// the line has.
+std::string CodeKeyOfLine(std::string_view line);
+
+// The timer line of a recorded press (cut to 255 bytes).
+std::string TimerLine(std::string_view startTime, std::string_view codeKey, std::string_view dayWord);
+
+}  // namespace zecon

@@ -1,0 +1,80 @@
+#include "timer/TimerText.h"
+
+#include <array>
+#include <utility>
+
+#include "link/Commands.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+struct DayCode {
+  std::string word;  // a space and the day word, CP932
+  const char* code;
+};
+
+// The first match wins: a space must precede the word, so " 日曜" does not
+// match a line that ends in "毎週日曜".
+const std::vector<DayCode>& DayCodes() {
+  static const std::vector<DayCode> codes = [] {
+    const std::pair<const char*, const char*> table[] = {
+        {" 日曜", "00"},     {" 月曜", "01"},     {" 火曜", "02"},     {" 水曜", "03"},
+        {" 木曜", "04"},     {" 金曜", "05"},     {" 土曜", "06"},     {" 月～木", "20"},
+        {" 月～金", "21"},   {" 月～土", "22"},   {" 毎週日曜", "10"}, {" 毎週月曜", "11"},
+        {" 毎週火曜", "12"}, {" 毎週水曜", "13"}, {" 毎週木曜", "14"}, {" 毎週金曜", "15"},
+        {" 毎週土曜", "16"}};
+    std::vector<DayCode> out;
+    for (const auto& [word, code] : table) out.push_back({Sjis(word), code});
+    return out;
+  }();
+  return codes;
+}
+
+std::string_view Looked(std::string_view line) { return line.substr(0, kTimerLineLook); }
+
+// Characters `from` (from 1) to `from + 1` of the line, or what of them it has.
+std::string_view Chars(std::string_view line, std::size_t from) {
+  return from - 1 < line.size() ? line.substr(from - 1, 2) : std::string_view();
+}
+
+}  // namespace
+
+std::string TimerDayCode(std::string_view line) {
+  line = Looked(line);
+  for (const DayCode& day : DayCodes())
+    if (line.find(day.word) != std::string_view::npos) return day.code;
+  return {};
+}
+
+std::string TimeHeader(std::string_view line) {
+  line = Looked(line);
+  std::string header = "*";
+  header.append(TimerDayCode(line)).append(Chars(line, 1)).append(Chars(line, 4)).push_back('*');
+  return header;
+}
+
+std::string CodeItem(std::string_view line) {
+  line = Looked(line);
+  std::string item = "*";
+  item.append(Chars(line, 7)).push_back(line.find("ROM") != std::string_view::npos ? '*' : '#');
+  return item;
+}
+
+std::optional<std::string> BuildTimerText(const std::vector<std::string>& lines, std::size_t capacity) {
+  std::string text(command::kTimerClear);
+  std::string previous;
+  for (const std::string& line : lines) {
+    std::string header = TimeHeader(line);
+    if (header != previous) {
+      text += header;
+      previous = std::move(header);
+    }
+    text += CodeItem(line);
+    if (text.size() > capacity) return std::nullopt;
+  }
+  if (text.size() > capacity) return std::nullopt;
+  return text;
+}
+
+}  // namespace zecon

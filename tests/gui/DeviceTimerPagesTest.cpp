@@ -1,0 +1,182 @@
+// The device page's setters and comment group and the timer page's easy
+// setting in the real window: screen readers can name and tell apart every
+// new control, the spin button steps the code by mouse and keyboard, and
+// clicks reach their handlers.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTabWidget>
+#include <QSet>
+
+#include "MainWindow.h"
+#include "QtPlatform.h"
+#include "SpinButton.h"
+#include "support/FormFixture.h"
+#include "gui/GuiTestSupport.h"
+
+namespace zecon::test {
+namespace {
+
+using gui::MainWindow;
+
+class DeviceTimerPagesTest : public ::testing::Test {
+ protected:
+  DeviceTimerPagesTest()
+      : platform([](const std::string&) { return std::string(); }), profile(dir.File("ZeCon.ini")) {
+    GuiApp();
+    form = std::make_unique<TZeControll>(platform, profile);
+    window = std::make_unique<MainWindow>(*form);
+    platform.setWindow(window.get());
+    window->show();
+  }
+
+  template <typename W>
+  W* Find(const char* name) const {
+    W* widget = window->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  void Show(int page) {
+    form->TabbedNotebook1.SetPage(page);
+    window->sync();
+  }
+  QString Status() const { return window->findChild<QLabel*>(QStringLiteral("MsgOut"))->text(); }
+
+  TempDir dir;
+  gui::QtPlatform platform;
+  ProfileFile profile;
+  std::unique_ptr<TZeControll> form;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DeviceTimerPagesTest, SevenTransferButtonsAreToldApartByTheirDescriptions) {
+  Show(kPageDevice);
+  const char* names[] = {"DateSet", "TimeSet", "TimeAdjSet", "PassWordSet", "AnsSecSet", "SendWaitSet", "RatioSet"};
+  QSet<QString> descriptions;
+  for (const char* name : names) {
+    auto* button = Find<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("転送")) << name;
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("転送")) << name;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << name;
+    descriptions.insert(a->text(QAccessible::Description));
+  }
+  EXPECT_EQ(descriptions.size(), 7);
+  EXPECT_EQ(Find<QWidget>("DateSet")->toolTip(), QStringLiteral("日付をZEKU-17に設定します"));
+}
+
+TEST_F(DeviceTimerPagesTest, NewControlsHaveTheirLabelsCaptionsAsNames) {
+  struct Named {
+    const char* name;
+    QString accessibleName;
+  };
+  const Named named[] = {
+      {"CmCode", QStringLiteral("コード")},       {"SpinButton1", QStringLiteral("コード")},
+      {"CmId", QStringLiteral("種別")},           {"CmComment", QStringLiteral("コメント")},
+      {"Button7", QStringLiteral("設定")},        {"TimerTime", QStringLiteral("時間")},
+      {"ListEasy", QStringLiteral("内容")},       {"ListWeek", QStringLiteral("簡単設定")},
+      {"EasySetStart", QStringLiteral("開始")},   {"EasyAppend", QStringLiteral("追加")},
+      {"TimerDel", QStringLiteral("削除")},       {"TimerSend", QStringLiteral("転送")},
+  };
+  for (const Named& n : named) {
+    QWidget* widget = Find<QWidget>(n.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->accessibleName(), n.accessibleName) << n.name;
+  }
+  EXPECT_EQ(Find<QWidget>("TimerTime")->toolTip(), QStringLiteral("タイマーの開始 時:分"));
+  EXPECT_EQ(Find<QWidget>("TimerSend")->toolTip(), QStringLiteral("上書きで一覧の内容をZEKU-17に設定します"));
+  EXPECT_EQ(Find<QLineEdit>("CmCode")->text(), QStringLiteral("0"));
+  EXPECT_EQ(Find<QListWidget>("ListWeek")->count(), 19);
+}
+
+TEST_F(DeviceTimerPagesTest, SpinButtonStepsTheCodeByKeyAndByMouse) {
+  Show(kPageDevice);
+  auto* spin = Find<gui::SpinButton>("SpinButton1");
+  auto* code = Find<QLineEdit>("CmCode");
+  ASSERT_TRUE(spin && code);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(spin);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::SpinBox);
+
+  spin->setFocus();
+  QTest::keyClick(spin, Qt::Key_Up);
+  EXPECT_EQ(code->text(), QStringLiteral("1"));
+  QTest::keyClick(spin, Qt::Key_Down);
+  QTest::keyClick(spin, Qt::Key_Down);
+  EXPECT_EQ(code->text(), QStringLiteral("99"));
+  EXPECT_EQ(form->CmCode.Text(), "99");
+
+  QStyleOptionSpinBox option;
+  option.initFrom(spin);
+  option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+  QTest::mouseClick(spin, Qt::LeftButton, {}, up.center());
+  EXPECT_EQ(code->text(), QStringLiteral("0"));
+
+  // Typed text is stepped from.
+  code->clear();
+  Type(code, QStringLiteral("41"));
+  QTest::keyClick(spin, Qt::Key_Up);
+  EXPECT_EQ(code->text(), QStringLiteral("42"));
+}
+
+TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
+  Show(kPageDevice);
+  QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(Find<gui::SpinButton>("SpinButton1"));
+  ASSERT_NE(spin, nullptr);
+  QAccessibleValueInterface* value = spin->valueInterface();
+  ASSERT_NE(value, nullptr);
+  // Increase and decrease as a screen reader does them: the value plus or minus a step.
+  value->setCurrentValue(value->currentValue().toInt() + value->minimumStepSize().toInt());
+  EXPECT_EQ(form->CmCode.Text(), "1");
+  value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
+  value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
+  EXPECT_EQ(form->CmCode.Text(), "99");
+  EXPECT_EQ(value->currentValue().toInt(), 99);
+
+  QAccessibleInterface* ram = QAccessible::queryAccessibleInterface(Find<QAbstractButton>("CmId1"));
+  ASSERT_NE(ram, nullptr);
+  ASSERT_NE(ram->actionInterface(), nullptr);
+  ram->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(form->CmId.ItemIndex(), 1);
+  // Showing the model's item is no pick of the user's.
+  form->CmId.SetItemIndex(0);
+  window->sync();
+  EXPECT_EQ(form->CmId.ItemIndex(), 0);
+}
+
+TEST_F(DeviceTimerPagesTest, SettingACommentThroughTheWindow) {
+  Show(kPageDevice);
+  auto* code = Find<QLineEdit>("CmCode");
+  auto* comment = Find<QLineEdit>("CmComment");
+  code->clear();
+  Type(code, QStringLiteral("5"));
+  Find<QAbstractButton>("CmId1")->click();  // RAM
+  Type(comment, QStringLiteral("照明のスイッチを入れる長いコメントの文字数を数える"));
+  EXPECT_EQ(comment->text(), QStringLiteral("照明のスイッチを入れる長いコメントの文字")) << "40 bytes";
+  QTest::mouseClick(Find<QAbstractButton>("Button7"), Qt::LeftButton);
+  EXPECT_EQ(Status(), QStringLiteral("コメントを設定しました"));
+  EXPECT_EQ(profile.GetPrivateProfileString("Comment", "05RAM", ""), Sjis("照明のスイッチを入れる長いコメントの文字"));
+}
+
+TEST_F(DeviceTimerPagesTest, EasySettingStartsFromTheTimerPage) {
+  Show(kPageTimer);
+  auto* time = Find<QLineEdit>("TimerTime");
+  Type(time, QStringLiteral("07:30x"));
+  EXPECT_EQ(time->text(), QStringLiteral("07:30")) << "five characters";
+  QTest::mouseClick(Find<QAbstractButton>("EasySetStart"), Qt::LeftButton);
+  auto* notebook = window->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook1"));
+  EXPECT_EQ(notebook->currentIndex(), kPageOperation);
+  EXPECT_EQ(Status(), QStringLiteral("実行順に操作してタイマーに戻して下さい"));
+  EXPECT_EQ(form->CodeEntryMode, 1);
+}
+
+}  // namespace
+}  // namespace zecon::test

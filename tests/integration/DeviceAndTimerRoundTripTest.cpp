@@ -1,0 +1,126 @@
+// Round trips over a real pseudo-terminal against the simulated unit: what the
+// device page's setters and the timer page's transfer write is what the
+// information request reads back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "link/PosixSerialPort.h"
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "support/SimProcess.h"
+
+namespace zecon {
+namespace {
+
+class RoundTripTest : public test::FormTest {
+ protected:
+  void SetUp() override {
+    sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--no-pace", "--log", dir.File("sim.log")});
+    ASSERT_TRUE(sim->Running()) << sim->Error();
+    std::string path = sim->TerminalPath();
+    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; });
+    platform.serialOverride = serial.get();
+    form = std::make_unique<TZeControll>(platform, profile);
+    form->GetParam();
+  }
+
+  // Runs the handler as a click, then ticks every 100 ms, as the view's timer
+  // does, until the session it started has ended.
+  void Click(const std::function<void()>& handler) {
+    form->Dispatch(handler);
+    auto next = std::chrono::steady_clock::now();
+    for (int ticks = 0; form->Timer.Enabled() && ticks < 200; ++ticks) {
+      next = std::max(next, std::chrono::steady_clock::now()) + std::chrono::milliseconds(100);
+      std::this_thread::sleep_until(next);
+      form->Dispatch([&] { form->TimerInt(); });
+    }
+    ASSERT_FALSE(form->Timer.Enabled()) << "the session never ended";
+    ASSERT_EQ(Status(), "") << "a session that succeeds clears the status line; log:\n"
+                            << test::ReadBytes(dir.File("sim.log"));
+  }
+
+  std::unique_ptr<test::SimProcess> sim;
+  std::unique_ptr<PosixSerialPort> serial;
+};
+
+TEST_F(RoundTripTest, SettersThenInformationShowWhatWasSet) {
+  struct Row {
+    TEdit TZeControll::*edit;
+    void (TZeControll::*click)();
+    const char* text;
+    const char* readBack;
+  };
+  const Row rows[] = {
+      {&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12", "1996/05/12"},
+      {&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5", "-1.5"},
+      {&TZeControll::PassWord, &TZeControll::PassWordSetClick, "4321", "4321"},
+      {&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "12", "12"},
+      {&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "0.3", "0.3"},
+      {&TZeControll::Ratio, &TZeControll::RatioSetClick, "7", "7"},
+      {&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33", nullptr},
+  };
+  form->TabbedNotebook1.SetPage(kPageDevice);
+  for (const Row& row : rows) {
+    ((*form).*row.edit).SetText(row.text);
+    ASSERT_NO_FATAL_FAILURE(Click([&] { ((*form).*row.click)(); })) << row.text;
+  }
+  for (const Row& row : rows) ((*form).*row.edit).SetText("");
+
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSys); }));
+  for (const Row& row : rows)
+    if (row.readBack) EXPECT_EQ(((*form).*row.edit).Text(), row.readBack) << ((*form).*row.edit).Name();
+  // The unit's clock runs on: the minute is certain, the seconds are not.
+  EXPECT_TRUE(form->Zeku17Time.Text().starts_with("21:0")) << form->Zeku17Time.Text();
+}
+
+TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
+  form->ListBox.Add("M TV2 1 CODE Power 10*");
+  form->ListBox.Add("M TV2 2 CODE Up 05#");
+  form->ComboTv.SetText("M");
+
+  // Two runs of the easy setting: day and time, presses, back to the timer page, append.
+  struct Run {
+    const char* time;
+    int day;  // ListWeek item
+    std::vector<TButton TZeControll::*> presses;
+  };
+  const Run runs[] = {{"06:00", 18, {&TZeControll::TvPower, &TZeControll::VolUp}},  // 毎日
+                      {"21:30", 11, {&TZeControll::VolUp}}};                         // 毎週日曜
+  for (const Run& run : runs) {
+    form->TabbedNotebook1.SetPage(kPageTimer);
+    form->ListWeek.SetItemIndex(run.day);
+    form->TimerTime.SetText(run.time);
+    form->Dispatch([&] { form->EasySetStartClick(); });
+    ASSERT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
+    for (auto button : run.presses) form->Dispatch([&] { form->TvClick(&((*form).*button)); });
+    EXPECT_EQ(test::U8(form->MsgOut.Caption()), "次の指示を入力して下さい");
+    form->TabbedNotebook1.SetPage(kPageTimer);
+    form->Dispatch([&] { form->EasyAppendClick(); });
+  }
+  const std::vector<std::string> sent = form->ListTimer.Items();
+  std::vector<std::string> expected;
+  for (const char* line : {"06:00 10ROM 毎日", "06:00 05RAM 毎日", "21:30 05RAM 毎週日曜"}) expected.push_back(Sjis(line));
+  ASSERT_EQ(sent, expected);
+
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
+  EXPECT_NE(test::ReadBytes(dir.File("sim.log")).find("\"cmd\":\"##999999#*0600**10**05#*102130**05#\""),
+            std::string::npos)
+      << test::ReadBytes(dir.File("sim.log"));
+
+  form->ListTimer.Clear();
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSysTimer); }));
+  EXPECT_EQ(form->ListTimer.Items(), sent);
+
+  // An empty list clears the unit's schedule.
+  form->ListTimer.Clear();
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
+  form->ListTimer.Add("stale");
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSysTimer); }));
+  EXPECT_TRUE(form->ListTimer.Items().empty());
+}
+
+}  // namespace
+}  // namespace zecon
