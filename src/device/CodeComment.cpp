@@ -26,6 +26,13 @@ std::string CutCp932(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
+std::optional<std::string> CodeKeyOf(std::string_view code) {
+  if (code.size() != 3 || (code[2] != '*' && code[2] != '#')) return std::nullopt;
+  std::string key(code.substr(0, 2));
+  key += code[2] == '*' ? "ROM" : "RAM";
+  return key;
+}
+
 std::optional<std::string> CodeCommentPattern(std::string_view codeKey) {
   std::string_view kind = codeKey.size() >= 5 ? codeKey.substr(2, 3) : std::string_view();
   char mark;

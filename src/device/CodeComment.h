@@ -19,6 +19,11 @@ inline constexpr const char* kCommentSection = "Comment";
 // A comment holds at most this many bytes (CP932).
 inline constexpr std::size_t kCommentLimit = 40;
 
+// The code key of a code as typed: its first two characters and "ROM" for a
+// "*" code, "RAM" for a "#" code ("12*" -> "12ROM"); nullopt for a text that
+// is not three characters ending in "*" or "#".
+std::optional<std::string> CodeKeyOf(std::string_view code);
+
 // The text a registry line holds for the code: " 10*" for "10ROM", " 05#" for
 // "05RAM"; nullopt when the key's characters 3 to 5 are neither "ROM" nor "RAM".
 std::optional<std::string> CodeCommentPattern(std::string_view codeKey);

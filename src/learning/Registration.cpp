@@ -11,14 +11,6 @@ bool CodeFitsEntryLine(std::string_view code) {
   return true;
 }
 
-std::optional<std::string> CodeKeyOf(std::string_view code) {
-  if (code.size() != 3) return std::nullopt;
-  std::string key(code.substr(0, 2));
-  if (code[2] == '*') return key + "ROM";
-  if (code[2] == '#') return key + "RAM";
-  return std::nullopt;
-}
-
 std::optional<std::string> NewEntryLine(std::string_view buttonKey, std::string_view kind,
                                         std::string_view comment, std::string_view payload) {
   std::string line;

@@ -14,10 +14,6 @@ namespace zecon {
 // up to the space, so a code with such a byte would be lost at the next load.
 bool CodeFitsEntryLine(std::string_view code);
 
-// The code key of a three-character code: its first two characters and "ROM"
-// for a "*" code, "RAM" for a "#" code; nullopt for anything else.
-std::optional<std::string> CodeKeyOf(std::string_view code);
-
 // The line of a new entry: the button key (maker, category and number, each
 // followed by a space), the kind, the comment and the payload, joined by single
 // spaces. nullopt when it would pass the 255 bytes a line holds: a cut would

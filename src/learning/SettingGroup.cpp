@@ -2,6 +2,7 @@
 // typed code, at once as a save-only entry or by the next button pressed, and
 // what the group shows for the kind chosen and the code typed.
 #include "app/TZeControll.h"
+#include "device/CodeComment.h"
 #include "learning/Registration.h"
 #include "registry/SignalRegistry.h"
 #include "text/ByteText.h"

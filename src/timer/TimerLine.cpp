@@ -2,6 +2,7 @@
 
 #include "app/NumFilter.h"
 #include "controls/Errors.h"
+#include "device/CodeComment.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
 
@@ -26,11 +27,8 @@ std::optional<std::string> StartTimeRefusal(const std::string& text) {
 }
 
 std::optional<std::string> CodeKeyOfCode(std::string_view code) {
-  if (code.size() != 3 || !IsDigit(code[0]) || !IsDigit(code[1]) || (code[2] != '*' && code[2] != '#'))
-    return std::nullopt;
-  std::string key(code.substr(0, 2));
-  key += code[2] == '*' ? "ROM" : "RAM";
-  return key;
+  if (code.size() != 3 || !IsDigit(code[0]) || !IsDigit(code[1])) return std::nullopt;
+  return CodeKeyOf(code);
 }
 
 std::string CodeKeyOfLine(std::string_view line) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/Errors.h"
+#include "device/CodeComment.h"
 #include "learning/LearningTexts.h"
 #include "learning/Registration.h"
 #include "learning/SignalText.h"
