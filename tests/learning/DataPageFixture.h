@@ -12,15 +12,6 @@ namespace zecon::test {
 
 class DataPageTest : public FormTest {
  protected:
-  // Answers every handshake until the session ends; the bytes written since
-  // the last call.
-  std::string Finish() {
-    for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
-      platform.port.Arrive("A");
-      Tick();
-    }
-    return platform.port.TakeWritten();
-  }
   // "ﾃﾞｰﾀ受信" against a unit that answers with `reply` after the handshake.
   void Receive(const std::string& reply) {
     form->Dispatch([&] { form->DataRecClick(); });

@@ -38,4 +38,12 @@ void FormTest::Tick(int n) {
   }
 }
 
+std::string FormTest::Finish() {
+  for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
+    platform.port.Arrive("A");
+    Tick();
+  }
+  return platform.port.TakeWritten();
+}
+
 }  // namespace zecon::test

@@ -33,6 +33,9 @@ class FormTest : public ::testing::Test {
 
   // Runs n ticks of the 100 ms timer (only while it is enabled, as the view does).
   void Tick(int n = 1);
+  // Answers every handshake until the session ends; the bytes written since
+  // the last call.
+  std::string Finish();
   // The status line as UTF-8.
   std::string Status() const { return SjisToUtf8(form->MsgOut.Caption()); }
 

@@ -154,17 +154,7 @@ TEST_F(TimerPageTest, ClickingALineInEitherListShowsItsCodesComment) {
   EXPECT_EQ(Status(), "kept");
 }
 
-class TimerSendTest : public TimerPageTest {
- protected:
-  // Answers every handshake until the session ends; all bytes written.
-  std::string Finish() {
-    for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
-      platform.port.Arrive("A");
-      Tick();
-    }
-    return platform.port.TakeWritten();
-  }
-};
+using TimerSendTest = TimerPageTest;
 
 TEST_F(TimerSendTest, ListIsWrittenInOneTextAfterTheQuestion) {
   for (const char* line : {"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜"}) form->ListTimer.Add(Sjis(line));
