@@ -1,13 +1,18 @@
 #include "Binders.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "ByteLimitValidator.h"
+#include "DesignScale.h"
 #include "ListBoxWidget.h"
 #include "QtText.h"
 #include "RadioGroupBox.h"
@@ -30,6 +35,63 @@ void ShowText(QLineEdit* edit, const QString& text) {
   const int cursor = edit->cursorPosition();
   edit->setText(text);
   edit->setCursorPosition(std::min<int>(cursor, static_cast<int>(text.size())));
+}
+
+// A screen reader hears a control by its accessible name; a name that
+// follows a changing text is announced when it changes.
+void SetAccessibleNameOf(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() == name) return;
+  widget->setAccessibleName(name);
+  QAccessibleEvent event(widget, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+// Shows a button's caption in the room the button has: a caption too long
+// for it is cut at its end ("…"), and the whole caption is in the hint and
+// the accessible name. Fits again whenever the button's size or font changes.
+class CaptionFit : public QObject {
+ public:
+  explicit CaptionFit(QAbstractButton* button) : QObject(button), button_(button) {
+    button->installEventFilter(this);
+  }
+
+  void show(const QString& caption, const QString& hint, const QString& fallbackName) {
+    caption_ = caption;
+    hint_ = hint;
+    SetAccessibleNameOf(button_, caption.isEmpty() ? fallbackName : caption);
+    fit();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+      fit();
+    return false;
+  }
+
+ private:
+  void fit() {
+    QStyleOptionButton option;
+    option.initFrom(button_);
+    const QRect room = button_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button_);
+    const QString shown = button_->fontMetrics().elidedText(caption_, Qt::ElideRight, room.width());
+    if (button_->text() != shown) button_->setText(shown);
+    QString tip = hint_;
+    if (shown != caption_) tip = hint_.isEmpty() ? caption_ : hint_ + QLatin1Char('\n') + caption_;
+    if (button_->toolTip() != tip) button_->setToolTip(tip);
+  }
+
+  QAbstractButton* button_;
+  QString caption_, hint_;
+};
+
+// Text that reaches an edit other than by typing (set through the
+// accessibility interface, as assistive tools do) is taken like typed text:
+// within the edit's limit, or not at all.
+bool TakeOutsideText(QLineEdit* edit, const QString& text) {
+  QString checked = text;
+  int pos = 0;
+  return !edit->validator() || edit->validator()->validate(checked, pos) == QValidator::Acceptable;
 }
 
 bool SameItems(const QListWidget* list, const QStringList& items) {
@@ -65,7 +127,11 @@ void BindLabel(FormLink& link, QLabel* label, const TCaptioned& model) {
   label->setTextFormat(Qt::PlainText);
   link.Bind(model, [label, &model] {
     ApplyCommon(label, model);
-    label->setText(ToQt(model.Caption()));
+    const QString caption = ToQt(model.Caption());
+    label->setText(caption);
+    // A label's text is what it says: the status line, a count, a state.
+    SetAccessibleNameOf(label, caption);
+    FitLabelToText(label);
   });
 }
 
@@ -74,20 +140,19 @@ void BindGroup(FormLink& link, QGroupBox* group, const TGroupBox& model) {
   link.Bind(model, [group, &model] {
     ApplyCommon(group, model);
     group->setTitle(ToQt(model.Caption()));
+    // Else a group inside another is named after the outer one's title.
+    SetAccessibleNameOf(group, group->title());
   });
 }
 
 void BindButton(FormLink& link, QAbstractButton* button, const TButton& model, Handler onClick,
                 bool showCaption) {
   button->setObjectName(QString::fromStdString(model.Name()));
-  link.Bind(model, [button, &model, showCaption] {
+  CaptionFit* fit = showCaption ? new CaptionFit(button) : nullptr;
+  link.Bind(model, [button, &model, fit] {
     ApplyCommon(button, model);
-    if (showCaption) {
-      const QString caption = ToQt(model.Caption());
-      button->setText(caption);
-      // A button without a caption yet (a user button) keeps the name it was given.
-      button->setAccessibleName(caption.isEmpty() ? button->property(kFallbackName).toString() : caption);
-    }
+    // A button without a caption yet (a user button) keeps the name it was given.
+    if (fit) fit->show(ToQt(model.Caption()), ToQt(model.Hint()), button->property(kFallbackName).toString());
   });
   if (onClick) {
     QObject::connect(button, &QAbstractButton::clicked, button, [&link, onClick] {
@@ -103,8 +168,13 @@ void BindEdit(FormLink& link, QLineEdit* edit, TEdit& model, Handler onChange) {
     LimitOf(edit)->setMaxBytes(model.MaxLength());
     ShowText(edit, ToQt(model.Text()));
   });
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [&link, &model, onChange](const QString& text) {
-    if (link.Syncing()) return;
+  // textChanged, not textEdited: text set through the accessibility interface counts too.
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [&link, edit, &model, onChange](const QString& text) {
+    if (link.Syncing() || text == ToQt(model.Text())) return;
+    if (!TakeOutsideText(edit, text)) {
+      ShowText(edit, ToQt(model.Text()));
+      return;
+    }
     model.SetText(ToSjis(text));
     link.MarkShown(model);
     link.Forward(onChange ? onChange : Handler([] {}));
@@ -133,8 +203,14 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
     link.MarkShown(model);
     link.Forward(onChange ? onChange : Handler([] {}));
   };
-  QObject::connect(edit, &QLineEdit::textEdited, combo, [&link, &model, changed](const QString& text) {
-    if (link.Syncing()) return;
+  QObject::connect(edit, &QLineEdit::textChanged, combo, [&link, combo, edit, &model, changed](const QString& text) {
+    if (link.Syncing() || text == ToQt(model.Text())) return;
+    // A picked item shows its text before `activated` takes the item's own bytes.
+    if (combo->currentIndex() != model.ItemIndex()) return;
+    if (!TakeOutsideText(edit, text)) {
+      ShowText(edit, ToQt(model.Text()));
+      return;
+    }
     model.SetText(ToSjis(text));
     changed();
   });

@@ -1,8 +1,11 @@
 #include "HelpWindow.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zecon::gui {
 
@@ -22,6 +25,21 @@ QUrl HelpPage(int context) {
   return {};
 }
 
+QPoint BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen) {
+  constexpr int kGap = 8;
+  int x;
+  const int roomRight = screen.right() - anchor.right() - kGap;
+  const int roomLeft = anchor.left() - screen.left() - kGap;
+  if (roomRight >= size.width())
+    x = anchor.right() + 1 + kGap;
+  else if (roomLeft >= size.width())
+    x = anchor.left() - kGap - size.width();
+  else
+    x = roomRight >= roomLeft ? screen.right() + 1 - size.width() : screen.left();
+  const int y = std::clamp(anchor.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  return {std::max(x, screen.left()), y};
+}
+
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("ZeCon ヘルプ"));
@@ -35,6 +53,14 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   resize(560, 480);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool HelpWindow::showContext(int context) {

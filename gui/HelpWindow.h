@@ -13,6 +13,12 @@ namespace zecon::gui {
 // pages) as the bundle's contexts.txt maps it; empty when it maps none.
 QUrl HelpPage(int context);
 
+// Where a window of the given frame size opens beside another's frame on a
+// screen: to its right, else to its left, else at the screen's edge on the
+// side with more room; its top level with the other's as far as the screen allows.
+QPoint BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen);
+
+// Closes with Escape, as a viewer beside the main window does.
 class HelpWindow : public QWidget {
   Q_OBJECT
  public:
@@ -20,6 +26,9 @@ class HelpWindow : public QWidget {
 
   // Shows the page of the context; false when there is none.
   bool showContext(int context);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QTextBrowser* browser_;

@@ -13,6 +13,7 @@
 
 #include "Binders.h"
 #include "DataPage.h"
+#include "DesignScale.h"
 #include "DevicePage.h"
 #include "EnvironmentPage.h"
 #include "Fonts.h"
@@ -46,25 +47,22 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   // The client area holds the form's font; the menu bar keeps the application's.
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("Client"));
-  client_->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client_);
   // Set before the pages exist, so that no widget is built in another font first.
   client_->setFont(ToQFont(form.Font.Font()));
   buildNotebook(client_);
 
   msgOut_ = new QLabel(client_);
-  msgOut_->setGeometry(kMsgOut);
+  SetDesignGeometry(msgOut_, kMsgOut);
   msgOut_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   msgOut_->setIndent(4);
   msgOut_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  msgOut_->setAccessibleName(QStringLiteral("状態"));
+  // Its name is the message it shows; what it is, is its description.
+  msgOut_->setAccessibleDescription(QStringLiteral("状態"));
   BindLabel(link_, msgOut_, form.MsgOut);
 
   link_.Bind(form.ZeControll, [this] { setWindowTitle(ToQt(form_.ZeControll.Caption())); });
-  link_.Bind(form.Font, [this] {
-    const QFont font = ToQFont(form_.Font.Font());
-    if (client_->font() != font) client_->setFont(font);
-  });
+  link_.Bind(form.Font, [this] { applyFont(); });
   link_.Bind(form.Timer, [this] { applyTimer(); });
   link_.afterSync = [this] { afterSync(); };
 
@@ -74,6 +72,10 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [this] { link_.Forward([this] { form_.PageHelp(); }); });
+
+  // A window of fixed size has nothing to maximize.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   link_.Sync();
   // A fixed window of the design's size, in the middle of the screen.
@@ -122,7 +124,7 @@ void MainWindow::buildMenu() {
 void MainWindow::buildNotebook(QWidget* client) {
   notebook_ = new QTabWidget(client);
   notebook_->setObjectName(QString::fromStdString(form_.TabbedNotebook1.Name()));
-  notebook_->setGeometry(kNotebook);
+  SetDesignGeometry(notebook_, kNotebook);
   notebook_->setUsesScrollButtons(false);
   notebook_->tabBar()->setFont(ToQFont(kTabFont));
   notebook_->tabBar()->setExpanding(false);
@@ -146,6 +148,17 @@ void MainWindow::buildNotebook(QWidget* client) {
     if (link_.Syncing()) return;
     link_.Forward([this, index] { form_.TabbedNotebook1.SetPage(index); });
   });
+}
+
+void MainWindow::applyFont() {
+  const QFont font = ToQFont(form_.Font.Font());
+  if (client_->font() != font || scale_ == 0) {
+    client_->setFont(font);
+    scale_ = DesignScale(font);
+    // The design's places at the design font; in proportion with a larger one.
+    client_->setFixedSize(QRect(0, 0, kClientWidth, kClientHeight).size() * scale_);
+    ApplyDesignScale(client_, scale_);
+  }
 }
 
 void MainWindow::applyTimer() {

@@ -38,6 +38,7 @@ class MainWindow : public QMainWindow {
  private:
   void buildMenu();
   void buildNotebook(QWidget* client);
+  void applyFont();
   void applyTimer();
   void afterSync();
 
@@ -47,6 +48,7 @@ class MainWindow : public QMainWindow {
   QLabel* msgOut_ = nullptr;
   QWidget* client_ = nullptr;
   QTimer* tick_;  // the 100 ms tick, objectName "Timer"
+  double scale_ = 0;  // of the design's places, DesignScale.h
   bool finished_ = false;
   bool closing_ = false;
 };
