@@ -86,8 +86,14 @@ void FitLabelToText(QLabel* label) {
     const QMargins margins = label->contentsMargins();
     const int need = metrics.horizontalAdvance(label->text()) + margins.left() + margins.right() +
                      2 * label->margin() + indent;
+    // The room is the parent's: its design place, or its size once it is laid out
+    // (a notebook page that was never shown has no size of its own yet).
     const QWidget* parent = label->parentWidget();
-    const int room = parent ? parent->width() : need;
+    int room = need;
+    if (parent && parent->property(kDesignRect).isValid())
+      room = ScaledDesignGeometry(parent).width();
+    else if (parent && parent->isVisible())
+      room = parent->width();
     const int width = std::min(need, room);
     if (width > place.width()) {
       const Qt::Alignment align = label->alignment();
@@ -97,7 +103,7 @@ void FitLabelToText(QLabel* label) {
       else if (align & Qt::AlignRight)
         left = place.left() + place.width() - width;
       // Within the parent, so that nothing is cut on either side.
-      if (parent) left = std::clamp(left, 0, std::max(0, room - width));
+      if (room > width) left = std::clamp(left, 0, room - width);
       place = QRect(left, place.top(), width, place.height());
     }
   }

@@ -22,8 +22,9 @@ bool HasWildcard(const QString& name) {
   return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
-// A message box sizes itself to its text; a caption longer than the text
-// would be cut in the title bar. Room for the title bar's own buttons too.
+// A message box sizes itself to its text and leaves a caption 50 pixels
+// beside it, which the title bar's icon and buttons take: a caption longer
+// than the text would be cut.
 void WidenForCaption(QMessageBox& box) {
   constexpr int kTitleBarButtons = 120;
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
