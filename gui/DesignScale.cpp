@@ -9,12 +9,14 @@
 #include <cmath>
 
 #include "Fonts.h"
+#include "ListBoxWidget.h"
 
 namespace zecon::gui {
 namespace {
 
 constexpr char kDesignRect[] = "zeconDesignRect";
 constexpr char kScale[] = "zeconDesignScale";
+constexpr char kDesignItemHeight[] = "zeconDesignItemHeight";
 
 // The design's font: the stand-in face, 16 pixels high.
 QFont DesignFont() { return ToQFont(TFont{"System", 0, 16}); }
@@ -69,8 +71,16 @@ QRect ScaledDesignGeometry(const QWidget* widget) {
 void ApplyDesignScale(QWidget* root, double scale) {
   root->setProperty(kScale, scale);
   const QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  for (QWidget* widget : widgets)
+  for (QWidget* widget : widgets) {
     if (widget->property(kDesignRect).isValid()) widget->setGeometry(ScaledDesignGeometry(widget));
+    // A list's lines grow with its own font (the timer list keeps one of its own).
+    if (auto* list = qobject_cast<ListBoxWidget*>(widget); list && list->itemHeight() > 0) {
+      if (!list->property(kDesignItemHeight).isValid()) list->setProperty(kDesignItemHeight, list->itemHeight());
+      const int lines = static_cast<int>(
+          std::lround(list->property(kDesignItemHeight).toInt() * DesignScale(list->font())));
+      if (list->itemHeight() != lines) list->setItemHeight(lines);
+    }
+  }
   // Labels after every place is known: a label's room depends on its parent's size.
   for (QWidget* widget : widgets)
     if (auto* label = qobject_cast<QLabel*>(widget)) FitLabelToText(label);

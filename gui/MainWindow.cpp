@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -81,11 +82,20 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   // A fixed window of the design's size, in the middle of the screen.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  // Centred when it first shows, at the size the settings' font gave it.
+  if (!centred_ && !event->spontaneous()) {
+    centred_ = true;
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
   }
+  QMainWindow::showEvent(event);
 }
 
 MainWindow::~MainWindow() = default;

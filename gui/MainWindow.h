@@ -34,6 +34,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildMenu();
@@ -49,6 +50,7 @@ class MainWindow : public QMainWindow {
   QWidget* client_ = nullptr;
   QTimer* tick_;  // the 100 ms tick, objectName "Timer"
   double scale_ = 0;  // of the design's places, DesignScale.h
+  bool centred_ = false;
   bool finished_ = false;
   bool closing_ = false;
 };

@@ -149,13 +149,15 @@ void QtPlatform::Help(const std::string& helpFile, int context) {
                          QStringLiteral("ヘルプファイル %1 を開けません").arg(ToQt(helpFile)));
     return;
   }
-  // Beside the main window, not over it, each time it opens.
-  if (!help_->isVisible() && window_) {
-    const QRect anchor = window_->frameGeometry();
-    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    if (screen) help_->move(BesideWindow(anchor, help_->frameGeometry().size(), screen->availableGeometry()));
-  }
+  // Beside the main window, not over it, each time it opens; placed once
+  // shown, when its frame has its size.
+  const bool opening = !help_->isVisible();
   help_->show();
+  if (opening && window_) {
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+      help_->move(BesideWindow(window_->frameGeometry(), help_->frameGeometry().size(), screen->availableGeometry()));
+  }
   help_->raise();
   help_->activateWindow();
 }

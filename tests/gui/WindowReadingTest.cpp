@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "Fonts.h"
+#include "ListBoxWidget.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "support/FormFixture.h"
@@ -227,6 +228,9 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
       if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty())
         EXPECT_LE(widget->fontMetrics().horizontalAdvance(room->text), room->room)
             << name << " \"" << room->text.toStdString() << "\" at " << GetParam() << " points";
+      // A list's lines are as high as its letters.
+      if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget))
+        EXPECT_GE(list->itemHeight(), QFontInfo(list->font()).pixelSize() - 1) << name << " at " << GetParam();
       // Nothing stands out of the widget that holds it.
       if (widget->property("zeconDesignRect").isValid())
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
