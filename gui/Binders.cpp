@@ -71,10 +71,21 @@ class CaptionFit : public QObject {
 
  private:
   void fit() {
+    // Measuring text is not free: only a new caption, size or font is fitted again.
+    const QFont font = button_->font();
+    if (fitted_ && caption_ == fittedCaption_ && hint_ == fittedHint_ && button_->size() == fittedSize_ &&
+        font == fittedFont_)
+      return;
+    fitted_ = true;
+    fittedCaption_ = caption_;
+    fittedHint_ = hint_;
+    fittedSize_ = button_->size();
+    fittedFont_ = font;
     QStyleOptionButton option;
     option.initFrom(button_);
     const QRect room = button_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button_);
-    const QString shown = button_->fontMetrics().elidedText(caption_, Qt::ElideRight, room.width());
+    const QString shown = caption_.isEmpty() ? caption_
+                                             : button_->fontMetrics().elidedText(caption_, Qt::ElideRight, room.width());
     if (button_->text() != shown) button_->setText(shown);
     QString tip = hint_;
     if (shown != caption_) tip = hint_.isEmpty() ? caption_ : hint_ + QLatin1Char('\n') + caption_;
@@ -83,6 +94,10 @@ class CaptionFit : public QObject {
 
   QAbstractButton* button_;
   QString caption_, hint_;
+  bool fitted_ = false;
+  QString fittedCaption_, fittedHint_;
+  QSize fittedSize_;
+  QFont fittedFont_;
 };
 
 // Text that reaches an edit other than by typing (set through the

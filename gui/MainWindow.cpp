@@ -35,13 +35,25 @@ constexpr QRect kMsgOut(0, 306, 497, 27);
 // The tabs' own font: "System", 13 pixels high.
 const TFont kTabFont{"System", 0, 13};
 
+// The application's font is made Japanese before the window exists: a
+// widget that already exists learns of it only from an event handled later,
+// and the menu bar would be laid out first in the old font, then again.
+QWidget* BeforeTheWindow(QWidget* parent) {
+  UseJapaneseApplicationFont();
+  return parent;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(TZeControll& form, QWidget* parent)
-    : QMainWindow(parent), form_(form), link_(form), tick_(new QTimer(this)) {
+    // A window of fixed size has nothing to maximize.
+    : QMainWindow(BeforeTheWindow(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      form_(form),
+      link_(form),
+      tick_(new QTimer(this)) {
   setObjectName(QString::fromStdString(form.ZeControll.Name()));
-  UseJapaneseApplicationFont();
-  setWindowIcon(QIcon(RenderPicture(QStringLiteral(":/pictures/zecon.svg"), QSize(64, 64), 1.0)));
+  setWindowIcon(PictureIcon(QStringLiteral("zecon")));
 
   buildMenu();
 
@@ -73,10 +85,6 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [this] { link_.Forward([this] { form_.PageHelp(); }); });
-
-  // A window of fixed size has nothing to maximize.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   link_.Sync();
   // A fixed window of the design's size, in the middle of the screen.
@@ -162,13 +170,14 @@ void MainWindow::buildNotebook(QWidget* client) {
 
 void MainWindow::applyFont() {
   const QFont font = ToQFont(form_.Font.Font());
-  if (client_->font() != font || scale_ == 0) {
-    client_->setFont(font);
-    scale_ = DesignScale(font);
-    // The design's places at the design font; in proportion with a larger one.
-    client_->setFixedSize(QRect(0, 0, kClientWidth, kClientHeight).size() * scale_);
-    ApplyDesignScale(client_, scale_);
-  }
+  if (client_->font() == font && scale_ != 0) return;
+  client_->setFont(font);
+  const double scale = DesignScale(font);
+  // The design's places at the design font; in proportion with a larger one.
+  client_->setFixedSize(QSize(kClientWidth, kClientHeight) * scale);
+  // Every widget was placed at the design's scale; a start at the design font has nothing to move.
+  if (scale != 1.0 || (scale_ != 0 && scale_ != 1.0)) ApplyDesignScale(client_, scale);
+  scale_ = scale;
 }
 
 void MainWindow::applyTimer() {
