@@ -25,19 +25,25 @@ QUrl HelpPage(int context) {
   return {};
 }
 
-QPoint BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen) {
+QRect BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen) {
   constexpr int kGap = 8;
-  int x;
+  // Narrower than this, running text is hard to read: it may overlap instead.
+  constexpr int kNarrowest = 320;
   const int roomRight = screen.right() - anchor.right() - kGap;
   const int roomLeft = anchor.left() - screen.left() - kGap;
-  if (roomRight >= size.width())
+  int x, width = size.width();
+  if (roomRight >= width) {
     x = anchor.right() + 1 + kGap;
-  else if (roomLeft >= size.width())
-    x = anchor.left() - kGap - size.width();
-  else
-    x = roomRight >= roomLeft ? screen.right() + 1 - size.width() : screen.left();
+  } else if (roomLeft >= width) {
+    x = anchor.left() - kGap - width;
+  } else if (std::max(roomRight, roomLeft) >= kNarrowest) {
+    width = std::max(roomRight, roomLeft);
+    x = roomRight >= roomLeft ? anchor.right() + 1 + kGap : screen.left();
+  } else {
+    x = roomRight >= roomLeft ? screen.right() + 1 - width : screen.left();
+  }
   const int y = std::clamp(anchor.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-  return {std::max(x, screen.left()), y};
+  return {std::max(x, screen.left()), y, width, size.height()};
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {

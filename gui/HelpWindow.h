@@ -2,6 +2,7 @@
 // own, opened at a context number as the old help system opened a help file.
 #pragma once
 
+#include <QRect>
 #include <QUrl>
 #include <QWidget>
 
@@ -14,9 +15,10 @@ namespace zecon::gui {
 QUrl HelpPage(int context);
 
 // Where a window of the given frame size opens beside another's frame on a
-// screen: to its right, else to its left, else at the screen's edge on the
-// side with more room; its top level with the other's as far as the screen allows.
-QPoint BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen);
+// screen: to its right, else to its left, else narrower on the side with more
+// room; only where even that is too narrow, at the screen's edge over the
+// other. Its top is level with the other's as far as the screen allows.
+QRect BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen);
 
 // Closes with Escape, as a viewer beside the main window does.
 class HelpWindow : public QWidget {

@@ -155,8 +155,12 @@ void QtPlatform::Help(const std::string& helpFile, int context) {
   help_->show();
   if (opening && window_) {
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-      help_->move(BesideWindow(window_->frameGeometry(), help_->frameGeometry().size(), screen->availableGeometry()));
+    if (screen) {
+      const QRect frame = help_->frameGeometry();
+      const QRect place = BesideWindow(window_->frameGeometry(), frame.size(), screen->availableGeometry());
+      help_->resize(help_->width() - (frame.width() - place.width()), help_->height());
+      help_->move(place.topLeft());
+    }
   }
   help_->raise();
   help_->activateWindow();

@@ -88,31 +88,35 @@ TEST_F(WindowFrameTest, HelpOpensBesideTheWindowAndClosesWithEscape) {
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(help->isVisible());
   const QRect screen = window->screen()->availableGeometry();
-  EXPECT_EQ(help->pos(), gui::BesideWindow(window->frameGeometry(), help->frameGeometry().size(), screen));
+  EXPECT_EQ(help->frameGeometry(), gui::BesideWindow(window->frameGeometry(), help->frameGeometry().size(), screen));
 
   QTest::keyClick(help->findChild<QWidget*>(QStringLiteral("HelpBrowser")), Qt::Key_Escape);
   EXPECT_FALSE(help->isVisible());
 }
 
-TEST(BesideWindow, RightOfTheWindowElseLeftElseAtTheRoomierEdge) {
+TEST(BesideWindow, RightOfTheWindowElseLeftElseNarrowerElseAtTheScreensEdge) {
   const QRect screen(0, 0, 1920, 1080);
   const QSize help(560, 480);
   struct Case {
     const char* what;
     QRect window;
-    QPoint expected;
+    QRect expected;
   };
   const Case cases[] = {
-      {"room on the right", QRect(100, 100, 505, 400), QPoint(613, 100)},
-      {"room on the left only", QRect(1300, 200, 505, 400), QPoint(732, 200)},
-      {"no room either side, more on the right", QRect(500, 50, 900, 400), QPoint(1360, 50)},
-      {"no room either side, more on the left", QRect(500, 50, 1300, 400), QPoint(0, 50)},
-      {"low on the screen: the top moves up", QRect(100, 900, 505, 170), QPoint(613, 600)},
+      {"room on the right", QRect(100, 100, 505, 400), QRect(613, 100, 560, 480)},
+      {"room on the left only", QRect(1300, 200, 505, 400), QRect(732, 200, 560, 480)},
+      {"narrower on the right, which has more room", QRect(500, 50, 900, 400), QRect(1408, 50, 512, 480)},
+      {"narrower on the left, which has more room", QRect(500, 50, 1300, 400), QRect(0, 50, 492, 480)},
+      {"too narrow either side: at the edge, over it", QRect(300, 50, 1400, 400), QRect(0, 50, 560, 480)},
+      {"low on the screen: the top moves up", QRect(100, 900, 505, 170), QRect(613, 600, 560, 480)},
   };
-  for (const Case& c : cases) EXPECT_EQ(gui::BesideWindow(c.window, help, screen), c.expected) << c.what;
-  // Beside means not over it, wherever there is room.
-  for (const Case& c : {cases[0], cases[1]})
-    EXPECT_FALSE(QRect(gui::BesideWindow(c.window, help, screen), help).intersects(c.window)) << c.what;
+  for (const Case& c : cases) {
+    const QRect place = gui::BesideWindow(c.window, help, screen);
+    EXPECT_EQ(place, c.expected) << c.what;
+    EXPECT_TRUE(screen.contains(place)) << c.what;
+    // Beside means not over it, wherever there is room for readable text.
+    if (c.expected.width() != 560 || c.expected.x() != 0) EXPECT_FALSE(place.intersects(c.window)) << c.what;
+  }
 }
 
 // The program itself, with neither a display nor Qt's offscreen platform.
