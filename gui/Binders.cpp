@@ -1,7 +1,6 @@
 #include "Binders.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -38,12 +37,11 @@ void ShowText(QLineEdit* edit, const QString& text) {
 }
 
 // A screen reader hears a control by its accessible name; a name that
-// follows a changing text is announced when it changes.
+// follows a changing text is announced when it changes (setAccessibleName
+// sends QAccessible::NameChanged).
 void SetAccessibleNameOf(QWidget* widget, const QString& name) {
   if (widget->accessibleName() == name) return;
   widget->setAccessibleName(name);
-  QAccessibleEvent event(widget, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&event);
 }
 
 // Shows a button's caption in the room the button has: a caption too long

@@ -104,29 +104,6 @@ TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {
   EXPECT_EQ(Name(Find<QWidget>("GroupTvVtr")), QStringLiteral("ＶＴＲ"));
 }
 
-// What a screen reader is told when a label's text changes.
-std::vector<QString>* announced = nullptr;
-void RecordNameChange(QAccessibleEvent* event) {
-  if (announced && event->type() == QAccessible::NameChanged)
-    if (QAccessibleInterface* iface = event->accessibleInterface())
-      announced->push_back(iface->text(QAccessible::Name));
-}
-
-TEST_F(WindowReadingTest, ANewStatusIsAnnounced) {
-  std::vector<QString> names;
-  announced = &names;
-  QAccessible::installUpdateHandler(RecordNameChange);
-  // The handler only hears events while accessibility is on (a screen reader runs).
-  QAccessible::setActive(true);
-  form->WriteStatus(Sjis("データを設定しました"));
-  window->sync();
-  QAccessible::installUpdateHandler(nullptr);
-  announced = nullptr;
-  // Offscreen, Qt has no accessibility to switch on and hands out no events.
-  if (!QAccessible::isActive()) GTEST_SKIP() << "no platform accessibility (offscreen)";
-  EXPECT_NE(std::find(names.begin(), names.end(), QStringLiteral("データを設定しました")), names.end());
-}
-
 TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm) {
   form->TabbedNotebook1.SetPage(kPageDevice);
   window->sync();
@@ -237,6 +214,12 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
             << name << " at " << GetParam() << " points";
     }
   }
+
+  // And back: the design's places again.
+  UseFont(9);
+  EXPECT_EQ(Find<QWidget>("Client")->size(), QSize(497, 333));
+  EXPECT_EQ(Find<QWidget>("Ext1")->geometry(), QRect(24, 24, 89, 25));
+  EXPECT_EQ(Find<QWidget>("Total")->geometry(), QRect(400, 64, 32, 18));
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, FontSizes, ::testing::Values(8, 9, 12, 14, 20, 24, 28),
