@@ -82,8 +82,8 @@ class CaptionFit : public QObject {
     QStyleOptionButton option;
     option.initFrom(button_);
     const QRect room = button_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button_);
-    const QString shown = caption_.isEmpty() ? caption_
-                                             : button_->fontMetrics().elidedText(caption_, Qt::ElideRight, room.width());
+    const QFontMetrics metrics = button_->fontMetrics();
+    const QString shown = caption_.isEmpty() ? caption_ : metrics.elidedText(caption_, Qt::ElideRight, room.width());
     if (button_->text() != shown) button_->setText(shown);
     QString tip = hint_;
     if (shown != caption_) tip = hint_.isEmpty() ? caption_ : hint_ + QLatin1Char('\n') + caption_;
@@ -216,7 +216,7 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
     link.MarkShown(model);
     link.Forward(onChange ? onChange : Handler([] {}));
   };
-  QObject::connect(edit, &QLineEdit::textChanged, combo, [&link, combo, edit, &model, changed](const QString& text) {
+  auto typed = [&link, combo, edit, &model, changed](const QString& text) {
     if (link.Syncing() || text == ToQt(model.Text())) return;
     // A picked item shows its text before `activated` takes the item's own bytes.
     if (combo->currentIndex() != model.ItemIndex()) return;
@@ -226,7 +226,8 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
     }
     model.SetText(ToSjis(text));
     changed();
-  });
+  };
+  QObject::connect(edit, &QLineEdit::textChanged, combo, typed);
   QObject::connect(combo, &QComboBox::activated, combo, [&link, &model, changed](int index) {
     if (link.Syncing() || index < 0 || index >= model.Count()) return;
     model.SetItemIndex(index);

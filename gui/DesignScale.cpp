@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVariant>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 
@@ -56,10 +55,10 @@ double DesignScale(const QFont& font) {
   static const double designHeight = designMetrics.height();
   static const double designWidth = designMetrics.horizontalAdvance(SampleText());
   const QFontMetricsF metrics(font);
-  const double scale = std::max({1.0, metrics.height() / designHeight,
-                                 metrics.horizontalAdvance(SampleText()) / designWidth});
+  const double scale =
+      std::max({1.0, metrics.height() / designHeight, metrics.horizontalAdvance(SampleText()) / designWidth});
   // Hundredths: a font a hair larger than the design's does not move everything by a pixel.
-  return std::ceil(scale * 100.0 - 0.5) / 100.0;
+  return std::round(scale * 100.0) / 100.0;
 }
 
 QRect ScaledDesignGeometry(const QWidget* widget) {
@@ -75,7 +74,8 @@ void ApplyDesignScale(QWidget* root, double scale) {
     if (widget->property(kDesignRect).isValid()) widget->setGeometry(ScaledDesignGeometry(widget));
     // A list's lines grow with its own font (the timer list keeps one of its own).
     if (auto* list = qobject_cast<ListBoxWidget*>(widget); list && list->itemHeight() > 0) {
-      if (!list->property(kDesignItemHeight).isValid()) list->setProperty(kDesignItemHeight, list->itemHeight());
+      if (!list->property(kDesignItemHeight).isValid())
+        list->setProperty(kDesignItemHeight, list->itemHeight());
       const int lines = static_cast<int>(
           std::lround(list->property(kDesignItemHeight).toInt() * DesignScale(list->font())));
       if (list->itemHeight() != lines) list->setItemHeight(lines);

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace zecon::gui {
@@ -42,7 +41,8 @@ QRect BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen) 
   } else {
     x = roomRight >= roomLeft ? screen.right() + 1 - width : screen.left();
   }
-  const int y = std::clamp(anchor.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  const int y =
+      std::clamp(anchor.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
   return {std::max(x, screen.left()), y, width, size.height()};
 }
 

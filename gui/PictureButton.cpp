@@ -31,7 +31,8 @@ namespace {
 // the window's icon are mostly never shown.
 class PictureEngine : public QIconEngine {
  public:
-  PictureEngine(QString normal, QString disabled) : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
+  PictureEngine(QString normal, QString disabled)
+      : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
 
   QIconEngine* clone() const override { return new PictureEngine(*this); }
 

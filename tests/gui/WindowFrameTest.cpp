@@ -12,8 +12,8 @@
 #include "MainWindow.h"
 #include "QtJapanese.h"
 #include "QtPlatform.h"
-#include "support/FormFixture.h"
 #include "gui/GuiTestSupport.h"
+#include "support/FormFixture.h"
 
 namespace zecon::test {
 namespace {
@@ -55,7 +55,8 @@ class WindowFrameTest : public ::testing::Test {
 
 TEST_F(WindowFrameTest, QtsOwnTextsAreJapaneseAndAMessageBoxIsAsWideAsItsCaption) {
   ASSERT_TRUE(gui::InstallQtJapanese(GuiApp())) << "qt6-translations-l10n is missing (tools/install-deps)";
-  QMessageBox plain(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QMessageBox plain(QMessageBox::NoIcon, QString(), QString(),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   EXPECT_TRUE(plain.button(QMessageBox::Yes)->text().contains(QStringLiteral("はい")))
       << plain.button(QMessageBox::Yes)->text().toStdString();
   EXPECT_TRUE(plain.button(QMessageBox::No)->text().contains(QStringLiteral("いいえ")));
@@ -64,12 +65,14 @@ TEST_F(WindowFrameTest, QtsOwnTextsAreJapaneseAndAMessageBoxIsAsWideAsItsCaption
   EXPECT_NE(QCoreApplication::translate("QFontDialog", "Select Font"), QStringLiteral("Select Font"));
 
   // A short question under a long caption.
-  const std::string caption = "ZEKU-17学習リモコンコントローラー：登録データが変更されています。保存しますか？";
+  const std::string caption =
+      "ZEKU-17学習リモコンコントローラー：登録データが変更されています。保存しますか？";
   TMsgAnswer answer = TMsgAnswer::Ok;
   WhileModal([&] { answer = platform.MessageBox(Sjis("保存?"), Sjis(caption), TMsgButtons::YesNo); },
              [&](QMessageBox& box) {
                // The title bar's icon and buttons take room beside the caption.
-               EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(QString::fromStdString(caption)) + 100);
+               EXPECT_GE(box.width(),
+                         box.fontMetrics().horizontalAdvance(QString::fromStdString(caption)) + 100);
              },
              QMessageBox::No);
   EXPECT_EQ(answer, TMsgAnswer::No);
@@ -88,7 +91,8 @@ TEST_F(WindowFrameTest, HelpOpensBesideTheWindowAndClosesWithEscape) {
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(help->isVisible());
   const QRect screen = window->screen()->availableGeometry();
-  EXPECT_EQ(help->frameGeometry(), gui::BesideWindow(window->frameGeometry(), help->frameGeometry().size(), screen));
+  EXPECT_EQ(help->frameGeometry(),
+            gui::BesideWindow(window->frameGeometry(), help->frameGeometry().size(), screen));
 
   QTest::keyClick(help->findChild<QWidget*>(QStringLiteral("HelpBrowser")), Qt::Key_Escape);
   EXPECT_FALSE(help->isVisible());

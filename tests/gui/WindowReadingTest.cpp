@@ -15,15 +15,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
-
 #include <fstream>
 
 #include "Fonts.h"
 #include "ListBoxWidget.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
-#include "support/FormFixture.h"
 #include "gui/GuiTestSupport.h"
+#include "support/FormFixture.h"
 
 namespace zecon::test {
 namespace {
@@ -136,7 +135,8 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
   form->TabbedNotebook1.SetPage(kPageOperation);
   window->sync();
-  QAccessibleInterface* maker = QAccessible::queryAccessibleInterface(Find<QComboBox>("ComboExt")->lineEdit());
+  QAccessibleInterface* maker =
+      QAccessible::queryAccessibleInterface(Find<QComboBox>("ComboExt")->lineEdit());
   ASSERT_NE(maker, nullptr);
   maker->setText(QAccessible::Value, QStringLiteral("ソニー"));
   EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
@@ -199,7 +199,8 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
     window->sync();
     QWidget* current = Find<QTabWidget>("TabbedNotebook1")->currentWidget();
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (!widget->isVisibleTo(window.get()) || !(current->isAncestorOf(widget) || !widget->objectName().isEmpty()))
+      if (!widget->isVisibleTo(window.get()) ||
+          !(current->isAncestorOf(widget) || !widget->objectName().isEmpty()))
         continue;
       const std::string name = widget->objectName().toStdString();
       if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty())
@@ -207,7 +208,8 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
             << name << " \"" << room->text.toStdString() << "\" at " << GetParam() << " points";
       // A list's lines are as high as its letters.
       if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget))
-        EXPECT_GE(list->itemHeight(), QFontInfo(list->font()).pixelSize() - 1) << name << " at " << GetParam();
+        EXPECT_GE(list->itemHeight(), QFontInfo(list->font()).pixelSize() - 1)
+            << name << " at " << GetParam();
       // Nothing stands out of the widget that holds it.
       if (widget->property("zeconDesignRect").isValid())
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
