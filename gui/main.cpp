@@ -21,9 +21,15 @@ namespace {
 
 // --help and --version print a text and need no window.
 bool AsksForText(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
+    // The simulator's own options are its business.
+    if (std::strcmp(argv[i], "--sim-arg") == 0) {
+      ++i;
+      continue;
+    }
     for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
       if (std::strcmp(argv[i], option) == 0) return true;
+  }
   return false;
 }
 

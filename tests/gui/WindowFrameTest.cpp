@@ -149,6 +149,7 @@ TEST(ProgramWithoutDisplay, HelpAndVersionWorkAndTheWindowSaysWhatIsMissing) {
       {{QStringLiteral("--version")}, 0, "ZeCon ", true},
       {{}, 2, "graphical display", false},
       {{QStringLiteral("--simulator")}, 2, "graphical display", false},
+      {{QStringLiteral("--sim-arg"), QStringLiteral("--help")}, 2, "graphical display", false},
   };
   for (const Case& c : cases) {
     std::unique_ptr<QProcess> process(RunWithoutDisplay(c.arguments));
