@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "Binders.h"
 #include "DataPage.h"
 #include "DesignScale.h"
@@ -179,6 +181,17 @@ void MainWindow::applyFont() {
   // Every widget was placed at the design's scale; a start at the design font has nothing to move.
   if (scale != 1.0 || (scale_ != 0 && scale_ != 1.0)) ApplyDesignScale(client_, scale);
   scale_ = scale;
+  // A window that grew while shown stays on its screen, as far as it fits.
+  if (isVisible()) {
+    adjustSize();
+    if (QScreen* screen = this->screen()) {
+      const QRect room = screen->availableGeometry();
+      const QRect frame = frameGeometry();
+      const int x = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+      const int y = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+      if (QPoint(x, y) != frame.topLeft()) move(x, y);
+    }
+  }
 }
 
 void MainWindow::applyTimer() {

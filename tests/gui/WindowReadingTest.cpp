@@ -185,6 +185,13 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
   UseFont(GetParam());
 
   const QSize client = Find<QWidget>("Client")->size();
+  // Grown, the window stays on the screen as far as it fits.
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  EXPECT_GE(frame.left(), screen.left());
+  EXPECT_GE(frame.top(), screen.top());
+  EXPECT_TRUE(frame.right() <= screen.right() || frame.left() == screen.left()) << GetParam();
+  EXPECT_TRUE(frame.bottom() <= screen.bottom() || frame.top() == screen.top()) << GetParam();
   if (GetParam() <= 12) {
     EXPECT_EQ(client, QSize(497, 333)) << "the design's size at the design font and below";
     EXPECT_EQ(Find<QWidget>("Ext1")->geometry(), QRect(24, 24, 89, 25));
