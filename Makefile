@@ -19,7 +19,12 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program against the simulated unit when no real unit is configured.
+# Its window needs a graphical display.
 run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
+	  echo "make run: ZeCon's window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set"; \
+	  echo "          (run it in a desktop session, over ssh -X, or as: xvfb-run make run)"; \
+	  exit 1; fi
 	$(BUILD)/gui/zecon --simulator
 
 test: build

@@ -6,7 +6,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen startup_bench [--rounds N]
 //
-// Prints the median of each side and their ratio; the aim is a ratio within 1.5.
+// Prints the median of each side and the window's ratio to the window with one
+// Japanese label (what any Japanese window costs: the font database and a
+// face); the aim is a ratio within 1.2.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -29,6 +31,7 @@
 
 #include "Fonts.h"
 #include "MainWindow.h"
+#include "QtJapanese.h"
 #include "QtPlatform.h"
 #include "app/TZeControll.h"
 #include "settings/ProfileFile.h"
@@ -84,7 +87,9 @@ int RunChild(const std::string& what, int argc, char** argv) {
     label.show();
     return QApplication::exec();
   }
-  // The program's own start-up: settings (none yet), form, window, GetParam.
+  // The program's own start-up as main() does it: Qt's Japanese texts,
+  // settings (none yet), form, window, GetParam.
+  zecon::gui::InstallQtJapanese(app);
   QTemporaryDir config;
   zecon::ProfileFile profile(config.filePath(QStringLiteral("ZeCon.ini")).toStdString());
   zecon::gui::QtPlatform platform([](const std::string&) { return std::string(); });
@@ -189,7 +194,7 @@ int main(int argc, char** argv) {
                 Median(side.fromApplication));
   const double bare = Median(sides[0].fromSpawn), label = Median(sides[1].fromSpawn),
                window = Median(sides[2].fromSpawn);
-  std::printf("ratio to the bare QWidget:    %6.2f   (aim: within 1.50)\n", bare > 0 ? window / bare : 0.0);
-  std::printf("ratio to the Japanese QLabel: %6.2f\n", label > 0 ? window / label : 0.0);
+  std::printf("ratio to the bare QWidget:    %6.2f\n", bare > 0 ? window / bare : 0.0);
+  std::printf("ratio to the Japanese QLabel: %6.2f   (aim: within 1.20)\n", label > 0 ? window / label : 0.0);
   return 0;
 }

@@ -2,16 +2,20 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "ByteLimitValidator.h"
+#include "DesignScale.h"
 #include "ListBoxWidget.h"
 #include "QtText.h"
 #include "RadioGroupBox.h"
@@ -34,6 +38,77 @@ void ShowText(QLineEdit* edit, const QString& text) {
   const int cursor = edit->cursorPosition();
   edit->setText(text);
   edit->setCursorPosition(std::min<int>(cursor, static_cast<int>(text.size())));
+}
+
+// A screen reader hears a control by its accessible name; a name that
+// follows a changing text is announced when it changes (setAccessibleName
+// sends QAccessible::NameChanged).
+void SetAccessibleNameOf(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() == name) return;
+  widget->setAccessibleName(name);
+}
+
+// Shows a button's caption in the room the button has: a caption too long
+// for it is cut at its end ("…"), and the whole caption is in the hint and
+// the accessible name. Fits again whenever the button's size or font changes.
+class CaptionFit : public QObject {
+ public:
+  explicit CaptionFit(QAbstractButton* button) : QObject(button), button_(button) {
+    button->installEventFilter(this);
+  }
+
+  void show(const QString& caption, const QString& hint, const QString& fallbackName) {
+    caption_ = caption;
+    hint_ = hint;
+    SetAccessibleNameOf(button_, caption.isEmpty() ? fallbackName : caption);
+    fit();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+      fit();
+    return false;
+  }
+
+ private:
+  void fit() {
+    // Measuring text is not free: only a new caption, size or font is fitted again.
+    const QFont font = button_->font();
+    if (fitted_ && caption_ == fittedCaption_ && hint_ == fittedHint_ && button_->size() == fittedSize_ &&
+        font == fittedFont_)
+      return;
+    fitted_ = true;
+    fittedCaption_ = caption_;
+    fittedHint_ = hint_;
+    fittedSize_ = button_->size();
+    fittedFont_ = font;
+    QStyleOptionButton option;
+    option.initFrom(button_);
+    const QRect room = button_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button_);
+    const QFontMetrics metrics = button_->fontMetrics();
+    const QString shown = caption_.isEmpty() ? caption_ : metrics.elidedText(caption_, Qt::ElideRight, room.width());
+    if (button_->text() != shown) button_->setText(shown);
+    QString tip = hint_;
+    if (shown != caption_) tip = hint_.isEmpty() ? caption_ : hint_ + QLatin1Char('\n') + caption_;
+    if (button_->toolTip() != tip) button_->setToolTip(tip);
+  }
+
+  QAbstractButton* button_;
+  QString caption_, hint_;
+  bool fitted_ = false;
+  QString fittedCaption_, fittedHint_;
+  QSize fittedSize_;
+  QFont fittedFont_;
+};
+
+// Text that reaches an edit other than by typing (set through the
+// accessibility interface, as assistive tools do) is taken like typed text:
+// within the edit's limit, or not at all.
+bool TakeOutsideText(QLineEdit* edit, const QString& text) {
+  QString checked = text;
+  int pos = 0;
+  return !edit->validator() || edit->validator()->validate(checked, pos) == QValidator::Acceptable;
 }
 
 bool SameItems(const QListWidget* list, const QStringList& items) {
@@ -69,7 +144,11 @@ void BindLabel(FormLink& link, QLabel* label, const TCaptioned& model) {
   label->setTextFormat(Qt::PlainText);
   link.Bind(model, [label, &model] {
     ApplyCommon(label, model);
-    label->setText(ToQt(model.Caption()));
+    const QString caption = ToQt(model.Caption());
+    label->setText(caption);
+    // A label's text is what it says: the status line, a count, a state.
+    SetAccessibleNameOf(label, caption);
+    FitLabelToText(label);
   });
 }
 
@@ -78,20 +157,19 @@ void BindGroup(FormLink& link, QGroupBox* group, const TGroupBox& model) {
   link.Bind(model, [group, &model] {
     ApplyCommon(group, model);
     group->setTitle(ToQt(model.Caption()));
+    // Else a group inside another is named after the outer one's title.
+    SetAccessibleNameOf(group, group->title());
   });
 }
 
 void BindButton(FormLink& link, QAbstractButton* button, const TButton& model, Handler onClick,
                 bool showCaption) {
   button->setObjectName(QString::fromStdString(model.Name()));
-  link.Bind(model, [button, &model, showCaption] {
+  CaptionFit* fit = showCaption ? new CaptionFit(button) : nullptr;
+  link.Bind(model, [button, &model, fit] {
     ApplyCommon(button, model);
-    if (showCaption) {
-      const QString caption = ToQt(model.Caption());
-      button->setText(caption);
-      // A button without a caption yet (a user button) keeps the name it was given.
-      button->setAccessibleName(caption.isEmpty() ? button->property(kFallbackName).toString() : caption);
-    }
+    // A button without a caption yet (a user button) keeps the name it was given.
+    if (fit) fit->show(ToQt(model.Caption()), ToQt(model.Hint()), button->property(kFallbackName).toString());
   });
   if (onClick) {
     QObject::connect(button, &QAbstractButton::clicked, button, [&link, onClick] {
@@ -107,8 +185,13 @@ void BindEdit(FormLink& link, QLineEdit* edit, TEdit& model, Handler onChange) {
     LimitOf(edit)->setMaxBytes(model.MaxLength());
     ShowText(edit, ToQt(model.Text()));
   });
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [&link, &model, onChange](const QString& text) {
-    if (link.Syncing()) return;
+  // textChanged, not textEdited: text set through the accessibility interface counts too.
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [&link, edit, &model, onChange](const QString& text) {
+    if (link.Syncing() || text == ToQt(model.Text())) return;
+    if (!TakeOutsideText(edit, text)) {
+      ShowText(edit, ToQt(model.Text()));
+      return;
+    }
     model.SetText(ToSjis(text));
     link.MarkShown(model);
     link.Forward(onChange ? onChange : Handler([] {}));
@@ -137,11 +220,18 @@ void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onCha
     link.MarkShown(model);
     link.Forward(onChange ? onChange : Handler([] {}));
   };
-  QObject::connect(edit, &QLineEdit::textEdited, combo, [&link, &model, changed](const QString& text) {
-    if (link.Syncing()) return;
+  auto typed = [&link, combo, edit, &model, changed](const QString& text) {
+    if (link.Syncing() || text == ToQt(model.Text())) return;
+    // A picked item shows its text before `activated` takes the item's own bytes.
+    if (combo->currentIndex() != model.ItemIndex()) return;
+    if (!TakeOutsideText(edit, text)) {
+      ShowText(edit, ToQt(model.Text()));
+      return;
+    }
     model.SetText(ToSjis(text));
     changed();
-  });
+  };
+  QObject::connect(edit, &QLineEdit::textChanged, combo, typed);
   QObject::connect(combo, &QComboBox::activated, combo, [&link, &model, changed](int index) {
     if (link.Syncing() || index < 0 || index >= model.Count()) return;
     model.SetItemIndex(index);

@@ -1,8 +1,10 @@
 #include "HelpWindow.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zecon::gui {
 
@@ -22,6 +24,28 @@ QUrl HelpPage(int context) {
   return {};
 }
 
+QRect BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen) {
+  constexpr int kGap = 8;
+  // Narrower than this, running text is hard to read: it may overlap instead.
+  constexpr int kNarrowest = 320;
+  const int roomRight = screen.right() - anchor.right() - kGap;
+  const int roomLeft = anchor.left() - screen.left() - kGap;
+  int x, width = size.width();
+  if (roomRight >= width) {
+    x = anchor.right() + 1 + kGap;
+  } else if (roomLeft >= width) {
+    x = anchor.left() - kGap - width;
+  } else if (std::max(roomRight, roomLeft) >= kNarrowest) {
+    width = std::max(roomRight, roomLeft);
+    x = roomRight >= roomLeft ? anchor.right() + 1 + kGap : screen.left();
+  } else {
+    x = roomRight >= roomLeft ? screen.right() + 1 - width : screen.left();
+  }
+  const int y =
+      std::clamp(anchor.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  return {std::max(x, screen.left()), y, width, size.height()};
+}
+
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("ZeCon ヘルプ"));
@@ -35,6 +59,14 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   resize(560, 480);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool HelpWindow::showContext(int context) {

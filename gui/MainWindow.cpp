@@ -7,12 +7,16 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "Binders.h"
 #include "DataPage.h"
+#include "DesignScale.h"
 #include "DevicePage.h"
 #include "EnvironmentPage.h"
 #include "Fonts.h"
@@ -33,38 +37,48 @@ constexpr QRect kMsgOut(0, 306, 497, 27);
 // The tabs' own font: "System", 13 pixels high.
 const TFont kTabFont{"System", 0, 13};
 
+// The application's font is made Japanese before the window exists: a
+// widget that already exists learns of it only from an event handled later,
+// and the menu bar would be laid out first in the old font, then again.
+QWidget* BeforeTheWindow(QWidget* parent) {
+  UseJapaneseApplicationFont();
+  return parent;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(TZeControll& form, QWidget* parent)
-    : QMainWindow(parent), form_(form), link_(form), tick_(new QTimer(this)) {
+    // A window of fixed size has nothing to maximize.
+    : QMainWindow(BeforeTheWindow(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                               Qt::WindowCloseButtonHint),
+      form_(form),
+      link_(form),
+      tick_(new QTimer(this)) {
   setObjectName(QString::fromStdString(form.ZeControll.Name()));
-  UseJapaneseApplicationFont();
-  setWindowIcon(QIcon(RenderPicture(QStringLiteral(":/pictures/zecon.svg"), QSize(64, 64), 1.0)));
+  setWindowIcon(PictureIcon(QStringLiteral("zecon")));
 
   buildMenu();
 
   // The client area holds the form's font; the menu bar keeps the application's.
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("Client"));
-  client_->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client_);
   // Set before the pages exist, so that no widget is built in another font first.
   client_->setFont(ToQFont(form.Font.Font()));
   buildNotebook(client_);
 
   msgOut_ = new QLabel(client_);
-  msgOut_->setGeometry(kMsgOut);
+  SetDesignGeometry(msgOut_, kMsgOut);
   msgOut_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   msgOut_->setIndent(4);
   msgOut_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  msgOut_->setAccessibleName(QStringLiteral("状態"));
+  // Its name is the message it shows; what it is, is its description.
+  msgOut_->setAccessibleDescription(QStringLiteral("状態"));
   BindLabel(link_, msgOut_, form.MsgOut);
 
   link_.Bind(form.ZeControll, [this] { setWindowTitle(ToQt(form_.ZeControll.Caption())); });
-  link_.Bind(form.Font, [this] {
-    const QFont font = ToQFont(form_.Font.Font());
-    if (client_->font() != font) client_->setFont(font);
-  });
+  link_.Bind(form.Font, [this] { applyFont(); });
   link_.Bind(form.Timer, [this] { applyTimer(); });
   link_.afterSync = [this] { afterSync(); };
 
@@ -79,11 +93,20 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   // A fixed window of the design's size, in the middle of the screen.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  // Centred when it first shows, at the size the settings' font gave it.
+  if (!centred_ && !event->spontaneous()) {
+    centred_ = true;
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
   }
+  QMainWindow::showEvent(event);
 }
 
 MainWindow::~MainWindow() = default;
@@ -122,7 +145,7 @@ void MainWindow::buildMenu() {
 void MainWindow::buildNotebook(QWidget* client) {
   notebook_ = new QTabWidget(client);
   notebook_->setObjectName(QString::fromStdString(form_.TabbedNotebook1.Name()));
-  notebook_->setGeometry(kNotebook);
+  SetDesignGeometry(notebook_, kNotebook);
   notebook_->setUsesScrollButtons(false);
   notebook_->tabBar()->setFont(ToQFont(kTabFont));
   notebook_->tabBar()->setExpanding(false);
@@ -146,6 +169,29 @@ void MainWindow::buildNotebook(QWidget* client) {
     if (link_.Syncing()) return;
     link_.Forward([this, index] { form_.TabbedNotebook1.SetPage(index); });
   });
+}
+
+void MainWindow::applyFont() {
+  const QFont font = ToQFont(form_.Font.Font());
+  if (client_->font() == font && scale_ != 0) return;
+  client_->setFont(font);
+  const double scale = DesignScale(font);
+  // The design's places at the design font; in proportion with a larger one.
+  client_->setFixedSize(QSize(kClientWidth, kClientHeight) * scale);
+  // Every widget was placed at the design's scale; a start at the design font has nothing to move.
+  if (scale != 1.0 || (scale_ != 0 && scale_ != 1.0)) ApplyDesignScale(client_, scale);
+  scale_ = scale;
+  // A window that grew while shown stays on its screen, as far as it fits.
+  if (isVisible()) {
+    adjustSize();
+    if (QScreen* screen = this->screen()) {
+      const QRect room = screen->availableGeometry();
+      const QRect frame = frameGeometry();
+      const int x = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+      const int y = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+      if (QPoint(x, y) != frame.topLeft()) move(x, y);
+    }
+  }
 }
 
 void MainWindow::applyTimer() {

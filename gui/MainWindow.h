@@ -34,10 +34,12 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildMenu();
   void buildNotebook(QWidget* client);
+  void applyFont();
   void applyTimer();
   void afterSync();
 
@@ -47,6 +49,8 @@ class MainWindow : public QMainWindow {
   QLabel* msgOut_ = nullptr;
   QWidget* client_ = nullptr;
   QTimer* tick_;  // the 100 ms tick, objectName "Timer"
+  double scale_ = 0;  // of the design's places, DesignScale.h
+  bool centred_ = false;
   bool finished_ = false;
   bool closing_ = false;
 };

@@ -1,17 +1,20 @@
 // Small helpers for building a notebook page at the pixel places of the
-// window design: a widget of a kind, at x, y with width and height.
+// window design: a widget of a kind, at x, y with width and height (which
+// grow with the window's font, DesignScale.h).
 #pragma once
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
+#include "DesignScale.h"
+
 namespace zecon::gui {
 
 template <typename W, typename... Args>
 W* Place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
   auto* widget = new W(std::forward<Args>(args)..., parent);
-  widget->setGeometry(x, y, w, h);
+  SetDesignGeometry(widget, QRect(x, y, w, h));
   return widget;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // The pictures live in the static library's resources, which the linker
@@ -12,13 +14,67 @@ static void InitPictureResources() { Q_INIT_RESOURCE(zecon); }
 
 namespace zecon::gui {
 namespace {
+
+void EnsurePictureResources() {
+  static const bool initialised = (InitPictureResources(), true);
+  (void)initialised;
+}
+
 // Every picture is drawn for this size; the buttons are 33 or 41 by 25.
 constexpr QSize kPictureSize(24, 16);
 }
 
+namespace {
+
+// Draws a picture the first time it is asked for at a size and state,
+// rather than every picture and state up front: the disabled pictures and
+// the window's icon are mostly never shown.
+class PictureEngine : public QIconEngine {
+ public:
+  PictureEngine(QString normal, QString disabled)
+      : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
+
+  QIconEngine* clone() const override { return new PictureEngine(*this); }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    const QString& resource = mode == QIcon::Disabled && !disabled_.isEmpty() ? disabled_ : normal_;
+    const QString key = QStringLiteral("zecon-picture:%1:%2x%3@%4")
+                            .arg(resource)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(scale);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+      pixmap = RenderPicture(resource, size, scale);
+      QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+ private:
+  QString normal_, disabled_;
+};
+
+}  // namespace
+
+QIcon PictureIcon(const QString& picture, const QString& disabled) {
+  const auto resource = [](const QString& name) { return QStringLiteral(":/pictures/%1.svg").arg(name); };
+  return QIcon(new PictureEngine(resource(picture), disabled.isEmpty() ? QString() : resource(disabled)));
+}
+
 QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio) {
-  static const bool initialised = (InitPictureResources(), true);
-  (void)initialised;
+  EnsurePictureResources();
   QPixmap pixmap(size * devicePixelRatio);
   pixmap.fill(Qt::transparent);
   QSvgRenderer renderer(resource);
@@ -32,14 +88,7 @@ QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRati
 
 PictureButton::PictureButton(const QString& picture, const QString& description, QWidget* parent)
     : QPushButton(parent) {
-  const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-  QIcon icon;
-  icon.addPixmap(RenderPicture(QStringLiteral(":/pictures/%1.svg").arg(picture), kPictureSize, ratio),
-                 QIcon::Normal);
-  icon.addPixmap(RenderPicture(QStringLiteral(":/pictures/%1-disabled.svg").arg(picture),
-                               kPictureSize, ratio),
-                 QIcon::Disabled);
-  setIcon(icon);
+  setIcon(PictureIcon(picture, picture + QStringLiteral("-disabled")));
   setIconSize(kPictureSize);
   setAccessibleName(description);
   setFocusPolicy(Qt::StrongFocus);

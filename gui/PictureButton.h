@@ -3,6 +3,7 @@
 // and <name>-disabled.svg (disabled); pressed, the button sinks as any does.
 #pragma once
 
+#include <QIcon>
 #include <QPushButton>
 
 namespace zecon::gui {
@@ -13,6 +14,10 @@ class PictureButton : public QPushButton {
   // `picture` names the pair of pictures; `description` is for accessibility.
   PictureButton(const QString& picture, const QString& description, QWidget* parent = nullptr);
 };
+
+// The picture :/pictures/<picture>.svg as an icon drawn when shown, with
+// <disabled>.svg for the disabled state when given.
+QIcon PictureIcon(const QString& picture, const QString& disabled = QString());
 
 // An SVG picture drawn at a size (device pixels follow the screen).
 QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio);

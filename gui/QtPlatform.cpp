@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -19,6 +20,18 @@ namespace {
 
 bool HasWildcard(const QString& name) {
   return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// A message box sizes itself to its text and leaves a caption 50 pixels
+// beside it, which the title bar's icon and buttons take: a caption longer
+// than the text would be cut.
+void WidenForCaption(QMessageBox& box) {
+  constexpr int kTitleBarButtons = 120;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int need = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+  grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
 }
 
 void CentreOnScreen(QWidget* widget) {
@@ -67,6 +80,7 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
                                   TMsgButtons buttons) {
   QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton, window_);
   box.setTextFormat(Qt::PlainText);
+  WidenForCaption(box);
   switch (buttons) {
     case TMsgButtons::Ok:
       box.setStandardButtons(QMessageBox::Ok);
@@ -135,7 +149,19 @@ void QtPlatform::Help(const std::string& helpFile, int context) {
                          QStringLiteral("ヘルプファイル %1 を開けません").arg(ToQt(helpFile)));
     return;
   }
+  // Beside the main window, not over it, each time it opens; placed once
+  // shown, when its frame has its size.
+  const bool opening = !help_->isVisible();
   help_->show();
+  if (opening && window_) {
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect frame = help_->frameGeometry();
+      const QRect place = BesideWindow(window_->frameGeometry(), frame.size(), screen->availableGeometry());
+      help_->resize(help_->width() - (frame.width() - place.width()), help_->height());
+      help_->move(place.topLeft());
+    }
+  }
   help_->raise();
   help_->activateWindow();
 }
@@ -150,6 +176,7 @@ void QtPlatform::ShowException(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), ToQt(text), QMessageBox::Ok,
                   window_);
   box.setTextFormat(Qt::PlainText);
+  WidenForCaption(box);
   box.exec();
 }
 

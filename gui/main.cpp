@@ -6,20 +6,48 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "MainWindow.h"
+#include "QtJapanese.h"
 #include "QtPlatform.h"
 #include "SimulatorProcess.h"
 #include "app/TZeControll.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
 
+namespace {
+
+// --help and --version print a text and need no window.
+bool AsksForText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    // The simulator's own options are its business.
+    if (std::strcmp(argv[i], "--sim-arg") == 0) {
+      ++i;
+      continue;
+    }
+    for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+      if (std::strcmp(argv[i], option) == 0) return true;
+  }
+  return false;
+}
+
+// Where Qt would find no display, it aborts with a message about its
+// platform plugins; this says what is missing instead.
+bool HasDisplay(int argc, char** argv) {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!qEnvironmentVariableIsEmpty(variable)) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("ZeCon"));
-  QApplication::setApplicationVersion(QStringLiteral(ZECON_VERSION_TEXT));
-  QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setApplicationName(QStringLiteral("ZeCon"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZECON_VERSION_TEXT));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("ZEKU-17 learning remote-control controller"));
@@ -32,6 +60,22 @@ int main(int argc, char** argv) {
                                         QStringLiteral("ARG"));
   parser.addOption(simulatorOption);
   parser.addOption(simArgOption);
+
+  if (AsksForText(argc, argv)) {
+    const QCoreApplication text(argc, argv);
+    parser.process(text);  // prints the text and ends the program
+    return 0;
+  }
+  if (!HasDisplay(argc, argv)) {
+    std::fprintf(stderr,
+                 "zecon: the window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+                 "       (run it in a desktop session, over ssh -X, or under xvfb-run)\n");
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  zecon::gui::InstallQtJapanese(app);
   parser.process(app);
 
   zecon::ProfileFile profile(zecon::DefaultProfilePath());

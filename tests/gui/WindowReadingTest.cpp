@@ -1,0 +1,275 @@
+// The main window as a screen reader and a user with another font meet it:
+// labels are named by the text they show and groups by their own titles,
+// text set through the accessibility interface reaches the form, the
+// design's places grow with the font so that no caption is cut, and long
+// captions stay whole or are cut at their end only.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <fstream>
+
+#include "Fonts.h"
+#include "ListBoxWidget.h"
+#include "MainWindow.h"
+#include "QtPlatform.h"
+#include "gui/GuiTestSupport.h"
+#include "support/FormFixture.h"
+
+namespace zecon::test {
+namespace {
+
+using gui::MainWindow;
+
+class WindowReadingTest : public ::testing::Test {
+ protected:
+  WindowReadingTest()
+      : platform([](const std::string&) { return std::string(); }), profile(dir.File("ZeCon.ini")) {
+    GuiApp();
+    form = std::make_unique<TZeControll>(platform, profile);
+    window = std::make_unique<MainWindow>(*form);
+    platform.setWindow(window.get());
+    window->show();
+  }
+
+  template <typename W>
+  W* Find(const char* name) const {
+    return window->findChild<W*>(QString::fromLatin1(name));
+  }
+
+  static QString Name(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+  }
+  static QString Description(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Description) : QStringLiteral("<no interface>");
+  }
+
+  void LoadRegistry(const std::string& lines) {
+    const std::string file = dir.File("registry.txt");
+    std::ofstream(file, std::ios::binary) << Sjis(lines);
+    form->Dispatch([&] { form->ReadRegistry(file); });
+    window->sync();
+  }
+
+  void UseFont(int points) {
+    form->Font.SetFont(TFont{Sjis(gui::StandInFamily().toStdString()), points, 0});
+    window->sync();
+  }
+
+  TempDir dir;
+  gui::QtPlatform platform;
+  ProfileFile profile;
+  std::unique_ptr<TZeControll> form;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {
+  auto* msgOut = Find<QLabel>("MsgOut");
+  form->WriteStatus(Sjis("送信データが設定されていません"));
+  window->sync();
+  EXPECT_EQ(Name(msgOut), QStringLiteral("送信データが設定されていません"));
+  EXPECT_EQ(Description(msgOut), QStringLiteral("状態"));
+
+  form->SignalReceived();
+  window->sync();
+  EXPECT_EQ(Name(Find<QLabel>("SettingData")), QStringLiteral("データ有"));
+
+  LoadRegistry("ソニー USER 1 CODE 照明 10*\r\nソニー USER 2 CODE エアコン 11*\r\n");
+  EXPECT_EQ(Name(Find<QLabel>("Total")), QStringLiteral("2件"));
+  form->ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->UserChange(); });
+  window->sync();
+  EXPECT_EQ(Name(Find<QWidget>("Ext1")), QStringLiteral("照明"));
+  EXPECT_EQ(Name(Find<QWidget>("Ext2")), QStringLiteral("エアコン"));
+  EXPECT_EQ(Name(Find<QWidget>("Ext3")), QStringLiteral("ユーザ3")) << "a user button without a caption";
+
+  // Every group, also one inside another ("音量" in "ＴＶ"), by its own title.
+  const QList<QGroupBox*> groups = window->findChildren<QGroupBox*>();
+  ASSERT_GE(groups.size(), 10);
+  for (QGroupBox* group : groups) EXPECT_EQ(Name(group), group->title()) << group->objectName().toStdString();
+  EXPECT_EQ(Name(Find<QWidget>("Volume")), QStringLiteral("音量"));
+  form->Dispatch([&] { form->TvVtrClick(); });
+  window->sync();
+  EXPECT_EQ(Name(Find<QWidget>("GroupTvVtr")), QStringLiteral("ＶＴＲ"));
+}
+
+TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm) {
+  form->TabbedNotebook1.SetPage(kPageDevice);
+  window->sync();
+
+  // As a tool sets a whole value, and as one inserts or replaces a part of it.
+  QAccessibleInterface* password = QAccessible::queryAccessibleInterface(Find<QLineEdit>("PassWord"));
+  ASSERT_NE(password, nullptr);
+  password->setText(QAccessible::Value, QStringLiteral("1234"));
+  EXPECT_EQ(form->PassWord.Text(), "1234");
+
+  QAccessibleInterface* date = QAccessible::queryAccessibleInterface(Find<QLineEdit>("Zeku17Date"));
+  ASSERT_NE(date->editableTextInterface(), nullptr);
+  date->editableTextInterface()->insertText(0, QStringLiteral("1996/05/12"));
+  EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
+  date->editableTextInterface()->replaceText(5, 7, QStringLiteral("06"));
+  EXPECT_EQ(form->Zeku17Date.Text(), "1996/06/12");
+  date->editableTextInterface()->deleteText(4, 10);
+  EXPECT_EQ(form->Zeku17Date.Text(), "1996");
+
+  // What typing could not enter is refused, and the edit shows the form's text.
+  password->setText(QAccessible::Value, QStringLiteral("12345"));
+  QAccessibleInterface* comment = QAccessible::queryAccessibleInterface(Find<QLineEdit>("Comment"));
+  comment->editableTextInterface()->insertText(0, QStringLiteral("あいうえおか"));
+  EXPECT_EQ(form->PassWord.Text(), "1234");
+  EXPECT_EQ(Find<QLineEdit>("PassWord")->text(), QStringLiteral("1234"));
+  EXPECT_EQ(form->Comment.Text(), "");
+  EXPECT_EQ(Find<QLineEdit>("Comment")->text(), QString());
+
+  // A maker set in a combo box's edit runs its handler as typing does.
+  LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
+  form->TabbedNotebook1.SetPage(kPageOperation);
+  window->sync();
+  QAccessibleInterface* maker =
+      QAccessible::queryAccessibleInterface(Find<QComboBox>("ComboExt")->lineEdit());
+  ASSERT_NE(maker, nullptr);
+  maker->setText(QAccessible::Value, QStringLiteral("ソニー"));
+  EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
+  EXPECT_EQ(Find<QAbstractButton>("Ext1")->text(), QStringLiteral("照明"));
+}
+
+// The room a widget gives its text, and the text, for the kinds that show one.
+struct TextRoom {
+  QString text;
+  int room = 0;
+};
+
+std::optional<TextRoom> RoomOf(QWidget* widget) {
+  const QFontMetrics metrics = widget->fontMetrics();
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    int indent = label->indent();
+    if (indent < 0) indent = label->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    return TextRoom{label->text(), label->contentsRect().width() - 2 * label->margin() - indent};
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    return TextRoom{button->text(),
+                    button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width()};
+  }
+  if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    return TextRoom{radio->text(),
+                    radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width()};
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    // The caption stands 8 pixels in, with 2 on either side of it.
+    return TextRoom{group->title(), group->width() - 8 - 4};
+  }
+  return std::nullopt;
+}
+
+class FontSizes : public WindowReadingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
+  LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
+  form->ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->UserChange(); });
+  form->WriteStatus(Sjis("送信データが設定されていません"));
+  UseFont(GetParam());
+
+  const QSize client = Find<QWidget>("Client")->size();
+  // Grown, the window stays on the screen as far as it fits.
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  EXPECT_GE(frame.left(), screen.left());
+  EXPECT_GE(frame.top(), screen.top());
+  EXPECT_TRUE(frame.right() <= screen.right() || frame.left() == screen.left()) << GetParam();
+  EXPECT_TRUE(frame.bottom() <= screen.bottom() || frame.top() == screen.top()) << GetParam();
+  if (GetParam() <= 12) {
+    EXPECT_EQ(client, QSize(497, 333)) << "the design's size at the design font and below";
+    EXPECT_EQ(Find<QWidget>("Ext1")->geometry(), QRect(24, 24, 89, 25));
+  } else {
+    EXPECT_GT(client.width(), 497);
+    EXPECT_NEAR(client.width() * 333.0 / 497.0, client.height(), 2.0) << "in proportion";
+  }
+
+  // A notebook page is laid out when it is shown: each in turn.
+  for (int page = 0; page < 5; ++page) {
+    form->TabbedNotebook1.SetPage(page);
+    window->sync();
+    QWidget* current = Find<QTabWidget>("TabbedNotebook1")->currentWidget();
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(window.get()) ||
+          !(current->isAncestorOf(widget) || !widget->objectName().isEmpty()))
+        continue;
+      const std::string name = widget->objectName().toStdString();
+      if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty())
+        EXPECT_LE(widget->fontMetrics().horizontalAdvance(room->text), room->room)
+            << name << " \"" << room->text.toStdString() << "\" at " << GetParam() << " points";
+      // A list's lines are as high as its letters.
+      if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget))
+        EXPECT_GE(list->itemHeight(), QFontInfo(list->font()).pixelSize() - 1)
+            << name << " at " << GetParam();
+      // Nothing stands out of the widget that holds it.
+      if (widget->property("zeconDesignRect").isValid())
+        EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
+            << name << " at " << GetParam() << " points";
+    }
+  }
+
+  // And back: the design's places again.
+  UseFont(9);
+  EXPECT_EQ(Find<QWidget>("Client")->size(), QSize(497, 333));
+  EXPECT_EQ(Find<QWidget>("Ext1")->geometry(), QRect(24, 24, 89, 25));
+  EXPECT_EQ(Find<QWidget>("Total")->geometry(), QRect(400, 64, 32, 18));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, FontSizes, ::testing::Values(8, 9, 12, 14, 20, 24, 28),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "pt";
+                         });
+
+TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCutAtItsEnd) {
+  auto* total = Find<QLabel>("Total");
+  const int centre = total->geometry().center().x();
+  for (const char* count : {"2302件", "100000件"}) {
+    form->Total.SetCaption(Sjis(count));
+    window->sync();
+    EXPECT_EQ(total->text(), QString::fromUtf8(count));
+    EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width()) << count;
+    EXPECT_NEAR(total->geometry().center().x(), centre, 1) << count;
+  }
+  form->Total.SetCaption(Sjis("5件"));
+  window->sync();
+  EXPECT_EQ(total->geometry(), QRect(400, 64, 32, 18)) << "back to its place";
+
+  // A comment of 40 bytes on an 89-pixel button.
+  const std::string comment = "居間の照明器具を全部まとめて消す用ボタン";
+  LoadRegistry("ソニー USER 1 CODE " + comment + " 10*\r\n");
+  form->ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->UserChange(); });
+  window->sync();
+  auto* ext1 = Find<QPushButton>("Ext1");
+  const QString whole = QString::fromStdString(comment);
+  EXPECT_TRUE(ext1->text().endsWith(QChar(0x2026))) << ext1->text().toStdString();
+  EXPECT_TRUE(whole.startsWith(ext1->text().chopped(1))) << "cut at its end only";
+  EXPECT_EQ(ext1->toolTip(), whole);
+  EXPECT_EQ(Name(ext1), whole);
+
+  // A short caption again: whole, no hint of its own.
+  LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
+  form->Dispatch([&] { form->UserChange(); });
+  window->sync();
+  EXPECT_EQ(ext1->text(), QStringLiteral("照明"));
+  EXPECT_EQ(ext1->toolTip(), QString());
+}
+
+}  // namespace
+}  // namespace zecon::test
