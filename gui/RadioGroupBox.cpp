@@ -6,6 +6,19 @@
 #include <QScopedValueRollback>
 
 namespace zecon::gui {
+namespace {
+
+// An item answers a click anywhere in its row, as the old platform's radio
+// items did, not only on its circle and its letters.
+class RowRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+}  // namespace
 
 RadioGroupBox::RadioGroupBox(QWidget* parent) : GroupFrame(parent), group_(new QButtonGroup(this)) {
   connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT userPicked(id); });
@@ -22,7 +35,7 @@ void RadioGroupBox::setItems(const QStringList& items) {
   buttons_.clear();
   items_ = items;
   for (int i = 0; i < items_.size(); ++i) {
-    auto* button = new QRadioButton(items_[i], this);
+    auto* button = new RowRadioButton(items_[i], this);
     button->setObjectName(objectName() + QString::number(i));
     button->setToolTip(hint_);
     group_->addButton(button, i);
@@ -74,8 +87,10 @@ void RadioGroupBox::arrange() {
   const int top = fontMetrics().height();
   const int rows = static_cast<int>(buttons_.size());
   const int rowHeight = std::max(1, (height() - top - 4) / rows);
+  // Narrow frames, so that an item of five full-width letters fits the
+  // 113-pixel group of the data page at the design font.
   for (int i = 0; i < rows; ++i)
-    buttons_[i]->setGeometry(8, top + i * rowHeight, width() - 16, rowHeight);
+    buttons_[i]->setGeometry(4, top + i * rowHeight, width() - 6, rowHeight);
 }
 
 }  // namespace zecon::gui
