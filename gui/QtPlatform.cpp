@@ -14,13 +14,10 @@
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "QtText.h"
+#include "registry/RegistryFile.h"
 
 namespace zecon::gui {
 namespace {
-
-bool HasWildcard(const QString& name) {
-  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
 
 // A message box sizes itself to its text and leaves a caption 50 pixels
 // beside it, which the title bar's icon and buttons take: a caption longer
@@ -114,9 +111,9 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
 
 std::optional<std::string> QtPlatform::FileDialog(const TFileDialogRequest& request, bool save) {
   // File names are the file system's bytes, not CP932.
-  const QString name = QFile::decodeName(QByteArray::fromStdString(request.FileName));
+  // A pattern such as "*.txt" names no file; any other name, "?" and all, does.
   QString start;
-  if (!name.isEmpty() && !HasWildcard(name)) start = name;
+  if (!NamesNoFile(request.FileName)) start = QFile::decodeName(QByteArray::fromStdString(request.FileName));
   const QString filter = QtFileFilter(ToQt(request.Filter));
   const QString title = ToQt(request.Title);
   const QString chosen = save ? QFileDialog::getSaveFileName(window_, title, start, filter)
