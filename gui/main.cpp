@@ -10,6 +10,7 @@
 
 #include "MainWindow.h"
 #include "QtPlatform.h"
+#include "QtTranslations.h"
 #include "SimulatorProcess.h"
 #include "app/TZeControll.h"
 #include "settings/PortPaths.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZeCon"));
   QApplication::setApplicationVersion(QStringLiteral(ZECON_VERSION_TEXT));
+  // The installed desktop entry (packaging/), which names the window's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.zecon.ZeCon"));
   QApplication::setQuitOnLastWindowClosed(false);
 
   QCommandLineParser parser;
@@ -33,6 +36,8 @@ int main(int argc, char** argv) {
   parser.addOption(simulatorOption);
   parser.addOption(simArgOption);
   parser.process(app);
+  // After the command line, so that --help stays in the terminal's English.
+  zecon::gui::InstallQtTranslations(app);
 
   zecon::ProfileFile profile(zecon::DefaultProfilePath());
 
