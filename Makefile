@@ -8,7 +8,7 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 
-.PHONY: all build run test test-sanitize bench fuzz clean
+.PHONY: all build run test test-sanitize bench fuzz package check-package clean
 
 all: build
 
@@ -39,6 +39,16 @@ test-sanitize:
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The Debian package of the build (build/package/zecon_*.deb), through CPack.
+package: build
+	rm -f $(BUILD)/package/*.deb
+	cd $(BUILD) && cpack -G DEB
+
+# The package checked: lintian, the desktop entry, AppStream, its files, the
+# installed programs, and install and removal with dpkg in a scratch root.
+check-package: package
+	tools/check-package $(BUILD)/package/*.deb
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZECON_BENCH=ON $(CMAKE_FLAGS)

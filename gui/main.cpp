@@ -48,6 +48,8 @@ bool HasDisplay(int argc, char** argv) {
 int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("ZeCon"));
   QCoreApplication::setApplicationVersion(QStringLiteral(ZECON_VERSION_TEXT));
+  // The installed desktop entry, which names the window's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.zecon.ZeCon"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("ZEKU-17 learning remote-control controller"));
