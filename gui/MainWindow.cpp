@@ -19,6 +19,7 @@
 #include "OperationPage.h"
 #include "PictureButton.h"
 #include "QtText.h"
+#include "SessionFeedback.h"
 #include "TimerPage.h"
 #include "app/Menu.h"
 
@@ -59,6 +60,7 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   msgOut_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   msgOut_->setAccessibleName(QStringLiteral("状態"));
   BindLabel(link_, msgOut_, form.MsgOut);
+  feedback_ = new SessionFeedback(form, msgOut_, client_);
 
   link_.Bind(form.ZeControll, [this] { setWindowTitle(ToQt(form_.ZeControll.Caption())); });
   link_.Bind(form.Font, [this] {
@@ -157,6 +159,7 @@ void MainWindow::applyTimer() {
 }
 
 void MainWindow::afterSync() {
+  if (feedback_) feedback_->update();
   if (form_.CloseRequested && !closing_) {
     form_.CloseRequested = false;
     close();

@@ -14,6 +14,8 @@ class QTabWidget;
 
 namespace zecon::gui {
 
+class SessionFeedback;
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -47,6 +49,7 @@ class MainWindow : public QMainWindow {
   QLabel* msgOut_ = nullptr;
   QWidget* client_ = nullptr;
   QTimer* tick_;  // the 100 ms tick, objectName "Timer"
+  SessionFeedback* feedback_ = nullptr;  // the progress bar and the busy senders
   bool finished_ = false;
   bool closing_ = false;
 };

@@ -4,6 +4,7 @@
 //   --sim-arg ARG          passes ARG on to the simulator (repeatable)
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "SimulatorProcess.h"
+#include "SingleInstance.h"
 #include "app/TZeControll.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
   parser.addOption(simulatorOption);
   parser.addOption(simArgOption);
   parser.process(app);
+
+  // A second start for the same settings brings the running window forward instead.
+  zecon::gui::SingleInstance instance(
+      zecon::gui::SingleInstance::nameFor(QFile::decodeName(zecon::DefaultProfilePath().c_str())));
+  if (const auto start = instance.start(); start != zecon::gui::SingleInstance::Start::First)
+    return zecon::gui::EndLaterStart(start);
 
   zecon::ProfileFile profile(zecon::DefaultProfilePath());
 
@@ -60,6 +68,8 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &zecon::gui::MainWindow::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   if (simulator) simulator->ReportEndTo(window.link());
+  QObject::connect(&instance, &zecon::gui::SingleInstance::activationRequested, &window,
+                   [&window] { zecon::gui::BringToFront(&window); });
 
   // OnCreate: the settings and the last registry, before the window is shown.
   window.link().Forward([&form] { form.GetParam(); });
