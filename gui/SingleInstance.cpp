@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QWidget>
 
 #include <unistd.h>
@@ -70,6 +71,14 @@ bool SingleInstance::askToActivate(const QString& name, int timeoutMs, bool* rea
 }
 
 SingleInstance::Start SingleInstance::start(int timeoutMs) {
+  // Two starts at once would each find nobody, and the second would remove
+  // the first one's fresh socket: they take turns. A lock left by a process
+  // that has gone is taken over.
+  const QString socketPath = QDir::isAbsolutePath(name_)
+                                 ? name_
+                                 : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name_;
+  QLockFile turn(socketPath + QStringLiteral(".lock"));
+  turn.tryLock(2 * timeoutMs);
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool reached = false;
     if (askToActivate(name_, timeoutMs, &reached)) return Start::HandedOff;
