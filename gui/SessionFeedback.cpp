@@ -1,6 +1,7 @@
 #include "SessionFeedback.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -11,18 +12,26 @@ namespace {
 
 using Phase = SessionProgress::Phase;
 
-// The bar's place at the right end of the status line.
-constexpr int kBarWidth = 160;
+// The bar's place at the right end of the status line: wide enough for its
+// longest texts in the window's font, and never more than half the line.
 constexpr int kBarMargin = 3;
+constexpr int kBarPadding = 16;
 
-// The controls whose press starts a session, or is refused while one runs.
+// The buttons whose press starts a session, or is refused while one runs
+// (HoseiSet builds the correction in the info buffer, which a session owns).
 std::vector<const TButton*> Senders(const TZeControll& f) {
-  return {&f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6, &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10,
-          &f.Ch11, &f.Ch12, &f.TvVideo, &f.TvChUp, &f.TvChDown, &f.TvPower, &f.VolUp, &f.VolDown,
-          &f.Mute, &f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause, &f.Ext1,
-          &f.Ext2, &f.Ext3, &f.Ext4, &f.Ext5, &f.Ext6, &f.GetSysTimer, &f.TimerSend, &f.TransData,
-          &f.Learn, &f.DataRec, &f.DataSend, &f.GetSys, &f.DateSet, &f.TimeSet, &f.TimeAdjSet,
-          &f.PassWordSet, &f.AnsSecSet, &f.SendWaitSet, &f.RatioSet};
+  return {// the remote panel
+          &f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6, &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11,
+          &f.Ch12, &f.TvVideo, &f.TvChUp, &f.TvChDown, &f.TvPower, &f.VolUp, &f.VolDown, &f.Mute,
+          &f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause, &f.Ext1, &f.Ext2, &f.Ext3,
+          &f.Ext4, &f.Ext5, &f.Ext6,
+          // the timer page
+          &f.GetSysTimer, &f.TimerSend,
+          // the data page
+          &f.TransData, &f.Learn, &f.DataRec, &f.DataSend, &f.HoseiSet,
+          // the device page
+          &f.GetSys, &f.DateSet, &f.TimeSet, &f.TimeAdjSet, &f.PassWordSet, &f.AnsSecSet,
+          &f.SendWaitSet, &f.RatioSet};
 }
 
 QString Seconds(int ticks) { return QString::number(ticks / 10.0, 'f', 1); }
@@ -35,9 +44,6 @@ SessionFeedback::SessionFeedback(const TZeControll& form, QLabel* statusLine, QW
   bar_->setAccessibleName(QStringLiteral("進行状況"));
   bar_->setTextVisible(true);
   bar_->setAlignment(Qt::AlignCenter);
-  const QRect line = statusLine->geometry();
-  bar_->setGeometry(line.width() - kBarWidth - kBarMargin, kBarMargin, kBarWidth,
-                    line.height() - 2 * kBarMargin);
   bar_->hide();
   for (const TButton* model : Senders(form))
     if (auto* button = window->findChild<QAbstractButton*>(QString::fromStdString(model->Name())))
@@ -80,10 +86,23 @@ void SessionFeedback::update() {
   bar_->setFormat(shown);
   bar_->setAccessibleDescription(shown);
   if (bar_->isHidden()) {
-    // The status text keeps clear of the bar.
-    statusLine_->setContentsMargins(0, 0, kBarWidth + 2 * kBarMargin, 0);
+    place();
     bar_->show();
   }
+}
+
+void SessionFeedback::place() {
+  const QFontMetrics metrics = bar_->fontMetrics();
+  int width = 0;
+  for (const SessionProgress& longest : {SessionProgress{Phase::Sending, 1200, 1200},
+                                         SessionProgress{Phase::Handshake, 0, 51},
+                                         SessionProgress{Phase::Receiving, 3000, 3000}})
+    width = std::max(width, metrics.horizontalAdvance(text(longest)));
+  const QRect line = statusLine_->rect();
+  width = std::min(width + kBarPadding, line.width() / 2);
+  bar_->setGeometry(line.width() - width - kBarMargin, kBarMargin, width, line.height() - 2 * kBarMargin);
+  // The status text keeps clear of the bar.
+  statusLine_->setContentsMargins(0, 0, width + 2 * kBarMargin, 0);
 }
 
 void SessionFeedback::showBusy(bool busy) {

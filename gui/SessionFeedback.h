@@ -40,6 +40,8 @@ class SessionFeedback : public QObject {
 
  private:
   void showBusy(bool busy);
+  // Sizes the bar for the current font and keeps the status text clear of it.
+  void place();
 
   const TZeControll& form_;
   QLabel* statusLine_;

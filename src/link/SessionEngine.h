@@ -115,7 +115,7 @@ class SessionEngine {
   void StartData(std::string_view text);
   // Sets the tick counter, and the length of the wait it starts.
   void SetTicks(std::int16_t ticks);
-  // The transmit queue as the engine last learned it.
+  // PortQueue(0), kept for Progress as well.
   int ObserveQueue();
 
   SerialPort& port_;

@@ -7,6 +7,7 @@
 #include <QAccessibleValueInterface>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "MainWindow.h"
 #include "QtText.h"
@@ -58,12 +59,12 @@ class SessionFeedbackTest : public ::testing::Test {
 TEST_F(SessionFeedbackTest, BarFollowsALongSendAndHidesAtTheEnd) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->parentWidget(), status) << "the bar sits in the status line";
-  EXPECT_TRUE(status->rect().contains(bar->geometry()));
   EXPECT_TRUE(bar->isHidden());
 
   form->Engine.SendText.Set("U99" + std::string(1100, '0') + "99#");
   Start(script::kSendData);
   EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(status->rect().contains(bar->geometry()));
   EXPECT_EQ(bar->format(), QStringLiteral("応答待ち あと5.1秒"));
 
   platform.port.Arrive("A");
@@ -84,6 +85,7 @@ TEST_F(SessionFeedbackTest, BarFollowsALongSendAndHidesAtTheEnd) {
   ASSERT_NE(a->valueInterface(), nullptr);
   EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 480);
   EXPECT_EQ(a->valueInterface()->maximumValue().toInt(), 1106);
+  EXPECT_GT(bar->width(), bar->fontMetrics().horizontalAdvance(bar->text())) << "the text fits";
   ExpectStatusIsTheForms();
 
   // All out: the wait for "A" counts down what is left of its 51 ticks.
@@ -137,7 +139,8 @@ TEST_F(SessionFeedbackTest, TimeoutLeavesTheMessageAndHidesTheBar) {
 
 TEST_F(SessionFeedbackTest, SendersLookBusyButStillTakeAPress) {
   const char* senders[] = {"Ch1", "TvChUp", "TvPower", "Play", "Ext3", "GetSysTimer", "TimerSend",
-                           "Learn", "DataRec", "DataSend", "TransData", "GetSys", "DateSet", "RatioSet"};
+                           "Learn", "DataRec", "DataSend", "TransData", "HoseiSet", "GetSys", "DateSet",
+                           "RatioSet"};
   auto description = [](QWidget* w) {
     return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
   };
@@ -172,6 +175,25 @@ TEST_F(SessionFeedbackTest, SendersLookBusyButStillTakeAPress) {
     EXPECT_FALSE(b->testAttribute(Qt::WA_SetCursor)) << name;
     EXPECT_EQ(description(b), b->toolTip()) << name;
   }
+}
+
+// Whatever button a press of which the form refuses with the busy message
+// looks busy too (those that refuse for another reason first are not seen).
+TEST_F(SessionFeedbackTest, EveryButtonRefusedAsBusyLooksBusy) {
+  form->Engine.CommandText.Set("I");
+  Start(script::kInformation);
+  const QString busy = QStringLiteral("送信処理中は次の送信が出来ません");
+  int refused = 0;
+  for (QPushButton* b : window->findChildren<QPushButton*>()) {
+    if (!b->isEnabled() || b->objectName().isEmpty() || b->isCheckable() || b->menu()) continue;
+    window->link().Forward([this] { form->WriteStatus({}); });
+    b->click();
+    if (!form->Engine.SessionBusy()) break;
+    if (status->text() != busy) continue;
+    ++refused;
+    EXPECT_EQ(b->cursor().shape(), Qt::BusyCursor) << b->objectName().toStdString();
+  }
+  EXPECT_GE(refused, 5);
 }
 
 TEST(SessionFeedbackText, NamesEachPhase) {
