@@ -23,6 +23,7 @@
 #include "OperationPage.h"
 #include "PictureButton.h"
 #include "QtText.h"
+#include "SessionFeedback.h"
 #include "TimerPage.h"
 #include "app/Menu.h"
 
@@ -76,6 +77,7 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   // Its name is the message it shows; what it is, is its description.
   msgOut_->setAccessibleDescription(QStringLiteral("状態"));
   BindLabel(link_, msgOut_, form.MsgOut);
+  feedback_ = new SessionFeedback(form, msgOut_, client_);
 
   link_.Bind(form.ZeControll, [this] { setWindowTitle(ToQt(form_.ZeControll.Caption())); });
   link_.Bind(form.Font, [this] { applyFont(); });
@@ -203,6 +205,7 @@ void MainWindow::applyTimer() {
 }
 
 void MainWindow::afterSync() {
+  if (feedback_) feedback_->update();
   if (form_.CloseRequested && !closing_) {
     form_.CloseRequested = false;
     close();

@@ -14,6 +14,8 @@ class QTabWidget;
 
 namespace zecon::gui {
 
+class SessionFeedback;
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -51,6 +53,7 @@ class MainWindow : public QMainWindow {
   QTimer* tick_;  // the 100 ms tick, objectName "Timer"
   double scale_ = 0;  // of the design's places, DesignScale.h
   bool centred_ = false;
+  SessionFeedback* feedback_ = nullptr;  // the progress bar and the busy senders
   bool finished_ = false;
   bool closing_ = false;
 };

@@ -4,6 +4,7 @@
 //   --sim-arg ARG          passes ARG on to the simulator (repeatable)
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "QtJapanese.h"
 #include "QtPlatform.h"
 #include "SimulatorProcess.h"
+#include "SingleInstance.h"
 #include "app/TZeControll.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
@@ -80,6 +82,12 @@ int main(int argc, char** argv) {
   zecon::gui::InstallQtJapanese(app);
   parser.process(app);
 
+  // A second start for the same settings brings the running window forward instead.
+  zecon::gui::SingleInstance instance(
+      zecon::gui::SingleInstance::nameFor(QFile::decodeName(zecon::DefaultProfilePath().c_str())));
+  if (const auto start = instance.start(); start != zecon::gui::SingleInstance::Start::First)
+    return zecon::gui::EndLaterStart(start);
+
   zecon::ProfileFile profile(zecon::DefaultProfilePath());
 
   std::unique_ptr<zecon::gui::SimulatorProcess> simulator;
@@ -106,6 +114,8 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &zecon::gui::MainWindow::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   if (simulator) simulator->ReportEndTo(window.link());
+  QObject::connect(&instance, &zecon::gui::SingleInstance::activationRequested, &window,
+                   [&window] { zecon::gui::BringToFront(&window); });
 
   // OnCreate: the settings and the last registry, before the window is shown.
   window.link().Forward([&form] { form.GetParam(); });

@@ -1,5 +1,7 @@
 #include "link/SessionEngine.h"
 
+#include <algorithm>
+
 #include "link/Commands.h"
 #include "link/SerialPort.h"
 #include "text/Cp932.h"
@@ -47,7 +49,10 @@ int SessionEngine::StartSession(std::string_view script) {
   script_.Set(script);
   infoIndex_ = 0;
   receivedIndex_ = 0;
-  tickCounter_ = kStartTicks;
+  dataLength_ = 0;
+  writtenSinceData_ = 0;
+  queueSeen_ = 0;
+  SetTicks(kStartTicks);
   host_.SetTimerEnabled(true);
   RunSession();
   return 0;
@@ -84,6 +89,56 @@ bool SessionEngine::ReadByte(char& c) {
 
 void SessionEngine::Write(std::string_view bytes) {
   port_.WritePort(portHandle_, bytes.data(), static_cast<int>(bytes.size()));
+  const int count = static_cast<int>(bytes.size());
+  queueSeen_ += count;
+  if (dataLength_ > 0) writtenSinceData_ += count;
+}
+
+void SessionEngine::SetTicks(std::int16_t ticks) {
+  tickCounter_ = ticks;
+  // The wait runs out on the tick that takes the counter below 0.
+  tickSpan_ = ticks + 1;
+}
+
+int SessionEngine::ObserveQueue() {
+  const int queued = port_.PortQueue(portHandle_, 0);
+  queueSeen_ = std::max(queued, 0);
+  return queued;
+}
+
+void SessionEngine::StartData(std::string_view text) {
+  dataLength_ = static_cast<int>(text.size());
+  writtenSinceData_ = 0;
+  Write(text);
+}
+
+SessionProgress SessionEngine::Progress() const {
+  using Phase = SessionProgress::Phase;
+  if (script_.Empty()) return {};
+  auto ticks = [this](Phase phase) {
+    const int left = std::clamp(tickCounter_ + 1, 0, tickSpan_);
+    return SessionProgress{phase, tickSpan_ - left, tickSpan_};
+  };
+  switch (script_.View().front()) {
+    case 'q':
+      if (dataLength_ > 0) {
+        // The queue is first in, first out: what was written after the text
+        // is at its end, and the text's unsent bytes are just before that.
+        const int after = writtenSinceData_ - dataLength_;
+        const int unsent = std::clamp(queueSeen_ - after, 0, dataLength_);
+        if (unsent > 0) return {Phase::Sending, dataLength_ - unsent, dataLength_};
+      }
+      return ticks(Phase::Handshake);
+    case 'W':
+      return ticks(Phase::Waiting);
+    case 'I':
+      return {Phase::Receiving, static_cast<int>(infoIndex_), static_cast<int>(InfoBuffer.kCapacity)};
+    case 'R':
+      return {Phase::Receiving, static_cast<int>(receivedIndex_), static_cast<int>(incoming_.kCapacity)};
+    default:
+      // "Q", "C", "D", "T" and "E" never stay first between passes.
+      return ticks(Phase::Handshake);
+  }
 }
 
 void SessionEngine::RunSession() {
@@ -92,7 +147,7 @@ void SessionEngine::RunSession() {
     if (script_.Empty()) {
       // Output held back (CTS or DSR off) would be thrown away by the close:
       // the unit never got it, so the session failed.
-      if (portHandle_ >= 0 && port_.PortQueue(portHandle_, 0) > 0) host_.ErrorOut(TimeoutMessage());
+      if (portHandle_ >= 0 && ObserveQueue() > 0) host_.ErrorOut(TimeoutMessage());
       EndSession();
       return;
     }
@@ -102,7 +157,7 @@ void SessionEngine::RunSession() {
         const char ready = command::kReady;
         Write({&ready, 1});
         script_.Put(0, 'q');
-        tickCounter_ = kHandshakeTicks;
+        SetTicks(kHandshakeTicks);
         goOn = false;
         break;
       }
@@ -114,14 +169,14 @@ void SessionEngine::RunSession() {
         Drop();
         break;
       case 'D':
-        Write(SendText.View());
+        StartData(SendText.View());
         Drop();
-        tickCounter_ = kAfterDataTicks;
+        SetTicks(kAfterDataTicks);
         break;
       case 'T':
-        Write(InfoBuffer.View());
+        StartData(InfoBuffer.View());
         Drop();
-        tickCounter_ = kAfterDataTicks;
+        SetTicks(kAfterDataTicks);
         break;
       case 'E':
         host_.StatusText({});
@@ -152,12 +207,13 @@ bool SessionEngine::Handshake() {
     EndWithTimeout();
     return true;
   }
-  if (port_.PortQueue(portHandle_, 0) > 0) return false;
+  if (ObserveQueue() > 0) return false;
   char c = 0;
   if (ReadByte(c) && c == command::kAnswer) {
     port_.FlushPort(portHandle_);
+    queueSeen_ = 0;
     Drop();
-    tickCounter_ = kAfterAnswerTicks;
+    SetTicks(kAfterAnswerTicks);
     return true;
   }
   const char ready = command::kReady;
@@ -180,7 +236,7 @@ SessionEngine::ReplyState SessionEngine::Collect(Text& text, std::size_t& index,
       stored = true;
     }
   }
-  if (stored) tickCounter_ = kAfterReplyTicks;
+  if (stored) SetTicks(kAfterReplyTicks);
   if (tickCounter_ >= 0) return ReplyState::Waiting;
   if (index < kMinReply) {
     EndWithTimeout();

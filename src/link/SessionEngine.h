@@ -33,6 +33,24 @@ class SessionHost {
   virtual bool AcceptSignal(std::string_view signal) { return true; }
 };
 
+// How far the running session is, for a progress display. Read from the
+// engine's own state; asking changes nothing.
+struct SessionProgress {
+  enum class Phase {
+    Idle,       // no session runs
+    Handshake,  // waiting for "A": `done` ticks of `total` have passed
+    Sending,    // the send text or the timer text: `done` of its `total` bytes went out
+    Receiving,  // a reply ("I", "R"): `done` bytes stored, `total` the most it can hold
+    Waiting,    // operation "W": `done` ticks of `total` have passed
+  };
+  Phase phase = Phase::Idle;
+  int done = 0;
+  int total = 0;
+  // Ticks left before the wait runs out (a time-out while waiting for "A").
+  int TicksLeft() const { return total - done; }
+  friend bool operator==(const SessionProgress&, const SessionProgress&) = default;
+};
+
 class SessionEngine {
  public:
   // Timing, in ticks of the 100 ms timer.
@@ -61,6 +79,8 @@ class SessionEngine {
   bool CollectingSignal() const { return script_.View().find('R') != std::string_view::npos; }
   // One pass of the engine.
   void RunSession();
+  // What the running session is doing and how far it has got.
+  SessionProgress Progress() const;
   // One tick of the timer: lowers the counter and runs a pass.
   void TimerInt();
 
@@ -91,6 +111,12 @@ class SessionEngine {
   // Reads one byte; false when none came or the pass has read its share.
   bool ReadByte(char& c);
   void Write(std::string_view bytes);
+  // Writes the send text or the timer text, which Progress follows out.
+  void StartData(std::string_view text);
+  // Sets the tick counter, and the length of the wait it starts.
+  void SetTicks(std::int16_t ticks);
+  // PortQueue(0), kept for Progress as well.
+  int ObserveQueue();
 
   SerialPort& port_;
   SessionHost& host_;
@@ -100,6 +126,14 @@ class SessionEngine {
   std::int16_t portHandle_ = -1;
   std::size_t infoIndex_ = 0;
   std::size_t receivedIndex_ = 0;
+  // For Progress only: the ticks the current wait lasts, the length of the
+  // send or timer text written in this session, the bytes written since it
+  // began (it included), and the transmit queue as last seen (raised by what
+  // was written since).
+  int tickSpan_ = 0;
+  int dataLength_ = 0;
+  int writtenSinceData_ = 0;
+  int queueSeen_ = 0;
   // "R" collects here first, so that a failed reception leaves the working
   // signal as it was.
   FixedText<1100 + kSignalHeader> incoming_;

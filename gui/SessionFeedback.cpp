@@ -1,0 +1,126 @@
+#include "SessionFeedback.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "app/TZeControll.h"
+
+namespace zecon::gui {
+namespace {
+
+using Phase = SessionProgress::Phase;
+
+// The bar's place at the right end of the status line: wide enough for its
+// longest texts in the window's font, and never more than half the line.
+constexpr int kBarMargin = 3;
+constexpr int kBarPadding = 16;
+
+// The buttons whose press starts a session, or is refused while one runs
+// (HoseiSet builds the correction in the info buffer, which a session owns).
+std::vector<const TButton*> Senders(const TZeControll& f) {
+  return {// the remote panel
+          &f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6, &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11,
+          &f.Ch12, &f.TvVideo, &f.TvChUp, &f.TvChDown, &f.TvPower, &f.VolUp, &f.VolDown, &f.Mute,
+          &f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause, &f.Ext1, &f.Ext2, &f.Ext3,
+          &f.Ext4, &f.Ext5, &f.Ext6,
+          // the timer page
+          &f.GetSysTimer, &f.TimerSend,
+          // the data page
+          &f.TransData, &f.Learn, &f.DataRec, &f.DataSend, &f.HoseiSet,
+          // the device page
+          &f.GetSys, &f.DateSet, &f.TimeSet, &f.TimeAdjSet, &f.PassWordSet, &f.AnsSecSet,
+          &f.SendWaitSet, &f.RatioSet};
+}
+
+QString Seconds(int ticks) { return QString::number(ticks / 10.0, 'f', 1); }
+
+}  // namespace
+
+SessionFeedback::SessionFeedback(const TZeControll& form, QLabel* statusLine, QWidget* window)
+    : QObject(statusLine), form_(form), statusLine_(statusLine), bar_(new QProgressBar(statusLine)) {
+  bar_->setObjectName(QStringLiteral("SessionProgress"));
+  bar_->setAccessibleName(QStringLiteral("進行状況"));
+  bar_->setTextVisible(true);
+  bar_->setAlignment(Qt::AlignCenter);
+  bar_->hide();
+  for (const TButton* model : Senders(form))
+    if (auto* button = window->findChild<QAbstractButton*>(QString::fromStdString(model->Name())))
+      senders_.emplace_back(button);
+}
+
+QString SessionFeedback::busyNote() { return QStringLiteral("送信処理中"); }
+
+QString SessionFeedback::text(const SessionProgress& p) {
+  switch (p.phase) {
+    case Phase::Idle:
+      return {};
+    case Phase::Handshake:
+      return QStringLiteral("応答待ち あと%1秒").arg(Seconds(p.TicksLeft()));
+    case Phase::Sending:
+      return QStringLiteral("送信 %1/%2 バイト").arg(p.done).arg(p.total);
+    case Phase::Receiving:
+      return QStringLiteral("受信 %1 バイト").arg(p.done);
+    case Phase::Waiting:
+      return QStringLiteral("待機 あと%1秒").arg(Seconds(p.TicksLeft()));
+  }
+  return {};
+}
+
+void SessionFeedback::update() {
+  const SessionProgress progress = form_.Engine.Progress();
+  showBusy(form_.Engine.SessionBusy());
+  if (progress == shown_) return;
+  shown_ = progress;
+  if (progress.phase == Phase::Idle) {
+    bar_->hide();
+    statusLine_->setContentsMargins(0, 0, 0, 0);
+    return;
+  }
+  // Waits count down: the bar empties as the time-out nears.
+  const bool countdown = progress.phase == Phase::Handshake || progress.phase == Phase::Waiting;
+  bar_->setRange(0, std::max(progress.total, 1));
+  bar_->setValue(countdown ? progress.TicksLeft() : progress.done);
+  const QString shown = text(progress);
+  bar_->setFormat(shown);
+  bar_->setAccessibleDescription(shown);
+  if (bar_->isHidden()) {
+    place();
+    bar_->show();
+  }
+}
+
+void SessionFeedback::place() {
+  const QFontMetrics metrics = bar_->fontMetrics();
+  int width = 0;
+  for (const SessionProgress& longest : {SessionProgress{Phase::Sending, 1200, 1200},
+                                         SessionProgress{Phase::Handshake, 0, 51},
+                                         SessionProgress{Phase::Receiving, 3000, 3000}})
+    width = std::max(width, metrics.horizontalAdvance(text(longest)));
+  const QRect line = statusLine_->rect();
+  width = std::min(width + kBarPadding, line.width() / 2);
+  bar_->setGeometry(line.width() - width - kBarMargin, kBarMargin, width, line.height() - 2 * kBarMargin);
+  // The status text keeps clear of the bar.
+  statusLine_->setContentsMargins(0, 0, width + 2 * kBarMargin, 0);
+}
+
+void SessionFeedback::showBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  for (const QPointer<QAbstractButton>& button : senders_) {
+    if (!button) continue;
+    // Still enabled: a press is taken and refused with the busy message.
+    if (busy) {
+      button->setCursor(Qt::BusyCursor);
+      const QString hint = button->toolTip();
+      button->setAccessibleDescription(hint.isEmpty() ? busyNote() : hint + QStringLiteral("（") + busyNote() + QStringLiteral("）"));
+    } else {
+      button->unsetCursor();
+      // Empty again: the description is the hint once more.
+      button->setAccessibleDescription(QString());
+    }
+  }
+}
+
+}  // namespace zecon::gui

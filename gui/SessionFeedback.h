@@ -1,0 +1,54 @@
+// What the window shows while a session runs: a progress bar at the right of
+// the status line (bytes sent, bytes received, or the time left for an
+// answer), and the look of the controls that would start a session as busy.
+// Not responsible for the status line's text, which is the form's alone.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+#include "link/SessionEngine.h"
+
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+
+namespace zecon {
+class TZeControll;
+}
+
+namespace zecon::gui {
+
+class SessionFeedback : public QObject {
+  Q_OBJECT
+ public:
+  // The bar goes into `statusLine`; the senders are found by name in `window`.
+  SessionFeedback(const TZeControll& form, QLabel* statusLine, QWidget* window);
+
+  // Shows the engine's progress; cheap when nothing changed (runs after every tick).
+  void update();
+
+  QProgressBar* bar() const { return bar_; }
+
+  // The bar's text for a progress (empty for idle).
+  static QString text(const SessionProgress& progress);
+  // Appended to a sender's description while a session runs.
+  static QString busyNote();
+
+ private:
+  void showBusy(bool busy);
+  // Sizes the bar for the current font and keeps the status text clear of it.
+  void place();
+
+  const TZeControll& form_;
+  QLabel* statusLine_;
+  QProgressBar* bar_;
+  std::vector<QPointer<QAbstractButton>> senders_;
+  SessionProgress shown_;
+  bool busy_ = false;
+};
+
+}  // namespace zecon::gui
