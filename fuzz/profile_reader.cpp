@@ -1,11 +1,7 @@
 // The settings file parser and its one-key edit over any bytes. The input's
 // first line is "section<TAB>key<TAB>value" to write; the rest is the file.
 // Checks: the lines cover the file exactly, a written entry reads back, and
-// every other key keeps its value (and no key appears or goes away).
-//
-// The keys of both texts are compared through one sorted index each, so a run
-// costs O(n log n) in the file's size rather than one look-up per key.
-#include <algorithm>
+// every other key keeps its value.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,50 +33,58 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-unsigned char Fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+bool IsKeyLine(const ProfileLine& line, std::string_view key) {
+  return line.kind == ProfileLine::kKey && zecon::EqualsIgnoringAsciiCase(line.name, key);
 }
 
-// Orders texts ignoring ASCII case, as the profile compares names.
-int CompareFolded(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = Fold(a[i]), y = Fold(b[i]);
-    if (x != y) return x < y ? -1 : 1;
+bool IsBlankLine(const ProfileLine& line) {
+  return line.kind == ProfileLine::kOther && line.text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The edit leaves every line but its own byte for byte: the lines after it are
+// the file's lines with the key's line replaced (same spelling, same ending) or
+// with lines added at one place: the key's line, blank lines and, only at the
+// end of the file, the section's header. The line before an addition may gain
+// the line ending it lacked. One pass over both, so a run costs O(n) and not
+// one look-up per key.
+void CheckOnlyTheKeyChanged(const std::vector<ProfileLine>& before, const std::vector<ProfileLine>& after,
+                            std::string_view section, std::string_view key) {
+  std::size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head].text == after[head].text) ++head;
+  std::size_t tail = 0;
+  while (head + tail < before.size() && head + tail < after.size() &&
+         before[before.size() - 1 - tail].text == after[after.size() - 1 - tail].text)
+    ++tail;
+  const std::size_t removed = before.size() - head - tail;  // lines of the file that changed
+  const std::size_t added = after.size() - head - tail;     // lines in their place
+  if (removed == 0 && added == 0) return;                   // the same value again
+  Check(removed <= 1);
+  if (removed == 1 && added == 1 && IsKeyLine(before[head], key)) {
+    Check(after[head].kind == ProfileLine::kKey && after[head].name == before[head].name);
+    Check((before[head].text.back() == '\n') == (after[head].text.back() == '\n'));
+    return;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-struct Entry {
-  std::string_view section, key, value;
-};
-
-bool SameName(const Entry& a, const Entry& b) {
-  return zecon::EqualsIgnoringAsciiCase(a.section, b.section) && zecon::EqualsIgnoringAsciiCase(a.key, b.key);
-}
-
-// Every key of the text with the value a look-up finds: the first line of that
-// key in any section of that name, cut at NUL. Sorted by section, then key.
-std::vector<Entry> KeyIndex(const std::vector<ProfileLine>& lines) {
-  std::vector<Entry> entries;
-  std::string_view current;
-  bool seenSection = false;
-  for (const ProfileLine& line : lines) {
-    if (line.kind == ProfileLine::kSection) {
-      current = line.name;
-      seenSection = true;
-    } else if (line.kind == ProfileLine::kKey && seenSection) {
-      entries.push_back({current, line.name, line.value.substr(0, line.value.find('\0'))});
+  std::size_t at = head;
+  if (removed == 1) {
+    // The line an addition follows, with a line ending now.
+    const std::string_view was = before[head].text, now = after[head].text;
+    Check(!was.empty() && was.back() != '\n' && now.size() > was.size() && now.size() <= was.size() + 2 &&
+          now.substr(0, was.size()) == was && now.back() == '\n');
+    ++at;
+  }
+  int keyLines = 0;
+  for (; at < head + added; ++at) {
+    const ProfileLine& line = after[at];
+    if (line.kind == ProfileLine::kKey) {
+      Check(line.name == key);
+      ++keyLines;
+    } else if (line.kind == ProfileLine::kSection) {
+      Check(zecon::EqualsIgnoringAsciiCase(line.name, section) && tail == 0);
+    } else {
+      Check(IsBlankLine(line));
     }
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    int bySection = CompareFolded(a.section, b.section);
-    return bySection != 0 ? bySection < 0 : CompareFolded(a.key, b.key) < 0;
-  });
-  // The stable sort keeps file order among equal names: the first one wins.
-  entries.erase(std::unique(entries.begin(), entries.end(), SameName), entries.end());
-  return entries;
+  Check(keyLines == 1);
 }
 
 }  // namespace
@@ -96,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto lines = zecon::SplitProfile(text);
   std::string joined;
-  joined.reserve(text.size());
   for (const ProfileLine& line : lines) joined += line.text;
   Check(joined == text);
 
@@ -107,24 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto written = zecon::FindProfileValue(*updated, section, key);
   Check(written && *written == TrimBlanks(value).substr(0, TrimBlanks(value).find('\0')));
 
-  // Every other key of the file reads the same before and after.
-  const Entry target{section, key, {}};
-  std::vector<Entry> before = KeyIndex(lines);
-  std::vector<Entry> after = KeyIndex(zecon::SplitProfile(*updated));
-  auto without = [&](std::vector<Entry>& entries) {
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return SameName(e, target); }),
-                  entries.end());
-  };
-  without(before);
-  without(after);
-  Check(before.size() == after.size());
-  for (std::size_t i = 0; i < before.size(); ++i)
-    Check(SameName(before[i], after[i]) && before[i].value == after[i].value);
-
-  // The index agrees with the look-up itself (checked on a few keys, each a whole pass).
-  for (std::size_t i : {std::size_t{0}, before.size() / 2, before.size() - 1}) {
-    if (i >= before.size()) continue;
-    Check(zecon::FindProfileValue(text, before[i].section, before[i].key) == before[i].value);
+  // Every other key of the file reads the same before and after: no other line
+  // changed, and a look-up of one other key (each look-up is a pass) agrees.
+  CheckOnlyTheKeyChanged(lines, zecon::SplitProfile(*updated), section, key);
+  std::string_view current, otherSection, otherKey;
+  std::size_t keysSeen = 0;
+  for (const ProfileLine& line : lines) {
+    if (line.kind == ProfileLine::kSection) current = line.name;
+    if (line.kind != ProfileLine::kKey) continue;
+    if (zecon::EqualsIgnoringAsciiCase(current, section) && zecon::EqualsIgnoringAsciiCase(line.name, key)) continue;
+    if (keysSeen++ % 7 == size % 7) {
+      otherSection = current;
+      otherKey = line.name;
+    }
   }
+  if (!otherKey.empty())
+    Check(zecon::FindProfileValue(text, otherSection, otherKey) == zecon::FindProfileValue(*updated, otherSection, otherKey));
   return 0;
 }
