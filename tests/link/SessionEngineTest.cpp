@@ -149,6 +149,8 @@ struct ReplyCase {
   std::string stored;               // info buffer when accepted
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
 class InfoReplyTest : public EngineTest, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(InfoReplyTest, CollectsOrTimesOut) {
