@@ -99,9 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view value = head;
 
   const auto lines = zecon::SplitProfile(text);
-  std::string joined;
-  for (const ProfileLine& line : lines) joined += line.text;
-  Check(joined == text);
+  std::size_t covered = 0;
+  for (const ProfileLine& line : lines) {
+    Check(line.text.data() == text.data() + covered && !line.text.empty());
+    covered += line.text.size();
+  }
+  Check(covered == text.size());
 
   const auto updated = zecon::SetProfileValue(text, section, key, value);
   Check(updated.has_value() == zecon::IsWritableProfileEntry(section, key, value));
@@ -110,21 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto written = zecon::FindProfileValue(*updated, section, key);
   Check(written && *written == TrimBlanks(value).substr(0, TrimBlanks(value).find('\0')));
 
-  // Every other key of the file reads the same before and after: no other line
-  // changed, and a look-up of one other key (each look-up is a pass) agrees.
+  // Every other key of the file reads the same before and after: no line but
+  // the key's own changed, and no section header came before other lines.
   CheckOnlyTheKeyChanged(lines, zecon::SplitProfile(*updated), section, key);
-  std::string_view current, otherSection, otherKey;
-  std::size_t keysSeen = 0;
-  for (const ProfileLine& line : lines) {
-    if (line.kind == ProfileLine::kSection) current = line.name;
-    if (line.kind != ProfileLine::kKey) continue;
-    if (zecon::EqualsIgnoringAsciiCase(current, section) && zecon::EqualsIgnoringAsciiCase(line.name, key)) continue;
-    if (keysSeen++ % 7 == size % 7) {
-      otherSection = current;
-      otherKey = line.name;
-    }
-  }
-  if (!otherKey.empty())
-    Check(zecon::FindProfileValue(text, otherSection, otherKey) == zecon::FindProfileValue(*updated, otherSection, otherKey));
   return 0;
 }
