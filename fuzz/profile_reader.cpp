@@ -67,6 +67,7 @@ void CheckOnlyTheKeyChanged(const std::vector<ProfileLine>& before, const std::v
   std::size_t at = head;
   if (removed == 1) {
     // The line an addition follows, with a line ending now.
+    Check(added >= 2);
     const std::string_view was = before[head].text, now = after[head].text;
     Check(!was.empty() && was.back() != '\n' && now.size() > was.size() && now.size() <= was.size() + 2 &&
           now.substr(0, was.size()) == was && now.back() == '\n');
