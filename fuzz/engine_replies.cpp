@@ -1,8 +1,8 @@
 // Any bytes from the line, in any chunks, during any of the engine's scripts:
 // the session must end and never store past its buffers.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "link/Commands.h"
@@ -13,21 +13,23 @@ namespace {
 
 using namespace zecon;
 
+// The line hands over one byte a read. Bytes arrive at the end of `incoming`
+// and are read from `next` on (a string and an index: cheaper than a queue).
 class LinePort : public SerialPort {
  public:
-  std::deque<char> incoming;
+  std::string incoming;
+  std::size_t next = 0;
   int pending = 0;
   std::int16_t OpenPort(const std::string&) override { return 0; }
   int ClosePort(std::int16_t) override { return 0; }
   int WritePort(std::int16_t, const char*, int) override { return 0; }
   int ReadPort(std::int16_t, char* buffer, int count) override {
-    if (count < 1 || incoming.empty()) return 0;
-    buffer[0] = incoming.front();
-    incoming.pop_front();
+    if (count < 1 || next >= incoming.size()) return 0;
+    buffer[0] = incoming[next++];
     return 1;
   }
   int FlushPort(std::int16_t) override {
-    incoming.clear();
+    next = incoming.size();
     return 0;
   }
   int PortQueue(std::int16_t, int selector) override { return selector == 0 ? pending : 0; }
@@ -52,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              script::kParameter,  script::kTimerText};
   if (size < 1) return 0;
   LinePort port;
+  port.incoming.reserve(size);
   Host host;
   SessionEngine engine(port, host);
   engine.CommandText.Set("I");
@@ -64,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (host.timer) {
     if (at < size) {
       std::size_t n = data[at++];
-      for (std::size_t i = 0; i < n && at < size; ++i) port.incoming.push_back(static_cast<char>(data[at++]));
+      std::size_t take = std::min(n, size - at);
+      port.incoming.append(reinterpret_cast<const char*>(data) + at, take);
+      at += take;
       port.pending = (n == 255) ? 1 : 0;
     } else {
       port.pending = 0;

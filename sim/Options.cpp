@@ -58,6 +58,9 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
     if (name == "--help" || name == "-h") {
       if (!flag()) return false;
       options.help = true;
+    } else if (name == "--version") {
+      if (!flag()) return false;
+      options.version = true;
     } else if (name == "--link") {
       if (!value(text)) return false;
       options.link = text;
@@ -123,6 +126,19 @@ Faults:
   --reply-length N     cut the replies to "I" and "D199" to N bytes
   --slow-reply MS      wait MS milliseconds before each reply
   --help               show this text
+  --version            show the version
+
+With ZeCon:
+  zecon --simulator    ZeCon starts zeku17-sim itself (found next to zecon, in
+                       $ZECON_SIM or on PATH) and leads every COM port to it;
+                       pass options on with --sim-arg, e.g. --sim-arg=--log
+                       --sim-arg=/tmp/unit.log
+  or start it yourself with a fixed path and name that path as a port in
+  ZeCon.ini ($XDG_CONFIG_HOME/ZeCon.ini, by default ~/.config/ZeCon.ini):
+    zeku17-sim --link /tmp/zeku17
+    [Ports]
+    COM1=/tmp/zeku17
+  then pick COM1 under 通信ポート in ZeCon.
 )";
 }
 

@@ -20,6 +20,7 @@ struct SimOptions {
   int slowReplyMs = 0;
   Faults faults;
   bool help = false;
+  bool version = false;
 };
 
 // False with a message in `error` when the command line is wrong.

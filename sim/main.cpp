@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
     std::cout << HelpText();
     return 0;
   }
+  if (options.version) {
+    std::cout << "zeku17-sim " ZECON_VERSION_TEXT "\n";
+    return 0;
+  }
 
   UnitOptions unitOptions;
   unitOptions.faults = options.faults;

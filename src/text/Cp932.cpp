@@ -7,15 +7,42 @@
 namespace zecon {
 namespace {
 
+// The second byte of a double-byte CP932 character.
+bool IsSjisTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// An open conversion. Opening one costs far more than converting a short text
+// (the timer lines of one reply convert hundreds), so each thread keeps one per
+// direction for as long as it runs; iconv descriptors are not shared between
+// threads.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // The descriptor in its initial shift state, whatever the last text left.
+  iconv_t Fresh() const {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
 // One conversion with a fixed replacement for what the target cannot hold or
-// the source does not form. iconv descriptors are not shared between threads.
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, int skipOnBad) {
+// the source does not form.
+std::string Convert(const Converter& converter, std::string_view in, std::string_view replacement,
+                    int skipOnBad) {
   std::string out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  if (!converter.Ok()) {
     return std::string(in);
   }
+  iconv_t cd = converter.Fresh();
   out.reserve(in.size() * 2 + 4);
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
@@ -31,31 +58,39 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     if (errno == E2BIG) {
       continue;
     }
-    // EILSEQ or EINVAL: replace and step over the offending bytes.
+    // EILSEQ or EINVAL: replace and step over the offending bytes, but never
+    // over a byte that cannot belong to them (it starts the next character).
     out.append(replacement);
     size_t step = 1;
     if (skipOnBad > 1 && srcLeft >= 2 &&
-        IsSjisLeadByte(static_cast<unsigned char>(*src))) {
+        IsSjisLeadByte(static_cast<unsigned char>(*src)) &&
+        IsSjisTrailByte(static_cast<unsigned char>(src[1]))) {
       step = 2;
     } else if (skipOnBad == 0) {
-      // UTF-8 source: skip the whole sequence.
+      // UTF-8 source: skip the lead byte and the continuation bytes it announces.
       unsigned char c = static_cast<unsigned char>(*src);
-      step = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (step > srcLeft) step = srcLeft;
+      size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      while (step < length && step < srcLeft &&
+             (static_cast<unsigned char>(src[step]) & 0xC0) == 0x80) {
+        ++step;
+      }
     }
     src += step;
     srcLeft -= step;
   }
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string Sjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", 0); }
+std::string Sjis(std::string_view utf8) {
+  thread_local const Converter toCp932("CP932", "UTF-8");
+  return Convert(toCp932, utf8, "?", 0);
+}
 
 std::string SjisToUtf8(std::string_view cp932) {
-  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 2);
+  thread_local const Converter toUtf8("UTF-8", "CP932");
+  return Convert(toUtf8, cp932, "\xEF\xBF\xBD", 2);
 }
 
 }  // namespace zecon
