@@ -13,6 +13,7 @@
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "QtText.h"
+#include "text/Cp932.h"
 
 namespace zecon::gui {
 namespace {
@@ -151,6 +152,11 @@ void QtPlatform::ShowException(const std::string& text) {
                   window_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+std::string QtPlatform::SerialOpenFailure() {
+  if (serial_.LastOpenFailure().Error == 0) return {};
+  return Sjis(OpenFailureText(serial_.LastOpenFailure(), true));
 }
 
 }  // namespace zecon::gui
