@@ -62,7 +62,8 @@ struct TOptions {
   std::string Code, First;
   // learn
   std::vector<std::string> Register;
-  std::string Comment, Correct;
+  std::string Comment;
+  std::optional<std::string> Correct;
   double Wait = 0;
   // transfer
   std::string Memory, Signal;
@@ -204,11 +205,12 @@ void Runner::RunSession(std::string_view script) {
     case TSessionEnd::Done:
       return;
     case TSessionEnd::PortFailed: {
-      const std::string name = "COM" + std::to_string(portIndex_ + 1);
       if (serial_ && serial_->LastOpenFailure().Error != 0) {
+        const TOpenFailure& failure = serial_->LastOpenFailure();
+        std::string name = failure.Device;
+        if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
         throw TFailure{kExitPortFailed,
-                       S("{} を開けません: {}", {name, OpenFailureText(serial_->LastOpenFailure(),
-                                                                     lang_ == Language::Japanese)})};
+                       S("{} を開けません: {}", {name, OpenFailureReason(failure, lang_ == Language::Japanese)})};
       }
       throw TFailure{kExitPortFailed, S932(session_->Message())};
     }
@@ -390,7 +392,7 @@ int Runner::Learn() {
                          std::to_string(SignalTable::kSlots - 1));
     if (!probe.Line) Refuse(S932(probe.Refusal));
   }
-  const std::int16_t correction = o_.Correct.empty() ? 0 : CorrectionValue(o_.Correct);
+  const std::int16_t correction = o_.Correct ? CorrectionValue(*o_.Correct) : 0;
 
   ChoosePort();
   session_ = NewSession();
@@ -651,6 +653,14 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
+    // CLI11 says only that a subcommand is required when the word is unknown.
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !app.remaining().empty() &&
+        app.get_subcommands().empty()) {
+      const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
+      *env.Err << "zecon-cli: " << Say(lang, "{} というサブコマンドはありません (--help)", {app.remaining().front()})
+               << "\n";
+      return kExitRefused;
+    }
     const int status = app.exit(e, out, err);
     *env.Out << out.str();
     *env.Err << err.str();

@@ -85,8 +85,7 @@ int ClampToInt(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n)
 
 }  // namespace
 
-std::string OpenFailureText(const TOpenFailure& failure, bool japanese) {
-  const std::string device = failure.Device.empty() ? failure.ComName : failure.Device;
+std::string OpenFailureReason(const TOpenFailure& failure, bool japanese) {
   std::string reason;
   if (failure.Device.empty()) {
     reason = japanese ? "このポートに割り当てられたデバイスがありません" : "no device is assigned to this port";
@@ -97,12 +96,16 @@ std::string OpenFailureText(const TOpenFailure& failure, bool japanese) {
   } else {
     reason = std::strerror(failure.Error);
   }
-  std::string text = device + ": " + reason;
   if (failure.Error == EACCES && !failure.Group.empty()) {
-    text += japanese ? " (グループ " + failure.Group + " に使用権があります)"
-                     : " (the group " + failure.Group + " grants access)";
+    reason += japanese ? " (グループ " + failure.Group + " に使用権があります)"
+                       : " (the group " + failure.Group + " grants access)";
   }
-  return text;
+  return reason;
+}
+
+std::string OpenFailureText(const TOpenFailure& failure, bool japanese) {
+  const std::string& device = failure.Device.empty() ? failure.ComName : failure.Device;
+  return device + ": " + OpenFailureReason(failure, japanese);
 }
 
 std::string DefaultDevicePath(const std::string& comName) {

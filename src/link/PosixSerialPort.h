@@ -30,8 +30,10 @@ struct TOpenFailure {
   std::string Group;
 };
 
-// The failure as one line of UTF-8 text, in Japanese for the window or in
-// English: "/dev/ttyS0: Permission denied (the group dialout grants access)".
+// Why, as UTF-8 text in Japanese for the window or in English:
+// "Permission denied (the group dialout grants access)".
+std::string OpenFailureReason(const TOpenFailure& failure, bool japanese);
+// The device and why: "/dev/ttyS0: Permission denied (...)".
 std::string OpenFailureText(const TOpenFailure& failure, bool japanese);
 
 // Not responsible for which device a name means (the resolver says) nor for
