@@ -29,7 +29,7 @@ std::optional<std::string> StartTimeRefusal(const std::string& text) {
 std::optional<std::string> TimerLineRefusal(const std::string& line) {
   if (auto refusal = StartTimeRefusal(line.substr(0, 5))) return refusal;
   const std::string_view rest = std::string_view(line).substr(5);
-  const bool codeKey = rest.size() > 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
+  const bool codeKey = rest.size() >= 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
                        (rest.substr(3, 3) == "ROM" || rest.substr(3, 3) == "RAM") && rest[6] == ' ';
   if (!codeKey) return Sjis("コードの指定に誤りがあります(00ROM/00RAM)");
   const std::string day(rest.substr(7));
