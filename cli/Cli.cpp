@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -104,7 +104,7 @@ class Runner {
     } catch (const EConvertError& e) {
       return Fail(kExitRefused, ConversionMessage(e.what()));
     } catch (const EInOutError& e) {
-      return Fail(kExitFileError, SjisToUtf8(e.what()));
+      return Fail(kExitFileError, InOutMessage(e.what()));
     }
   }
 
@@ -129,6 +129,16 @@ class Runner {
     const std::size_t close = utf8.rfind('\'');
     if (open == std::string::npos || close <= open) return utf8;
     return S("'{}' は整数ではありません", {std::string_view(utf8).substr(open + 1, close - open - 1)});
+  }
+
+  // "ファイル入出力エラー: <what> (<file>: <reason>)" with its two texts in the language.
+  std::string InOutMessage(const std::string& what) const {
+    const std::string utf8 = SjisToUtf8(what);
+    const std::string prefix = "ファイル入出力エラー: ";
+    if (utf8.rfind(prefix, 0) != 0) return utf8;
+    const std::size_t open = utf8.find(" (", prefix.size());
+    const std::string action = utf8.substr(prefix.size(), open - prefix.size());
+    return S(prefix) + S(action) + (open == std::string::npos ? "" : utf8.substr(open));
   }
 
   // The port: --port COMn or a device path, else [Com] Port of the settings.
@@ -229,11 +239,21 @@ std::string Runner::RegistryPath() const {
 }
 
 std::string Runner::ReadTextFile(const std::string& path) const {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, std::strerror(errno)})};
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, std::strerror(errno)})};
-  return bytes;
+  auto fail = [&](int error) {
+    return TFailure{kExitFileError, S("{} を読み込めません: {}", {path, std::strerror(error)})};
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw fail(errno);
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) {
+      if (std::ferror(file.get())) throw fail(errno);  // a folder gives EISDIR here
+      return bytes;
+    }
+  }
 }
 
 void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew) const {
@@ -426,7 +446,13 @@ int Runner::Learn() {
     if (!entry.Line) Refuse(S932(entry.Refusal));
     auto at = std::upper_bound(registry.Lines.begin(), registry.Lines.end(), *entry.Line, RegistryLineLess);
     registry.Lines.insert(at, *entry.Line);
-    ReplaceFileContents(path, BuildRegistryFile(registry.Lines, registry.Signals));
+    try {
+      ReplaceFileContents(path, BuildRegistryFile(registry.Lines, registry.Signals));
+    } catch (const EInOutError&) {
+      // The unit's learned signal is not lost with the file.
+      *env_.Out << signal << "\n";
+      throw;
+    }
     registered = *entry.Line;
     Note(S("{} に登録しました", {path}));
   }

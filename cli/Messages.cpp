@@ -53,6 +53,12 @@ constexpr TMessage kMessages[] = {
     {"コードの指定に誤りがあります(00ROM/00RAM)", "the code is wrong (00ROM/00RAM)"},
     {"曜日の指定に誤りがあります", "the day word is wrong"},
     {"タイマーデータを転送しています", "transferring the timer data"},
+    // File errors: "ファイル入出力エラー: <what> (<file>: <reason>)"
+    {"ファイル入出力エラー: ", "file input/output error: "},
+    {"ファイルに書き込めません", "cannot write the file"},
+    {"ファイルを読み込めません", "cannot read the file"},
+    {"ファイルを開けません", "cannot open the file"},
+    {"ワイルドカードを含む名前には保存できません", "cannot save to a name with wildcard characters"},
     // The command line's own
     {"{}行目: {}", "line {}: {}"},
     {"{} を開けません: {}", "{} could not be opened: {}"},

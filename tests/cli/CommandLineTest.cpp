@@ -84,6 +84,7 @@ const Row kRows[] = {
     {"SendMakerCaseCounts", {"send", "sony", "TV2", "1"}, 1, "no send data is registered"},
     {"SendSignalTooLong", {"send", "SONY", "TV2", "3"}, 1, "too long to send"},
     {"SendRegistryMissing", {"send", "SONY", "TV2", "1", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
+    {"SendRegistryIsAFolder", {"send", "SONY", "TV2", "1", "--registry", "@"}, 4, "could not be read: Is a directory"},
     {"PortNameUnknown", {"info", "--port", "COM9"}, 1, "COM1 to COM5 or a device path"},
     {"SetDateMalformed", {"set", "date", "1996/5/12"}, 1, "the date is wrongly given"},
     {"SetTimeMalformed", {"set", "time", "7:05:33"}, 1, "the time is wrongly given"},

@@ -289,6 +289,25 @@ TEST_F(WireFixture, PortsListsTheDevicesWhetherInUseAndTheComMapping) {
   EXPECT_NE(text.out.find("COM3\t" + tty + "\tfree\n"), std::string::npos) << text.out;
 }
 
+TEST_F(WireFixture, AFileThatCannotBeWrittenAfterTheExchangeLosesNothingItRead) {
+  // The learned signal still reaches standard output; the status says the file failed.
+  const std::vector<std::string> at = {"--config", profile.Path(), "--port", cliSim->TerminalPath()};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), at.begin(), at.end());
+    return args;
+  };
+  test::CliResult r = cli(with({"learn", "--register", "SONY", "TV2", "3", "--registry", dir.File("gone/reg.txt")}));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out.size(), std::string(r.out).find('\n') + 1);
+  EXPECT_GT(r.out.size(), 8u);
+  EXPECT_NE(r.err.find("file input/output error: cannot write the file (" + dir.File("gone/reg.txt")),
+            std::string::npos)
+      << r.err;
+  r = cli(with({"timer", "get", dir.File("gone/timer.txt")}));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")).find("SONY TV2 3"), std::string::npos) << "the registry is untouched";
+}
+
 TEST(SerialDevices, TheRealUdevTreeListsDeviceNodesInOrder) {
   const std::vector<cli::TSerialDevice> devices = cli::SerialDevices();
   for (const cli::TSerialDevice& d : devices) EXPECT_EQ(d.Path.rfind("/dev/", 0), 0u) << d.Path;
