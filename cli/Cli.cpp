@@ -228,6 +228,8 @@ void Runner::RunSession(std::string_view script) {
       throw TFailure{kExitNoAnswer, S932(session_->Message())};
     case TSessionEnd::Refused:
       Refuse(S932(session_->Message()));
+    case TSessionEnd::Interrupted:
+      throw TFailure{kExitInterrupted, S("中断しました")};
   }
 }
 

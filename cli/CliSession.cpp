@@ -9,6 +9,8 @@
 
 namespace zecon::cli {
 
+volatile std::sig_atomic_t gInterrupted = 0;
+
 CliSession::CliSession(SerialPort& port, int portItemIndex, std::function<void()> waitTick)
     : Engine(port, *this), portItemIndex_(portItemIndex), waitTick_(std::move(waitTick)) {}
 
@@ -28,6 +30,10 @@ TSessionEnd CliSession::Run(std::string_view script) {
   if (Engine.StartSession(script) != 0) return portFailed_ ? TSessionEnd::PortFailed : TSessionEnd::Refused;
   while (timerEnabled_) {
     waitTick_();
+    if (gInterrupted) {
+      Engine.CloseAtExit();
+      return TSessionEnd::Interrupted;
+    }
     Engine.TimerInt();
   }
   if (refusedSignal_) return TSessionEnd::Refused;

@@ -3,6 +3,7 @@
 // responsible for what the texts mean; the subcommands fill and read them.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,11 @@
 namespace zecon::cli {
 
 // How a session ended.
-enum class TSessionEnd { Done, PortFailed, Timeout, Refused };
+enum class TSessionEnd { Done, PortFailed, Timeout, Refused, Interrupted };
+
+// Set by the program's SIGINT and SIGTERM handler: the running session ends
+// at its next tick with the port closed and given back as it was found.
+extern volatile std::sig_atomic_t gInterrupted;
 
 class CliSession : public SessionHost {
  public:

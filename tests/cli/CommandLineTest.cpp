@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRun.h"
+#include "CliSession.h"
 #include "support/FakeSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
@@ -134,6 +135,21 @@ TEST_F(CliFixture, TheSilentUnitIsAskedForFiftyTicksThenThePortIsClosed) {
   EXPECT_EQ(port.written.substr(0, 2), "QQ");
   EXPECT_FALSE(port.isOpen);
   EXPECT_EQ(port.closeCount, 1);
+}
+
+TEST_F(CliFixture, AnInterruptEndsTheExchangeAtTheNextTickWithThePortClosed) {
+  int ticks = 0;
+  run.env.Ticks = [&] {
+    return std::function<void()>([&] {
+      if (++ticks == 3) cli::gInterrupted = 1;
+    });
+  };
+  test::CliResult r = run(Args({"", {"info"}, 0, ""}));
+  cli::gInterrupted = 0;
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.err, "zecon-cli: interrupted\n");
+  EXPECT_EQ(port.written, "QQQ") << "no tick runs after the interrupt";
+  EXPECT_FALSE(port.isOpen);
 }
 
 TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {
