@@ -582,11 +582,11 @@ int Runner::TimerPut() {
   if (numbered.size() > static_cast<std::size_t>(kTimerLineLimit)) Refuse(S("登録できるのは６０個迄です"));
   std::vector<std::string> lines;
   for (const auto& [number, text] : numbered) {
-    // Text that is no UTF-8 comes back changed and so is refused below.
+    // Text that is no UTF-8 (or has a character CP932 lacks) comes back changed.
     const std::string cp932 = Sjis(text);
-    std::optional<std::string> refusal =
-        SjisToUtf8(cp932) == text ? TimerLineRefusal(cp932) : Sjis("曜日の指定に誤りがあります");
-    if (refusal) Refuse(S("{}行目: {}", {std::to_string(number), S932(*refusal)}));
+    if (SjisToUtf8(cp932) != text) Refuse(S("{}行目: {}", {std::to_string(number), S("UTF-8 のテキストではありません")}));
+    if (std::optional<std::string> refusal = TimerLineRefusal(cp932))
+      Refuse(S("{}行目: {}", {std::to_string(number), S932(*refusal)}));
     lines.push_back(cp932);
   }
   ChoosePort();

@@ -72,6 +72,7 @@ constexpr TMessage kMessages[] = {
     {"コメントは空白なしで40バイト迄です", "the comment holds at most 40 bytes"},
     {"コードは2桁の数字と * または # です (例 12*)", "a code is two digits and * or # (for example 12*)"},
     {"中断しました", "interrupted"},
+    {"UTF-8 のテキストではありません", "not UTF-8 text (or a character Shift-JIS lacks)"},
     {"{} というサブコマンドはありません (--help)", "there is no subcommand {} (--help)"},
     {"MAKER CATEGORY NUMBER か --code CODE を指定して下さい", "give either MAKER CATEGORY NUMBER or --code CODE"},
     {"ポートは COM1～COM5 かデバイスのパスです", "the port is COM1 to COM5 or a device path"},

@@ -38,6 +38,7 @@ class CliFixture : public ::testing::Test {
     test::WriteBytes(dir.File("timer-bad.txt"), "07:30 10ROM 毎日\n24:00 11ROM 毎日\n");
     test::WriteBytes(dir.File("timer-code.txt"), "07:30 10ROM 毎日\r\n07:31 1xROM 毎日\r\n");
     test::WriteBytes(dir.File("timer-day.txt"), "07:30 10ROM 毎年\n");
+    test::WriteBytes(dir.File("timer-sjis.txt"), "07:30 10ROM 毎日\n07:30 10ROM " + Sjis("毎日") + "\n");
     std::string many;
     for (int i = 0; i < 61; ++i) many += "07:30 10ROM 毎日\n";
     test::WriteBytes(dir.File("timer-61.txt"), many);
@@ -104,6 +105,7 @@ const Row kRows[] = {
     {"TimerPutBadTime", {"timer", "put", "@timer-bad.txt"}, 1, "line 2: the time is wrong"},
     {"TimerPutBadCode", {"timer", "put", "@timer-code.txt"}, 1, "line 2: the code is wrong"},
     {"TimerPutBadDay", {"timer", "put", "@timer-day.txt"}, 1, "line 1: the day word is wrong"},
+    {"TimerPutShiftJisFile", {"timer", "put", "@timer-sjis.txt"}, 1, "line 2: not UTF-8 text"},
     {"TimerPutSixtyOne", {"timer", "put", "@timer-61.txt"}, 1, "at most 60 timer lines"},
     {"TimerPutMissingFile", {"timer", "put", "@none.txt"}, 4, "none.txt could not be read"},
     {"SilentUnitInfo", {"info"}, 3, "did not answer", "", true},
