@@ -74,9 +74,13 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   msgOut_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   msgOut_->setIndent(4);
   msgOut_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // Its name is the message it shows; what it is, is its description.
-  msgOut_->setAccessibleDescription(QStringLiteral("状態"));
   BindLabel(link_, msgOut_, form.MsgOut);
+  // Its name is the message it shows; its description is its hint (why a port
+  // failed to open) when it has one, else what it is.
+  link_.Bind(form.MsgOut, [this] {
+    const QString hint = ToQt(form_.MsgOut.Hint());
+    msgOut_->setAccessibleDescription(hint.isEmpty() ? QStringLiteral("状態") : hint);
+  });
   feedback_ = new SessionFeedback(form, msgOut_, client_);
 
   link_.Bind(form.ZeControll, [this] { setWindowTitle(ToQt(form_.ZeControll.Caption())); });

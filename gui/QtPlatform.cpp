@@ -15,6 +15,7 @@
 #include "HelpWindow.h"
 #include "QtText.h"
 #include "registry/RegistryFile.h"
+#include "text/Cp932.h"
 
 namespace zecon::gui {
 namespace {
@@ -175,6 +176,11 @@ void QtPlatform::ShowException(const std::string& text) {
   box.setTextFormat(Qt::PlainText);
   WidenForCaption(box);
   box.exec();
+}
+
+std::string QtPlatform::SerialOpenFailure() {
+  if (serial_.LastOpenFailure().Error == 0) return {};
+  return Sjis(OpenFailureText(serial_.LastOpenFailure(), true));
 }
 
 }  // namespace zecon::gui

@@ -41,6 +41,7 @@ class QtPlatform : public Platform {
   void ShowAbout() override;
   void ShowException(const std::string& text) override;
   SerialPort& Serial() override { return serial_; }
+  std::string SerialOpenFailure() override;
 
   HelpWindow* helpWindow() const;
   AboutBox* aboutBox() const;

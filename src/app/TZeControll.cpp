@@ -156,12 +156,19 @@ void TZeControll::BuildEnvironmentPage() {
         "10* 等のコメントをどこから取得するか");
 }
 
-void TZeControll::WriteStatus(const std::string& text) { MsgOut.SetCaption(text); }
+// A hint belongs to the message it explains: every new text clears it.
+void TZeControll::WriteStatus(const std::string& text) {
+  MsgOut.SetCaption(text);
+  MsgOut.SetHint({});
+}
 
 void TZeControll::ErrorOut(const std::string& text) {
   MsgOut.SetCaption(text);
+  MsgOut.SetHint({});
   if (Sound.ItemIndex() == 0) Plat.Beep();
 }
+
+void TZeControll::PortOpenFailed() { MsgOut.SetHint(Plat.SerialOpenFailure()); }
 
 void TZeControll::NotebookChange() {
   WriteStatus({});

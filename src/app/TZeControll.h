@@ -4,7 +4,9 @@
 // and forwards events through Dispatch.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "controls/Controls.h"
@@ -132,6 +134,10 @@ class TZeControll : public SessionHost {
   bool CloseRequested = false;               // the exit command asks the view to close the window
   SignalTable Signals;
   SessionEngine Engine;
+  // The PC's clock, as KP1Click reads it; tests set their own.
+  std::function<std::chrono::system_clock::time_point()> PcClock = [] {
+    return std::chrono::system_clock::now();
+  };
 
   // ---- Shell ---------------------------------------------------------------
   void GetParam();                           // OnCreate
@@ -149,6 +155,7 @@ class TZeControll : public SessionHost {
   void KA1Click();   // Save As
   void KX1Click();   // Exit
   void KF2Click();   // Font
+  void KP1Click();   // PC clock into the device page's date and time
   void KH2Click();   // Help
   void KA2Click();   // About
 
@@ -233,6 +240,8 @@ class TZeControll : public SessionHost {
   void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled); }
   void InfoReplyComplete() override { ParseInfoReply(); }
   void SignalReceived() override;
+  // The status line's hint names the device tried and the system's reason.
+  void PortOpenFailed() override;
 
  private:
   // The common end of the seven setters: the edit shows what the check made

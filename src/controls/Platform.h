@@ -44,6 +44,9 @@ class Platform {
   virtual void ShowException(const std::string& text) = 0;
   // The serial ports by COM name.
   virtual SerialPort& Serial() = 0;
+  // Which device the last failed open tried and why it failed (CP932); empty
+  // when the ports cannot tell.
+  virtual std::string SerialOpenFailure() { return {}; }
 };
 
 }  // namespace zecon

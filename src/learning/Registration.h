@@ -21,6 +21,18 @@ bool CodeFitsEntryLine(std::string_view code);
 std::optional<std::string> NewEntryLine(std::string_view buttonKey, std::string_view kind,
                                         std::string_view comment, std::string_view payload);
 
+// The entry line that registers to a button of a panel, as a press in
+// register-on-press mode makes it: spaces in the maker and the comment become
+// "_", an empty comment is "None", and a USER button needs a comment (its
+// caption). Refusal is the status-line message (CP932) when there is no line.
+struct TRegistration {
+  std::optional<std::string> Line;
+  std::string Maker, Comment;  // as the line holds them
+  std::string Refusal;
+};
+TRegistration RegistrationLine(std::string_view maker, std::string_view category, int number,
+                               std::string_view comment, std::string_view kind, std::string_view payload);
+
 // The captions of SettingData: the received data buffer holds a usable
 // signal, or it does not.
 const std::string& DataPresentCaption();  // "データ有"

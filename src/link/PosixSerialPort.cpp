@@ -1,13 +1,16 @@
 #include "link/PosixSerialPort.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 namespace zecon {
@@ -66,9 +69,44 @@ bool DsrOn(int fd) {
   return (lines & TIOCM_DSR) != 0;
 }
 
+// The group that owns the device: membership is what usually grants access
+// to a serial port (dialout, uucp).
+std::string DeviceGroup(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  struct group entry {};
+  struct group* found = nullptr;
+  char buffer[1024];
+  if (getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return {};
+  return found->gr_name;
+}
+
 int ClampToInt(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
 }  // namespace
+
+std::string OpenFailureReason(const TOpenFailure& failure, bool japanese) {
+  std::string reason;
+  if (failure.Device.empty()) {
+    reason = japanese ? "このポートに割り当てられたデバイスがありません" : "no device is assigned to this port";
+  } else if (failure.Error == EBUSY) {
+    reason = japanese ? "他のプログラムが使用中です" : "in use by another program";
+  } else if (failure.Error == ENOTTY) {
+    reason = japanese ? "シリアルポートではありません" : "not a serial port";
+  } else {
+    reason = std::strerror(failure.Error);
+  }
+  if (failure.Error == EACCES && !failure.Group.empty()) {
+    reason += japanese ? " (グループ " + failure.Group + " に使用権があります)"
+                       : " (the group " + failure.Group + " grants access)";
+  }
+  return reason;
+}
+
+std::string OpenFailureText(const TOpenFailure& failure, bool japanese) {
+  const std::string& device = failure.Device.empty() ? failure.ComName : failure.Device;
+  return device + ": " + OpenFailureReason(failure, japanese);
+}
 
 std::string DefaultDevicePath(const std::string& comName) {
   if (comName.size() == 4 && comName.compare(0, 3, "COM") == 0 && comName[3] >= '1' &&
@@ -97,11 +135,17 @@ PosixSerialPort::Port* PosixSerialPort::Find(std::int16_t handle) {
 
 std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   const std::string path = resolver_(name);
+  lastFailure_ = TOpenFailure{name, path, ENODEV, {}};
   if (path.empty()) return kNoSuchPort;
+  auto refuse = [this, &path](std::int16_t code, int error) {
+    lastFailure_.Error = error;
+    if (error == EACCES) lastFailure_.Group = DeviceGroup(path);
+    return code;
+  };
 
   std::size_t slot = 0;
   while (slot < ports_.size() && ports_[slot].fd >= 0) ++slot;
-  if (slot == ports_.size()) return kTooManyPorts;
+  if (slot == ports_.size()) return refuse(kTooManyPorts, EMFILE);
 
   // O_NONBLOCK: neither the open (waiting for carrier) nor any later read or
   // write may wait for the line.
@@ -109,41 +153,46 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   do {
     fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return OpenErrorFromErrno(errno);
+  if (fd < 0) {
+    const int error = errno;
+    return refuse(OpenErrorFromErrno(error), error);
+  }
 
   // Nothing is changed on the device until it is ours.
   Port& port = ports_[slot];
-  auto fail = [fd, &port](std::int16_t code) {
+  auto fail = [fd, &port, &refuse](std::int16_t code, int error) {
     close(fd);
     port.lock.Release();
-    return code;
+    return refuse(code, error);
   };
-  if (!isatty(fd)) return fail(kCannotSetUp);
+  if (!isatty(fd)) return fail(kCannotSetUp, ENOTTY);
   // Programs that keep out of each other's way only by lock files (the
   // serial terminal tools) would not be seen otherwise.
-  if (!port.lock.Acquire(path, lockFolders_)) return fail(kPortInUse);
+  if (!port.lock.Acquire(path, lockFolders_)) return fail(kPortInUse, EBUSY);
   // Root opens past TIOCEXCL, so the flock is what keeps two holders apart.
   // It is taken first: a refused port must not be left exclusive.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    return fail(errno == EWOULDBLOCK ? kPortInUse : kCannotSetUp);
+    const int error = errno;
+    return error == EWOULDBLOCK ? fail(kPortInUse, EBUSY) : fail(kCannotSetUp, error);
   }
   termios original{};
-  if (tcgetattr(fd, &original) != 0) return fail(kCannotSetUp);
+  if (tcgetattr(fd, &original) != 0) return fail(kCannotSetUp, errno);
   termios settings = original;
   MakeRaw(settings);
   // A port that cannot be set up is given back as it was found.
-  auto undo = [&](std::int16_t code) {
+  auto undo = [&](std::int16_t code, int error) {
     tcsetattr(fd, TCSANOW, &original);
-    return fail(code);
+    return fail(code, error);
   };
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) return undo(kCannotSetUp);
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) return undo(kCannotSetUp, errno);
   termios applied{};
-  if (tcgetattr(fd, &applied) != 0 || !SettingsTook(applied)) return undo(kCannotSetUp);
-  if (ioctl(fd, TIOCEXCL) != 0) return undo(kCannotSetUp);
+  if (tcgetattr(fd, &applied) != 0 || !SettingsTook(applied)) return undo(kCannotSetUp, EINVAL);
+  if (ioctl(fd, TIOCEXCL) != 0) return undo(kCannotSetUp, errno);
 
   port.fd = fd;
   port.pending.clear();
   port.sent = 0;
+  lastFailure_ = {};
   return static_cast<std::int16_t>(slot);
 }
 

@@ -19,6 +19,23 @@ namespace zecon {
 // /dev/ttyS4. Empty for any other name.
 std::string DefaultDevicePath(const std::string& comName);
 
+// Why the last OpenPort failed: the device it tried (empty when the name
+// means none) and the system's error number (EBUSY when another program
+// holds the device, ENOTTY when it is no terminal). For a refused permission,
+// the group that owns the device, which grants access to its members.
+struct TOpenFailure {
+  std::string ComName;
+  std::string Device;
+  int Error = 0;
+  std::string Group;
+};
+
+// Why, as UTF-8 text in Japanese for the window or in English:
+// "Permission denied (the group dialout grants access)".
+std::string OpenFailureReason(const TOpenFailure& failure, bool japanese);
+// The device and why: "/dev/ttyS0: Permission denied (...)".
+std::string OpenFailureText(const TOpenFailure& failure, bool japanese);
+
 // Not responsible for which device a name means (the resolver says) nor for
 // what the bytes mean; it only moves them, never waiting for the line.
 class PosixSerialPort : public SerialPort {
@@ -50,6 +67,9 @@ class PosixSerialPort : public SerialPort {
   int FlushPort(std::int16_t handle) override;
   int PortQueue(std::int16_t handle, int selector) override;
 
+  // Why the last OpenPort failed; Error is 0 after one that succeeded.
+  const TOpenFailure& LastOpenFailure() const { return lastFailure_; }
+
  private:
   struct Port {
     int fd = -1;
@@ -69,6 +89,7 @@ class PosixSerialPort : public SerialPort {
   Resolver resolver_;
   std::vector<std::string> lockFolders_;
   std::array<Port, kMaxPorts> ports_{};
+  TOpenFailure lastFailure_;
 };
 
 }  // namespace zecon

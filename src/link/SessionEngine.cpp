@@ -44,6 +44,7 @@ int SessionEngine::StartSession(std::string_view script) {
   portHandle_ = port_.OpenPort(name);
   if (portHandle_ < 0) {
     host_.ErrorOut(name + " open error!");
+    host_.PortOpenFailed();
     return -1;
   }
   script_.Set(script);

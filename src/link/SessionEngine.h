@@ -31,6 +31,8 @@ class SessionHost {
   // Whether a completed learned signal may become the working signal; false
   // leaves the received data buffer as it was (the host says why).
   virtual bool AcceptSignal(std::string_view signal) { return true; }
+  // The port could not be opened; ErrorOut has just said so.
+  virtual void PortOpenFailed() {}
 };
 
 // How far the running session is, for a progress display. Read from the

@@ -93,6 +93,27 @@ std::vector<RegistryWords> ReadRegistryLines(std::string_view bytes) {
 
 // ---- Writer ------------------------------------------------------------------
 
+std::optional<std::string> LoadedEntryLine(const RegistryWords& w, SignalTable& signals, bool& tableFull) {
+  tableFull = false;
+  // Built as the old short strings were: everything past 255 bytes is cut.
+  std::string line = w[0] + " " + w[1] + " " + w[2] + " " + w[3] + " " + w[4] + " ";
+  // Cut within its first five words, the line would no longer be an entry
+  // of six words, and would be lost at the next save and reload.
+  if (line.size() >= kTextLimit) return std::nullopt;
+  if (w[3] == kCode) return Cut(line + w[5]);
+  if (w[3] != kData) return std::nullopt;
+  if (signals.SlotCount() >= SignalTable::kSlots) {
+    tableFull = true;
+    return std::nullopt;
+  }
+  // The slot number is never cut: cut, it would name another entry's
+  // slot. It is new on every load and may have more digits than the one
+  // the line had when it was saved, so the line keeps it whole even where
+  // that makes it a byte or two longer than 255: every line a save writes
+  // reads back.
+  return line + DecimalText(signals.Append(w[5]));
+}
+
 std::string BuildRegistryFile(const std::vector<std::string>& lines, const SignalTable& signals) {
   std::string out;
   std::size_t estimate = 0;

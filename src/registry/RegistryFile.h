@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,13 @@ class RegistryLineReader {
 
 // All six-word lines of a whole file's bytes.
 std::vector<RegistryWords> ReadRegistryLines(std::string_view bytes);
+
+// The entry line a loaded line becomes: the five words and a CODE line's code
+// cut as the old short strings were, a DATA line's signal stored in a new slot
+// of `signals` and named by its number. nullopt for a line that is skipped (a
+// kind that is neither CODE nor DATA, or five words that fill 255 bytes) and
+// for a DATA line when the table is full; `tableFull` then says so.
+std::optional<std::string> LoadedEntryLine(const RegistryWords& words, SignalTable& signals, bool& tableFull);
 
 // The file bytes for the entry lines, in order, each ended by CR LF: a DATA
 // line (word 4) as words 1 to 5, each followed by a space, then the signal

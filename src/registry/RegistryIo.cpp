@@ -73,8 +73,6 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   };
 
   RegistryLineReader reader([&](const RegistryWords& w) {
-    // Built as the old short strings were: everything past 255 bytes is cut.
-    std::string line = w[0] + " " + w[1] + " " + w[2] + " ";
     // Before the kind is looked at: a line skipped below still lists its maker.
     if (w[2] != "99") {
       const std::string maker = Cut(w[0]);
@@ -84,24 +82,13 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
         (list == &ComboTv ? tvMakers : list == &ComboVtr ? vtrMakers : userMakers).Add(maker);
       }
     }
-    line += w[3] + " " + w[4] + " ";
-    // Cut within its first five words, the line would no longer be an entry
-    // of six words, and would be lost at the next save and reload.
-    if (line.size() >= kTextLimit) return;
-    if (w[3] == kCode) {
-      lines.push_back(Cut(line + w[5]));
-    } else if (w[3] == kData) {
-      if (Signals.SlotCount() >= SignalTable::kSlots) {
-        Plat.MessageBox(Sjis("登録数オーバーしています"), Sjis("エラー"), TMsgButtons::Ok);
-        return;
-      }
-      // The slot number is never cut: cut, it would name another entry's
-      // slot. It is new on every load and may have more digits than the one
-      // the line had when it was saved, so the line keeps it whole even where
-      // that makes it a byte or two longer than 255: every line a save writes
-      // reads back.
-      lines.push_back(line + DecimalText(Signals.Append(w[5])));
+    bool tableFull = false;
+    std::optional<std::string> entry = LoadedEntryLine(w, Signals, tableFull);
+    if (tableFull) {
+      Plat.MessageBox(Sjis("登録数オーバーしています"), Sjis("エラー"), TMsgButtons::Ok);
+      return;
     }
+    if (entry) lines.push_back(std::move(*entry));
   });
 
   try {

@@ -18,24 +18,22 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
     return;
   }
   RegisterMode = 0;
-  MakerBox.SetText(SpacesToUnderscores(MakerBox.Text()));
-  const std::string key = ButtonKey(MakerBox.Text(), category, number);
-  Comment.SetText(SpacesToUnderscores(Comment.Text()));
-  if (Comment.Text().empty()) Comment.SetText("None");
-
   const bool isCode = SettingId.ItemIndex() != 0;
   // Probed with the longest slot number before a slot is taken.
-  std::optional<std::string> line =
-      isCode ? NewEntryLine(key, kCode, Comment.Text(), SettingCode.Text())
-             : NewEntryLine(key, kData, Comment.Text(), DecimalText(SignalTable::kSlots - 1));
+  TRegistration entry =
+      RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), isCode ? kCode : kData,
+                       isCode ? SettingCode.Text() : DecimalText(SignalTable::kSlots - 1));
+  MakerBox.SetText(entry.Maker);
+  Comment.SetText(entry.Comment);
+  std::optional<std::string> line = entry.Line;
   if (!line) {
-    ErrorOut(Sjis("メーカー名かコメントが長すぎます"));
+    ErrorOut(entry.Refusal);
     return;
   }
   if (!isCode) {
     const int slot = StoreSignalText(Engine.ReceivedData.Str());
     if (slot < 0) return;
-    line = NewEntryLine(key, kData, Comment.Text(), DecimalText(slot));
+    line = RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), kData, DecimalText(slot)).Line;
   }
   ListBox.Add(*line);
   RefreshTotal();

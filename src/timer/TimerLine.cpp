@@ -5,6 +5,7 @@
 #include "device/CodeComment.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
+#include "timer/DayWords.h"
 
 namespace zecon {
 namespace {
@@ -24,6 +25,18 @@ std::optional<std::string> StartTimeRefusal(const std::string& text) {
   if (hhmm < 0 || hhmm / 100 > 23 || hhmm % 100 > 59 || !IsDigit(digits[0]))
     return Sjis("時間の入力に誤りがあります");
   return std::nullopt;
+}
+
+std::optional<std::string> TimerLineRefusal(const std::string& line) {
+  if (auto refusal = StartTimeRefusal(line.substr(0, 5))) return refusal;
+  const std::string_view rest = std::string_view(line).substr(5);
+  const bool codeKey = rest.size() >= 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
+                       (rest.substr(3, 3) == "ROM" || rest.substr(3, 3) == "RAM") && rest[6] == ' ';
+  if (!codeKey) return Sjis("コードの指定に誤りがあります(00ROM/00RAM)");
+  const std::string day(rest.substr(7));
+  for (std::string_view word : kDayWords)
+    if (day == Sjis(word)) return std::nullopt;
+  return Sjis("曜日の指定に誤りがあります");
 }
 
 std::optional<std::string> CodeKeyOfCode(std::string_view code) {

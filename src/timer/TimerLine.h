@@ -15,6 +15,12 @@ inline constexpr int kTimerLineLimit = 60;
 // the status-line message (CP932) that refuses it.
 std::optional<std::string> StartTimeRefusal(const std::string& text);
 
+// nullopt when the line is a timer line as the list holds them: a start time
+// that StartTimeRefusal accepts, a space, a code key (two digits and "ROM" or
+// "RAM"), a space and one of the 19 day words; else the message (CP932),
+// StartTimeRefusal's for a bad start time.
+std::optional<std::string> TimerLineRefusal(const std::string& line);
+
 // The code key of a unit code: "05*" -> "05ROM", "12#" -> "12RAM"; nullopt for
 // anything but two digits and "*" or "#".
 std::optional<std::string> CodeKeyOfCode(std::string_view code);

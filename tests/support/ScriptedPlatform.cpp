@@ -1,5 +1,6 @@
 #include "support/ScriptedPlatform.h"
 
+#include "link/PosixSerialPort.h"
 #include "text/Cp932.h"
 
 namespace zecon::test {
@@ -14,6 +15,12 @@ TMsgAnswer ScriptedPlatform::MessageBox(const std::string& text, const std::stri
     return a;
   }
   return buttons == TMsgButtons::YesNo ? TMsgAnswer::Yes : TMsgAnswer::Ok;
+}
+
+std::string ScriptedPlatform::SerialOpenFailure() {
+  auto* real = dynamic_cast<PosixSerialPort*>(serialOverride);
+  if (real == nullptr || real->LastOpenFailure().Error == 0) return {};
+  return Sjis(OpenFailureText(real->LastOpenFailure(), true));
 }
 
 namespace {

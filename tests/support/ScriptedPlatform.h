@@ -31,6 +31,8 @@ class ScriptedPlatform : public Platform {
   void ShowAbout() override { ++aboutShown; }
   void ShowException(const std::string& text) override;
   SerialPort& Serial() override { return serialOverride ? *serialOverride : port; }
+  // What the real port says of its last failed open, as the view's platform does.
+  std::string SerialOpenFailure() override;
 
   // Answers, taken in order; when a queue is empty a box answers with its
   // first button (OK / Yes) and a dialog is cancelled.

@@ -1,0 +1,27 @@
+// Any bytes as the lines of a timer file (split at line feeds), through the
+// check each line of "zecon-cli timer put" passes: an accepted line is a
+// timer line whose header and item the timer text builds in full.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "timer/TimerLine.h"
+#include "timer/TimerText.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (;;) {
+    const std::size_t end = bytes.find('\n');
+    const std::string line(bytes.substr(0, end));
+    if (!zecon::TimerLineRefusal(line)) {
+      if (line.size() < 13 || line[2] != ':' || line[5] != ' ' || line[11] != ' ') __builtin_trap();
+      const std::string header = zecon::TimeHeader(line);
+      const std::string item = zecon::CodeItem(line);
+      if (header.size() != 6 && header.size() != 8) __builtin_trap();
+      if (item.size() != 4 || (item[3] != '*' && item[3] != '#')) __builtin_trap();
+    }
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return 0;
+}

@@ -1,0 +1,46 @@
+#include "remote/ButtonEntry.h"
+
+#include "controls/Errors.h"
+#include "learning/LearningTexts.h"
+#include "link/Commands.h"
+#include "registry/SignalRegistry.h"
+#include "registry/SignalTable.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+
+std::optional<std::size_t> FindButtonEntry(const std::vector<std::string>& lines, std::string_view buttonKey,
+                                           bool dataFirst) {
+  std::size_t candidate = 0;
+  while (candidate < lines.size() && !StartsWith(lines[candidate], buttonKey)) ++candidate;
+  if (candidate == lines.size()) return std::nullopt;
+  // CODE lines sort before DATA lines of one key: "DATA" first takes the next one.
+  if (dataFirst && candidate + 1 < lines.size() && StartsWith(lines[candidate + 1], buttonKey)) ++candidate;
+  return candidate;
+}
+
+TButtonSend ButtonSendOf(std::string_view line, const SignalTable& signals, std::size_t sendCapacity) {
+  TButtonSend send;
+  std::vector<std::string_view> words = SplitAtSpaces(line);
+  std::string_view kind = words.size() > 3 ? words[3] : std::string_view();
+  std::string payload(words.size() > 5 ? words[5] : std::string_view());
+  if (kind == kCode) {
+    send.IsCode = true;
+    send.Text = payload;
+    send.Script = script::kSendCode;
+  } else if (kind == kData) {
+    std::string_view signal = signals.Text(StrToInt(payload));
+    // A signal from a hand-made file may be longer than the send text holds;
+    // cut, it would reach the unit without its closing "99#".
+    if (command::kSendPrefix.size() + signal.size() + command::kSendSuffix.size() > sendCapacity) {
+      send.Refusal = Sjis("送信データが長すぎます");
+      return send;
+    }
+    send.Text = SignalSendText(signal);
+    send.Script = script::kSendData;
+  }
+  return send;
+}
+
+}  // namespace zecon

@@ -1,0 +1,203 @@
+// Command lines with their exit status and output, over a port that never
+// answers: every refusal is reported with its reason before anything goes to
+// the unit, a silent unit ends in status 3, a port that does not open in 2.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRun.h"
+#include "CliSession.h"
+#include "support/FakeSerialPort.h"
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+struct Row {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* err;        // part of standard error ("" for none expected)
+  const char* out = "";   // part of standard output
+  bool wire = false;      // something went to the unit
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class CliFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run.env.Port = &port;
+    test::WriteBytes(dir.File("ZeCon.ini"), "[Com]\r\nFile=" + dir.File("reg.txt") + "\r\n");
+    test::WriteBytes(dir.File("reg.txt"),
+                     "SONY TV2 1 CODE Power 10*\r\n"
+                     "SONY TV2 2 DATA Vol 2010FF\r\n"
+                     "SONY TV2 3 DATA Long " + std::string(1200, 'A') + "\r\n");
+    test::WriteBytes(dir.File("timer-bad.txt"), "07:30 10ROM 毎日\n24:00 11ROM 毎日\n");
+    test::WriteBytes(dir.File("timer-code.txt"), "07:30 10ROM 毎日\r\n07:31 1xROM 毎日\r\n");
+    test::WriteBytes(dir.File("timer-day.txt"), "07:30 10ROM 毎年\n");
+    test::WriteBytes(dir.File("timer-sjis.txt"), "07:30 10ROM 毎日\n07:30 10ROM " + Sjis("毎日") + "\n");
+    std::string many;
+    for (int i = 0; i < 61; ++i) many += "07:30 10ROM 毎日\n";
+    test::WriteBytes(dir.File("timer-61.txt"), many);
+  }
+
+  // The placeholders of a row: @ is the temporary folder.
+  std::vector<std::string> Args(const Row& row) {
+    std::vector<std::string> args = {"--config", dir.File("ZeCon.ini")};
+    for (std::string a : row.args) {
+      if (!a.empty() && a[0] == '@') a = dir.File(a.substr(1));
+      args.push_back(a);
+    }
+    return args;
+  }
+
+  test::TempDir dir;
+  test::FakeSerialPort port;
+  test::CliRun run;
+};
+
+class CommandLine : public CliFixture, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(CommandLine, ExitStatusAndMessage) {
+  const Row& row = GetParam();
+  test::CliResult r = run(Args(row));
+  EXPECT_EQ(r.status, row.status) << r.err;
+  EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find(row.out), std::string::npos) << r.out;
+  if (!row.wire) EXPECT_EQ(port.written, "") << "nothing goes to the unit";
+  if (row.status != 0 && std::string(row.err).empty()) EXPECT_EQ(r.err, "");
+}
+
+const Row kRows[] = {
+    {"Version", {"--version"}, 0, "", "zecon-cli 2.21"},
+    {"HelpOfASubcommand", {"set", "--help"}, 0, "", "date|time|adjust|password|answer|wait|ratio"},
+    {"NoSubcommand", {}, 1, "A subcommand is required"},
+    {"UnknownSubcommand", {"frobnicate"}, 1, "frobnicate"},
+    {"SetterNameUnknown", {"set", "colour", "1"}, 1, "colour"},
+    {"SendWithoutButtonOrCode", {"send"}, 1, "give either MAKER CATEGORY NUMBER or --code CODE"},
+    {"SendCodeMalformed", {"send", "--code", "123"}, 1, "a code is two digits and * or #"},
+    {"SendCategoryUnknown", {"send", "SONY", "TV3", "1"}, 1, "the category is one of"},
+    {"SendNumberNotANumber", {"send", "SONY", "TV2", "x"}, 1, "the button number is an integer"},
+    {"SendMakerTooLong", {"send", "ABCDEFGHIJK", "TV2", "1"}, 1, "at most 10 bytes"},
+    {"SendButtonNotRegistered", {"send", "SONY", "TV2", "4"}, 1, "no send data is registered"},
+    {"SendMakerCaseCounts", {"send", "sony", "TV2", "1"}, 1, "no send data is registered"},
+    {"SendSignalTooLong", {"send", "SONY", "TV2", "3"}, 1, "too long to send"},
+    {"SendRegistryMissing", {"send", "SONY", "TV2", "1", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
+    {"SendRegistryIsAFolder", {"send", "SONY", "TV2", "1", "--registry", "@"}, 4, "could not be read: Is a directory"},
+    {"PortNameUnknown", {"info", "--port", "COM9"}, 1, "COM1 to COM5 or a device path"},
+    {"SetDateMalformed", {"set", "date", "1996/5/12"}, 1, "the date is wrongly given"},
+    {"SetTimeMalformed", {"set", "time", "7:05:33"}, 1, "the time is wrongly given"},
+    {"SetAdjustOutOfForm", {"set", "adjust", "10.5"}, 1, "from -9.9 to +9.9"},
+    {"SetPasswordThreeDigits", {"set", "password", "123"}, 1, "enter four digits"},
+    {"SetAnswerEmpty", {"set", "answer", ""}, 1, "'' is not an integer"},
+    {"SetAnswerOutOfRange", {"set", "answer", "20"}, 1, "enter 01 to 19"},
+    {"SetWaitOutOfRange", {"set", "wait", "1.0"}, 1, "enter 0.1 to 0.9"},
+    {"TransferMemoryNotANumber", {"transfer", "--memory", "1a", "--signal", "2010FF"}, 1, "destination memory"},
+    {"TransferNotASignal", {"transfer", "--memory", "7", "--signal", "20g0FF"}, 1, "is not a signal text"},
+    {"TransferCodeEntry", {"transfer", "--memory", "7", "SONY", "TV2", "1"}, 1, "no data to transfer"},
+    {"TransferNothingGiven", {"transfer", "--memory", "7"}, 1, "no data to transfer"},
+    {"LearnCorrectionEmpty", {"learn", "--correct", ""}, 1, "'' is not an integer"},
+    {"LearnUserWithoutComment", {"learn", "--register", "SONY", "USER", "1"}, 1, "needs a comment"},
+    {"LearnCommentTooLong", {"learn", "--register", "SONY", "TV2", "1", "--comment", std::string(41, 'c')}, 1, "at most 40 bytes"},
+    {"TimerPutBadTime", {"timer", "put", "@timer-bad.txt"}, 1, "line 2: the time is wrong"},
+    {"TimerPutBadCode", {"timer", "put", "@timer-code.txt"}, 1, "line 2: the code is wrong"},
+    {"TimerPutBadDay", {"timer", "put", "@timer-day.txt"}, 1, "line 1: the day word is wrong"},
+    {"TimerPutShiftJisFile", {"timer", "put", "@timer-sjis.txt"}, 1, "line 2: not UTF-8 text"},
+    {"TimerPutSixtyOne", {"timer", "put", "@timer-61.txt"}, 1, "at most 60 timer lines"},
+    {"TimerPutMissingFile", {"timer", "put", "@none.txt"}, 4, "none.txt could not be read"},
+    {"SilentUnitInfo", {"info"}, 3, "did not answer", "", true},
+    {"SilentUnitSend", {"send", "SONY", "TV2", "1"}, 3, "did not answer", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandLine, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliFixture, MessagesFollowTheJapaneseLocaleWithTheWindowsTexts) {
+  run.env.Lang = cli::Language::Japanese;
+  test::CliResult r = run(Args({"", {"set", "date", "96/05/12"}, 1, ""}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zecon-cli: 日付指定に誤りがあります\n");
+  r = run(Args({"", {"timer", "put", "@timer-bad.txt"}, 1, ""}));
+  EXPECT_EQ(r.err, "zecon-cli: 2行目: 時間の入力に誤りがあります\n");
+}
+
+TEST_F(CliFixture, ThePortThatDoesNotOpenGivesStatusTwo) {
+  port.openResults["COM1"] = -1;
+  test::CliResult r = run(Args({"", {"info"}, 0, ""}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zecon-cli: COM1 open error!\n");
+}
+
+TEST_F(CliFixture, TheSilentUnitIsAskedForFiftyTicksThenThePortIsClosed) {
+  test::CliResult r = run(Args({"", {"send", "--code", "12*"}, 0, ""}));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(port.written.substr(0, 2), "QQ");
+  EXPECT_FALSE(port.isOpen);
+  EXPECT_EQ(port.closeCount, 1);
+}
+
+TEST_F(CliFixture, AnInterruptEndsTheExchangeAtTheNextTickWithThePortClosed) {
+  int ticks = 0;
+  run.env.Ticks = [&] {
+    return std::function<void()>([&] {
+      if (++ticks == 3) cli::gInterrupted = 1;
+    });
+  };
+  test::CliResult r = run(Args({"", {"info"}, 0, ""}));
+  cli::gInterrupted = 0;
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.err, "zecon-cli: interrupted\n");
+  EXPECT_EQ(port.written, "QQQ") << "no tick runs after the interrupt";
+  EXPECT_FALSE(port.isOpen);
+}
+
+TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {
+  // The table is reached through Say: a Japanese text that it holds gives an
+  // English one without Japanese in it, with as many "{}" as the original.
+  for (const char* japanese : {"{}行目: {}", "{} を開けません: {}", "{} の代わりに {} を送信しました",
+                               "日付指定に誤りがあります", "RS232C通信でタイムアウトが発生しました"}) {
+    const std::string english = cli::Say(cli::Language::English, japanese);
+    EXPECT_NE(english, japanese);
+    auto count = [](const std::string& s) {
+      std::size_t n = 0;
+      for (std::size_t at = s.find("{}"); at != std::string::npos; at = s.find("{}", at + 2)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(english), count(japanese)) << japanese;
+    for (unsigned char c : english) EXPECT_LT(c, 0x80) << english;
+  }
+  EXPECT_EQ(cli::SayCp932(cli::Language::English, Sjis("データが異常です")), "the data is abnormal");
+  EXPECT_EQ(cli::Say(cli::Language::English, "{}行目: {}", {"3", "x"}), "line 3: x");
+  EXPECT_EQ(cli::Say(cli::Language::Japanese, "{}行目: {}", {"3", "x"}), "3行目: x");
+}
+
+TEST(Messages, TheLocaleChoosesTheLanguage) {
+  struct Case {
+    const char *all, *messages, *lang;
+    cli::Language expected;
+  } cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", cli::Language::Japanese},
+      {nullptr, nullptr, "en_GB.UTF-8", cli::Language::English},
+      {nullptr, "ja_JP.UTF-8", "C", cli::Language::Japanese},
+      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", cli::Language::English},
+      {"", "", "", cli::Language::English},
+  };
+  for (const Case& c : cases) {
+    auto put = [](const char* name, const char* value) {
+      if (value) setenv(name, value, 1); else unsetenv(name);
+    };
+    put("LC_ALL", c.all);
+    put("LC_MESSAGES", c.messages);
+    put("LANG", c.lang);
+    EXPECT_EQ(cli::LanguageFromEnvironment(), c.expected) << (c.lang ? c.lang : "");
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  unsetenv("LANG");
+}
+
+}  // namespace
+}  // namespace zecon

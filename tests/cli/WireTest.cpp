@@ -1,0 +1,319 @@
+// What zecon-cli puts on the wire is what the window sends for the same
+// action: the window's handlers run headless against one simulated unit, the
+// command line against another, and the command entries of the two units'
+// logs are compared. Over real pseudo-terminals, ticked every 100 ms.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRun.h"
+#include "CliSession.h"
+#include "link/PosixSerialPort.h"
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "support/SimProcess.h"
+#include "support/Unprivileged.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+using nlohmann::json;
+
+// The "cmd" of every command entry of a simulated unit's log, in order.
+std::vector<std::string> Commands(const std::string& logPath) {
+  std::vector<std::string> commands;
+  std::istringstream log(test::ReadBytes(logPath));
+  for (std::string line; std::getline(log, line);) {
+    json entry = json::parse(line, nullptr, false);
+    if (entry.is_object() && entry.contains("cmd")) commands.push_back(entry["cmd"].get<std::string>());
+  }
+  return commands;
+}
+
+const char* const kSignal = "2010FE01F4FF";
+
+class WireFixture : public test::FormTest {
+ public:
+  void SetUp() override {
+    windowSim = std::make_unique<test::SimProcess>(
+        std::vector<std::string>{"--no-pace", "--log", dir.File("window.log")});
+    cliSim = std::make_unique<test::SimProcess>(
+        std::vector<std::string>{"--no-pace", "--log", dir.File("cli.log")});
+    ASSERT_TRUE(windowSim->Running()) << windowSim->Error();
+    ASSERT_TRUE(cliSim->Running()) << cliSim->Error();
+    const std::string path = windowSim->TerminalPath();
+    serial = std::make_unique<PosixSerialPort>([path](const std::string&) { return path; });
+    platform.serialOverride = serial.get();
+    // The engine takes its port when the form is made.
+    form = std::make_unique<TZeControll>(platform, profile);
+    test::WriteBytes(dir.File("reg.txt"), std::string("SONY TV2 1 CODE Power 10*\r\n") +
+                                              "SONY TV2 2 CODE Up 11*\r\n" + "SONY TV2 2 DATA Vol " +
+                                              kSignal + "\r\n" + "SONY TV2 4 CODE Mute 12*\r\n");
+    form->GetParam();
+    form->ReadRegistry(dir.File("reg.txt"));
+    form->ComboTv.SetText("SONY");
+    cli.env.Ticks = cli::CliSession::RealTicks;
+  }
+
+  // A click, then the window's 100 ms ticks until its session has ended.
+  void Click(const std::function<void()>& handler) {
+    form->Dispatch(handler);
+    auto next = std::chrono::steady_clock::now();
+    for (int ticks = 0; form->Timer.Enabled() && ticks < 200; ++ticks) {
+      next = std::max(next, std::chrono::steady_clock::now()) + std::chrono::milliseconds(100);
+      std::this_thread::sleep_until(next);
+      form->Dispatch([&] { form->TimerInt(); });
+    }
+    ASSERT_FALSE(form->Timer.Enabled()) << "the session never ended";
+  }
+
+  std::string File(const std::string& name) const { return dir.File(name); }
+
+  test::CliResult Cli(std::vector<std::string> args) {
+    std::vector<std::string> all = {"--config", profile.Path(), "--registry", dir.File("reg.txt"),
+                                    "--port", cliSim->TerminalPath()};
+    // "@" names a file of the temporary folder.
+    for (std::string& a : args)
+      if (!a.empty() && a[0] == '@') a = dir.File(a.substr(1));
+    all.insert(all.end(), args.begin(), args.end());
+    return cli(all);
+  }
+
+  std::unique_ptr<test::SimProcess> windowSim, cliSim;
+  std::unique_ptr<PosixSerialPort> serial;
+  test::CliRun cli;
+};
+
+struct WireRow {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(WireFixture&, TZeControll&)> window;
+};
+
+void PrintTo(const WireRow& row, std::ostream* os) { *os << row.name; }
+
+class Wire : public WireFixture, public ::testing::WithParamInterface<WireRow> {};
+
+TEST_P(Wire, TheCommandLineSendsWhatTheWindowSends) {
+  const WireRow& row = GetParam();
+  row.window(*this, *form);
+  const test::CliResult r = Cli(row.args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> window = Commands(dir.File("window.log"));
+  ASSERT_FALSE(window.empty()) << "the window sent nothing; status: " << Status();
+  EXPECT_EQ(Commands(dir.File("cli.log")), window);
+}
+
+// The window's side of a row: the edits set, then the clicks, each run to its end.
+auto Setter(TEdit TZeControll::*edit, void (TZeControll::*click)(), const char* text) {
+  return [=](WireFixture& f, TZeControll& form) {
+    (form.*edit).SetText(text);
+    f.Click([&] { (form.*click)(); });
+  };
+}
+
+const std::vector<std::string> kTimerLines = {"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜", "07:30 11ROM 毎週日曜",
+                                              "07:30 12ROM 月～金", "21:00 05RAM 当日"};
+
+const WireRow kWireRows[] = {
+    {"Info", {"info"}, [](WireFixture& f, TZeControll& form) { f.Click([&] { form.GetSysClick(&form.GetSys); }); }},
+    {"TimerGet", {"timer", "get"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.GetSysClick(&form.GetSysTimer); }); }},
+    {"SendCodeButton", {"send", "SONY", "TV2", "1"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
+    {"SendDataButtonFirst", {"send", "SONY", "TV2", "2", "--first", "data"},
+     [](WireFixture& f, TZeControll& form) {
+       form.FirstSend.SetItemIndex(0);
+       f.Click([&] { form.TvClick(&form.VolUp); });
+     }},
+    {"SendCode", {"send", "--code", "12*"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.Mute); }); }},
+    {"Learn", {"learn"},
+     [](WireFixture& f, TZeControll& form) {
+       f.Click([&] { form.LearnClick(); });
+       f.Click([&] { form.DataRecClick(); });
+     }},
+    {"TransferFromRegistry", {"transfer", "--memory", "7", "SONY", "TV2", "2"},
+     [](WireFixture& f, TZeControll& form) {
+       const auto& items = form.ListBox.Items();
+       const auto at = std::find_if(items.begin(), items.end(),
+                                    [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
+       form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
+       form.DataDisp();
+       form.TransNum.SetText("7");
+       f.Click([&] { form.TransDataClick(); });
+     }},
+    {"TransferSignal", {"transfer", "--memory", "12", "--signal", kSignal},
+     [](WireFixture& f, TZeControll& form) {
+       const auto& items = form.ListBox.Items();
+       const auto at = std::find_if(items.begin(), items.end(),
+                                    [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
+       form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
+       form.DataDisp();
+       form.TransNum.SetText("12");
+       f.Click([&] { form.TransDataClick(); });
+     }},
+    {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12")},
+    {"SetTime", {"set", "time", "21:05:33"}, Setter(&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33")},
+    {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5")},
+    {"SetPasswordFallback", {"set", "password", "abcd"},
+     Setter(&TZeControll::PassWord, &TZeControll::PassWordSetClick, "abcd")},
+    {"SetAnswer", {"set", "answer", "8"}, Setter(&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8")},
+    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "abc")},
+    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TZeControll::Ratio, &TZeControll::RatioSetClick, "x")},
+    {"TimerPut", {"timer", "put", "@timer.txt"},
+     [](WireFixture& f, TZeControll& form) {
+       std::string file;
+       for (const std::string& line : kTimerLines) {
+         form.ListTimer.Add(Sjis(line));
+         file += line + "\n";
+       }
+       test::WriteBytes(f.File("timer.txt"), file);
+       f.Click([&] { form.TimerSendClick(); });
+     }},
+    {"TimerClear", {"timer", "clear"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TimerSendClick(); }); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, Wire, ::testing::ValuesIn(kWireRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WireFixture, ClockFromThePcSendsWhatTheMenuCommandAndTheTwoSettersSend) {
+  const auto moment = std::chrono::system_clock::from_time_t(1700000000);
+  form->PcClock = [=] { return moment; };
+  form->Dispatch([&] { form->KP1Click(); });
+  Click([&] { form->DateSetClick(); });
+  Click([&] { form->TimeSetClick(); });
+  cli.env.Now = [=] { return moment; };
+  const test::CliResult r = Cli({"clock", "--from-pc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Commands(dir.File("window.log")).size(), 2u);
+  EXPECT_EQ(Commands(dir.File("cli.log")), Commands(dir.File("window.log")));
+}
+
+TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
+  // The window: learn, receive, apply +3, register to TV2 3 by a press, save.
+  Click([&] { form->LearnClick(); });
+  Click([&] { form->DataRecClick(); });
+  form->Hosei.SetText("3");
+  form->Dispatch([&] { form->HoseiSetClick(); });
+  const std::string corrected = form->Engine.ReceivedData.Str();
+  form->SettingId.SetItemIndex(0);
+  form->MakerBox.SetText("SONY");
+  form->Comment.SetText("Vol down");
+  form->Dispatch([&] { form->SettingClick(); });
+  form->Dispatch([&] { form->TvClick(&form->VolDown); });
+  form->Dispatch([&] { form->WriteRegistry(dir.File("window-reg.txt")); });
+
+  const test::CliResult r =
+      Cli({"learn", "--correct", "3", "--register", "SONY", "TV2", "3", "--comment", "Vol down", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Commands(dir.File("cli.log")), Commands(dir.File("window.log")));
+  const json out = json::parse(r.out);
+  EXPECT_EQ(out["signal"], corrected);
+  EXPECT_EQ(out["registered"], "SONY TV2 3 DATA Vol_down 1");
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), test::ReadBytes(dir.File("window-reg.txt")));
+}
+
+TEST_F(WireFixture, APortTheWindowHoldsGivesStatusTwoAtOnce) {
+  PosixSerialPort window([path = cliSim->TerminalPath()](const std::string&) { return path; });
+  const std::int16_t held = window.OpenPort("COM1");
+  ASSERT_GE(held, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const test::CliResult r = Cli({"info"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "no waiting for the port";
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zecon-cli: " + cliSim->TerminalPath() + " could not be opened: in use by another program\n");
+  window.ClosePort(held);
+  EXPECT_EQ(Cli({"info"}).status, 0) << "free again";
+}
+
+TEST_F(WireFixture, PortFailuresNameTheDeviceAndTheSystemsReason) {
+  test::CliResult r = cli({"--config", profile.Path(), "info", "--port", dir.File("no-such-tty")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zecon-cli: " + dir.File("no-such-tty") + " could not be opened: No such file or directory\n");
+
+  test::WriteBytes(profile.Path(), "[Ports]\r\nCOM3=" + dir.File("ZeCon.ini") + "\r\n");
+  r = cli({"--config", profile.Path(), "info", "--port", "COM3"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zecon-cli: COM3 (" + profile.Path() + ") could not be opened: not a serial port\n");
+
+  // A terminal of another user's group: the group that grants access is named.
+  const std::string tty = cliSim->TerminalPath();
+  ASSERT_TRUE(test::RunUnprivileged([&] {
+    test::CliRun child;
+    const test::CliResult c = child({"--config", "/nonexistent/ZeCon.ini", "info", "--port", tty});
+    return c.status == 2 && c.err.find("Permission denied (the group ") != std::string::npos &&
+           c.err.find(" grants access)") != std::string::npos;
+  }));
+}
+
+TEST_F(WireFixture, PortsListsTheDevicesWhetherInUseAndTheComMapping) {
+  const std::string tty = cliSim->TerminalPath();
+  test::WriteBytes(profile.Path(), "[Ports]\r\nCOM3=" + tty + "\r\n");
+  cli.env.Devices = [tty] {
+    return std::vector<cli::TSerialDevice>{{tty, "FTDI", "FT232R USB UART", "A600ABCD"}};
+  };
+  auto ports = [&] {
+    const test::CliResult r = cli({"--config", profile.Path(), "ports", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(r.out);
+  };
+  json free = ports();
+  EXPECT_EQ(free["devices"][0],
+            json({{"path", tty}, {"vendor", "FTDI"}, {"model", "FT232R USB UART"}, {"serial", "A600ABCD"},
+                  {"state", "free"}}));
+  EXPECT_EQ(free["ports"][2], json({{"name", "COM3"}, {"path", tty}, {"state", "free"}}));
+  EXPECT_EQ(free["ports"][0]["path"], "/dev/ttyS0");
+
+  PosixSerialPort window([tty](const std::string&) { return tty; });
+  const std::int16_t held = window.OpenPort("COM1");
+  ASSERT_GE(held, 0);
+  json busy = ports();
+  EXPECT_EQ(busy["devices"][0]["state"], "in use");
+  EXPECT_EQ(busy["ports"][2]["state"], "in use");
+  window.ClosePort(held);
+
+  const test::CliResult text = cli({"--config", profile.Path(), "ports"});
+  EXPECT_NE(text.out.find("COM3\t" + tty + "\tfree\n"), std::string::npos) << text.out;
+}
+
+TEST_F(WireFixture, AFileThatCannotBeWrittenAfterTheExchangeLosesNothingItRead) {
+  // The learned signal still reaches standard output; the status says the file failed.
+  const std::vector<std::string> at = {"--config", profile.Path(), "--port", cliSim->TerminalPath()};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), at.begin(), at.end());
+    return args;
+  };
+  test::CliResult r = cli(with({"learn", "--register", "SONY", "TV2", "3", "--registry", dir.File("gone/reg.txt")}));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out.size(), std::string(r.out).find('\n') + 1);
+  EXPECT_GT(r.out.size(), 8u);
+  EXPECT_NE(r.err.find("file input/output error: cannot write the file (" + dir.File("gone/reg.txt")),
+            std::string::npos)
+      << r.err;
+  r = cli(with({"timer", "get", dir.File("gone/timer.txt")}));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")).find("SONY TV2 3"), std::string::npos) << "the registry is untouched";
+}
+
+TEST(SerialDevices, TheRealUdevTreeListsDeviceNodesInOrder) {
+  const std::vector<cli::TSerialDevice> devices = cli::SerialDevices();
+  for (const cli::TSerialDevice& d : devices) EXPECT_EQ(d.Path.rfind("/dev/", 0), 0u) << d.Path;
+  EXPECT_TRUE(std::is_sorted(devices.begin(), devices.end(),
+                             [](const auto& a, const auto& b) { return a.Path < b.Path; }));
+}
+
+}  // namespace
+}  // namespace zecon

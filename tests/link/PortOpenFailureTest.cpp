@@ -1,0 +1,96 @@
+// Why a port did not open: the device tried and the system's reason, as the
+// command line reports it and as the window's status line hint shows it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "link/PosixSerialPort.h"
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "support/Pty.h"
+
+namespace zecon {
+namespace {
+
+TEST(OpenFailureText, NamesTheDeviceAndTheReasonInEitherLanguage) {
+  struct Case {
+    TOpenFailure failure;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {{"COM1", "/dev/ttyUSB0", EACCES, "dialout"},
+       "/dev/ttyUSB0: Permission denied (the group dialout grants access)",
+       "/dev/ttyUSB0: Permission denied (グループ dialout に使用権があります)"},
+      {{"COM1", "/dev/ttyUSB0", EACCES, ""}, "/dev/ttyUSB0: Permission denied", "/dev/ttyUSB0: Permission denied"},
+      {{"COM2", "/dev/ttyS1", EBUSY, ""}, "/dev/ttyS1: in use by another program", "/dev/ttyS1: 他のプログラムが使用中です"},
+      {{"COM2", "/etc/hostname", ENOTTY, ""}, "/etc/hostname: not a serial port", "/etc/hostname: シリアルポートではありません"},
+      {{"COM7", "", ENODEV, ""}, "COM7: no device is assigned to this port",
+       "COM7: このポートに割り当てられたデバイスがありません"},
+      {{"COM1", "/dev/ttyS9", ENOENT, ""}, "/dev/ttyS9: No such file or directory",
+       "/dev/ttyS9: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenFailureText(c.failure, false), c.english);
+    EXPECT_EQ(OpenFailureText(c.failure, true), c.japanese);
+  }
+}
+
+TEST(LastOpenFailure, SaysWhyEachOpenFailedAndIsClearedByOneThatSucceeds) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("plain"), "x");
+  test::Pty pty;
+  std::map<std::string, std::string> paths = {
+      {"COM1", dir.File("missing")}, {"COM2", dir.File("plain")}, {"COM3", pty.Path()}};
+  PosixSerialPort port([&](const std::string& name) { return paths.count(name) ? paths[name] : ""; },
+                       {dir.File("locks")});
+
+  EXPECT_LT(port.OpenPort("COM1"), 0);
+  EXPECT_EQ(port.LastOpenFailure().Device, dir.File("missing"));
+  EXPECT_EQ(port.LastOpenFailure().Error, ENOENT);
+  EXPECT_LT(port.OpenPort("COM2"), 0);
+  EXPECT_EQ(port.LastOpenFailure().Error, ENOTTY);
+  EXPECT_LT(port.OpenPort("COM5"), 0);
+  EXPECT_EQ(port.LastOpenFailure().ComName, "COM5");
+  EXPECT_EQ(port.LastOpenFailure().Device, "");
+
+  {
+    // Another program's flock on the device.
+    const int other = open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_LT(port.OpenPort("COM3"), 0);
+    EXPECT_EQ(port.LastOpenFailure().Error, EBUSY);
+    close(other);
+  }
+  const std::int16_t handle = port.OpenPort("COM3");
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(port.LastOpenFailure().Error, 0);
+  port.ClosePort(handle);
+}
+
+class PortHintTest : public test::FormTest {};
+
+TEST_F(PortHintTest, AFailedOpenKeepsTheStatusTextAndItsHintNamesTheDeviceAndWhy) {
+  PosixSerialPort serial([this](const std::string&) { return dir.File("ttyGone"); }, {});
+  platform.serialOverride = &serial;
+  form = std::make_unique<TZeControll>(platform, profile);
+  form->PortNum.SetItemIndex(1);
+  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  EXPECT_EQ(Status(), "COM2 open error!");
+  EXPECT_EQ(test::U8(form->MsgOut.Hint()), dir.File("ttyGone") + ": No such file or directory");
+  // The hint belongs to that message: the next one takes it away.
+  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  EXPECT_FALSE(form->MsgOut.Hint().empty());
+  form->WriteStatus("");
+  EXPECT_EQ(form->MsgOut.Hint(), "");
+  form->ErrorOut("x");
+  EXPECT_EQ(form->MsgOut.Hint(), "");
+}
+
+}  // namespace
+}  // namespace zecon
