@@ -43,7 +43,8 @@ class NotebookPage : public QWidget {
 };
 
 // Builds the pages in the first call the event loop makes after the window's
-// first paint: before the window handles any later event of the user's.
+// first paint (one event loop turn, well under a frame). A page the user or a
+// handler makes current before then is built right before it shows.
 void BuildAfterFirstPaint(QWidget* window, std::vector<NotebookPage*> pages);
 
 }  // namespace zecon::gui
