@@ -78,11 +78,11 @@ std::vector<std::string> Describe(const QWidget& root) {
   const QWidget& window = *root.window();
   std::vector<std::string> lines;
   for (QWidget* w : root.findChildren<QWidget*>()) {
+    // A popup's widgets (a combo box's list) are Qt's, made when they are first needed.
+    if (w->window() != &window) continue;
     QString line = QStringLiteral("%1 '%2' parent '%3' at %4 hidden %5 visible %6 enabled %7 focus %8 font %9")
                        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-                            w->parentWidget() ? w->parentWidget()->objectName() : QString(),
-                            // A popup that never opened (a combo box's list) is laid out when it opens.
-                            w->window() == &window ? Rect(w->geometry()) : QStringLiteral("its own window"))
+                            w->parentWidget() ? w->parentWidget()->objectName() : QString(), Rect(w->geometry()))
                        .arg(w->isHidden())
                        .arg(w->isVisibleTo(&window))
                        .arg(w->isEnabled())
