@@ -7,15 +7,40 @@
 namespace zecon {
 namespace {
 
-// One conversion with a fixed replacement for what the target cannot hold or
-// the source does not form. iconv descriptors are not shared between threads.
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, int skipOnBad) {
-  std::string out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    return std::string(in);
+// An open conversion of one direction. Opening one costs more than most
+// conversions, so each thread keeps one per direction (iconv descriptors are
+// not shared between threads).
+class Descriptor {
+ public:
+  Descriptor(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Descriptor() {
+    if (valid()) iconv_close(cd_);
   }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// One conversion with a fixed replacement for what the target cannot hold or
+// the source does not form.
+std::string Convert(const Descriptor& descriptor, std::string_view in, std::string_view replacement,
+                    int skipOnBad) {
+  // CP932 holds the ASCII bytes as they are.
+  if (IsAscii(in) || !descriptor.valid()) return std::string(in);
+  iconv_t cd = descriptor.get();
+  // From the initial state, whatever the last conversion ended in.
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out;
   out.reserve(in.size() * 2 + 4);
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
@@ -46,16 +71,19 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     src += step;
     srcLeft -= step;
   }
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string Sjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", 0); }
+std::string Sjis(std::string_view utf8) {
+  thread_local const Descriptor toCp932("CP932", "UTF-8");
+  return Convert(toCp932, utf8, "?", 0);
+}
 
 std::string SjisToUtf8(std::string_view cp932) {
-  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 2);
+  thread_local const Descriptor toUtf8("UTF-8", "CP932");
+  return Convert(toUtf8, cp932, "\xEF\xBF\xBD", 2);
 }
 
 }  // namespace zecon
