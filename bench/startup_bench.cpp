@@ -94,7 +94,7 @@ int RunChild(const std::string& what, int argc, char** argv) {
   zecon::ProfileFile profile(config.filePath(QStringLiteral("ZeCon.ini")).toStdString());
   zecon::gui::QtPlatform platform([](const std::string&) { return std::string(); });
   zecon::TZeControll form(platform, profile);
-  zecon::gui::MainWindow window(form);
+  zecon::gui::MainWindow window(form, nullptr, zecon::gui::PageBuild::kLater);
   platform.setWindow(&window);
   window.link().Forward([&form] { form.GetParam(); });
   window.installEventFilter(&watcher);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -200,11 +201,16 @@ void BindEdit(FormLink& link, QLineEdit* edit, TEdit& model, Handler onChange) {
 
 void BindCombo(FormLink& link, QComboBox* combo, TComboBox& model, Handler onChange) {
   combo->setObjectName(QString::fromStdString(model.Name()));
-  combo->setEditable(true);
-  combo->setInsertPolicy(QComboBox::NoInsert);
+  // Editable through an edit of its own: setEditable would also make the
+  // popup list now (it is made when it first opens) and a completer over the items.
+  auto* edit = new QLineEdit(combo);
+  edit->setPalette(combo->palette());
   // Typed text is the model's; Qt's completion would change it behind its back.
+  // An empty completer keeps the combo box from making one over its items.
+  edit->setCompleter(new QCompleter(edit));
+  combo->setLineEdit(edit);
+  combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
-  QLineEdit* edit = combo->lineEdit();
   link.Bind(model, [combo, edit, &model] {
     ApplyCommon(combo, model);
     LimitOf(edit)->setMaxBytes(model.MaxLength());

@@ -24,8 +24,12 @@ QPushButton* Button(FormLink& link, QWidget* parent, const TButton& model, Handl
 
 }  // namespace
 
-DataPage::DataPage(FormLink& link, QWidget* parent) : QWidget(parent) {
+DataPage::DataPage(FormLink& link, QWidget* parent, PageBuild when) : NotebookPage(link, parent) {
   setObjectName(QStringLiteral("DataPage"));
+  buildIf(when);
+}
+
+void DataPage::build(FormLink& link) {
   TZeControll& f = link.form;
 
   // The setting group: what a new entry is made of.

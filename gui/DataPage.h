@@ -4,16 +4,17 @@
 // transfer.
 #pragma once
 
-#include <QWidget>
+#include "NotebookPage.h"
 
 namespace zecon::gui {
 
-class FormLink;
-
-class DataPage : public QWidget {
+class DataPage : public NotebookPage {
   Q_OBJECT
  public:
-  DataPage(FormLink& link, QWidget* parent = nullptr);
+  DataPage(FormLink& link, QWidget* parent = nullptr, PageBuild when = PageBuild::kAtOnce);
+
+ protected:
+  void build(FormLink& link) override;
 };
 
 }  // namespace zecon::gui

@@ -67,9 +67,9 @@ QRect ScaledDesignGeometry(const QWidget* widget) {
   return Scaled(rect.toRect(), ScaleOf(widget->parentWidget()));
 }
 
-void ApplyDesignScale(QWidget* root, double scale) {
-  root->setProperty(kScale, scale);
-  const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+namespace {
+
+void Rescale(const QList<QWidget*>& widgets) {
   for (QWidget* widget : widgets) {
     if (widget->property(kDesignRect).isValid()) widget->setGeometry(ScaledDesignGeometry(widget));
     // A list's lines grow with its own font (the timer list keeps one of its own).
@@ -84,6 +84,19 @@ void ApplyDesignScale(QWidget* root, double scale) {
   // Labels after every place is known: a label's room depends on its parent's size.
   for (QWidget* widget : widgets)
     if (auto* label = qobject_cast<QLabel*>(widget)) FitLabelToText(label);
+}
+
+}  // namespace
+
+void ApplyDesignScale(QWidget* root, double scale) {
+  root->setProperty(kScale, scale);
+  Rescale(root->findChildren<QWidget*>());
+}
+
+void ApplyDesignScaleBelow(QWidget* root) {
+  bool scaled = false;
+  for (const QWidget* w = root; w && !scaled; w = w->parentWidget()) scaled = w->property(kScale).isValid();
+  if (scaled) Rescale(root->findChildren<QWidget*>());
 }
 
 void FitLabelToText(QLabel* label) {

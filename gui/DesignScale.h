@@ -25,6 +25,10 @@ double DesignScale(const QFont& font);
 // that rectangle times the scale; root remembers the scale for later fits.
 void ApplyDesignScale(QWidget* root, double scale);
 
+// Does for the widgets below root, built after the last ApplyDesignScale of
+// an ancestor, what that pass did for the others; nothing when none ran.
+void ApplyDesignScaleBelow(QWidget* root);
+
 // The design rectangle times the scale in effect; the widget's geometry when
 // it was not placed by design.
 QRect ScaledDesignGeometry(const QWidget* widget);

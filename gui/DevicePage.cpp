@@ -34,8 +34,12 @@ constexpr int kSendX = 240;
 
 }  // namespace
 
-DevicePage::DevicePage(FormLink& link, QWidget* parent) : QWidget(parent) {
+DevicePage::DevicePage(FormLink& link, QWidget* parent, PageBuild when) : NotebookPage(link, parent) {
   setObjectName(QStringLiteral("DevicePage"));
+  buildIf(when);
+}
+
+void DevicePage::build(FormLink& link) {
   TZeControll& f = link.form;
 
   // Edit widths hold the longest value at 8 pixels a character.

@@ -3,16 +3,17 @@
 // code comment group.
 #pragma once
 
-#include <QWidget>
+#include "NotebookPage.h"
 
 namespace zecon::gui {
 
-class FormLink;
-
-class DevicePage : public QWidget {
+class DevicePage : public NotebookPage {
   Q_OBJECT
  public:
-  DevicePage(FormLink& link, QWidget* parent = nullptr);
+  DevicePage(FormLink& link, QWidget* parent = nullptr, PageBuild when = PageBuild::kAtOnce);
+
+ protected:
+  void build(FormLink& link) override;
 };
 
 }  // namespace zecon::gui

@@ -6,8 +6,12 @@
 
 namespace zecon::gui {
 
-EnvironmentPage::EnvironmentPage(FormLink& link, QWidget* parent) : QWidget(parent) {
+EnvironmentPage::EnvironmentPage(FormLink& link, QWidget* parent, PageBuild when) : NotebookPage(link, parent) {
   setObjectName(QStringLiteral("EnvironmentPage"));
+  buildIf(when);
+}
+
+void EnvironmentPage::build(FormLink& link) {
   TZeControll& f = link.form;
   // Nothing happens when a choice changes; it counts where it is used.
   BindRadio(link, Place<RadioGroupBox>(this, 16, 8, 121, 153), f.PortNum);

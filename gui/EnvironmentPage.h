@@ -2,16 +2,17 @@
 // four radio groups whose choices the settings file keeps.
 #pragma once
 
-#include <QWidget>
+#include "NotebookPage.h"
 
 namespace zecon::gui {
 
-class FormLink;
-
-class EnvironmentPage : public QWidget {
+class EnvironmentPage : public NotebookPage {
   Q_OBJECT
  public:
-  EnvironmentPage(FormLink& link, QWidget* parent = nullptr);
+  EnvironmentPage(FormLink& link, QWidget* parent = nullptr, PageBuild when = PageBuild::kAtOnce);
+
+ protected:
+  void build(FormLink& link) override;
 };
 
 }  // namespace zecon::gui

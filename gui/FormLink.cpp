@@ -14,7 +14,7 @@ void FormLink::Forward(const std::function<void()>& handler) {
 
 void FormLink::Sync() {
   ++syncDepth_;
-  // Index loop: a binding's apply may not add bindings, but stays safe if it does.
+  // Index loop: an apply may add bindings (a page built late), which this loop then applies.
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     Binding& b = bindings_[i];
     const std::uint64_t revision = b.model->Revision();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include "app/TZeControll.h"
 
@@ -26,6 +26,7 @@ class FormLink {
   void Sync();
 
   // Binds a model to the function that shows it; the first Sync applies it.
+  // A binding made while a Sync runs (a page built late) is applied by that Sync.
   void Bind(const TControl& model, std::function<void()> apply);
 
   // The widget that changed the model shows it already, so its bindings need
@@ -45,7 +46,8 @@ class FormLink {
     std::uint64_t seen;
     std::function<void()> apply;
   };
-  std::vector<Binding> bindings_;
+  // A deque: a binding added while another is applied leaves that one where it is.
+  std::deque<Binding> bindings_;
   int syncDepth_ = 0;
 };
 

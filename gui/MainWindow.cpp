@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "Binders.h"
 #include "DataPage.h"
@@ -48,7 +49,7 @@ QWidget* BeforeTheWindow(QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(TZeControll& form, QWidget* parent)
+MainWindow::MainWindow(TZeControll& form, QWidget* parent, PageBuild otherPages)
     // A window of fixed size has nothing to maximize.
     : QMainWindow(BeforeTheWindow(parent), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -67,7 +68,7 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent)
   setCentralWidget(client_);
   // Set before the pages exist, so that no widget is built in another font first.
   client_->setFont(ToQFont(form.Font.Font()));
-  buildNotebook(client_);
+  buildNotebook(client_, otherPages);
 
   msgOut_ = new QLabel(client_);
   SetDesignGeometry(msgOut_, kMsgOut);
@@ -148,7 +149,7 @@ void MainWindow::buildMenu() {
   }
 }
 
-void MainWindow::buildNotebook(QWidget* client) {
+void MainWindow::buildNotebook(QWidget* client, PageBuild otherPages) {
   notebook_ = new QTabWidget(client);
   notebook_->setObjectName(QString::fromStdString(form_.TabbedNotebook1.Name()));
   SetDesignGeometry(notebook_, kNotebook);
@@ -158,10 +159,13 @@ void MainWindow::buildNotebook(QWidget* client) {
   // Built inside the notebook, so that the pages are laid out once, in the
   // window's font, not first in the desktop's.
   notebook_->addTab(new OperationPage(link_, notebook_), QString());
-  notebook_->addTab(new TimerPage(link_, notebook_), QString());
-  notebook_->addTab(new DataPage(link_, notebook_), QString());
-  notebook_->addTab(new DevicePage(link_, notebook_), QString());
-  notebook_->addTab(new EnvironmentPage(link_, notebook_), QString());
+  std::vector<NotebookPage*> others;
+  others.push_back(new TimerPage(link_, notebook_, otherPages));
+  others.push_back(new DataPage(link_, notebook_, otherPages));
+  others.push_back(new DevicePage(link_, notebook_, otherPages));
+  others.push_back(new EnvironmentPage(link_, notebook_, otherPages));
+  for (NotebookPage* page : others) notebook_->addTab(page, QString());
+  if (otherPages == PageBuild::kLater) BuildAfterFirstPaint(this, std::move(others));
 
   link_.Bind(form_.TabbedNotebook1, [this] {
     const QSignalBlocker block(notebook_);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include "FormLink.h"
+#include "NotebookPage.h"
 
 class QLabel;
 class QTimer;
@@ -19,7 +20,10 @@ class SessionFeedback;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(TZeControll& form, QWidget* parent = nullptr);
+  // The operation page, which shows at start, is always built at once; the
+  // other pages with it, or (kLater, as the program starts) right after the
+  // window's first paint and before any of them shows.
+  explicit MainWindow(TZeControll& form, QWidget* parent = nullptr, PageBuild otherPages = PageBuild::kAtOnce);
   ~MainWindow() override;
 
   FormLink& link() { return link_; }
@@ -40,7 +44,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void buildMenu();
-  void buildNotebook(QWidget* client);
+  void buildNotebook(QWidget* client, PageBuild otherPages);
   void applyFont();
   void applyTimer();
   void afterSync();

@@ -13,8 +13,12 @@
 
 namespace zecon::gui {
 
-TimerPage::TimerPage(FormLink& link, QWidget* parent) : QWidget(parent) {
+TimerPage::TimerPage(FormLink& link, QWidget* parent, PageBuild when) : NotebookPage(link, parent) {
   setObjectName(QStringLiteral("TimerPage"));
+  buildIf(when);
+}
+
+void TimerPage::build(FormLink& link) {
   TZeControll& f = link.form;
 
   auto* label5 = Place<QLabel>(this, 8, 4, 65, 18);

@@ -3,16 +3,17 @@
 // presses on the operation page as timer lines.
 #pragma once
 
-#include <QWidget>
+#include "NotebookPage.h"
 
 namespace zecon::gui {
 
-class FormLink;
-
-class TimerPage : public QWidget {
+class TimerPage : public NotebookPage {
   Q_OBJECT
  public:
-  TimerPage(FormLink& link, QWidget* parent = nullptr);
+  TimerPage(FormLink& link, QWidget* parent = nullptr, PageBuild when = PageBuild::kAtOnce);
+
+ protected:
+  void build(FormLink& link) override;
 };
 
 }  // namespace zecon::gui

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
 
   zecon::gui::QtPlatform platform(std::move(resolver));
   zecon::TZeControll form(platform, profile);
-  zecon::gui::MainWindow window(form);
+  // The pages that do not show at start are built once the window has painted.
+  zecon::gui::MainWindow window(form, nullptr, zecon::gui::PageBuild::kLater);
   platform.setWindow(&window);
   QObject::connect(&window, &zecon::gui::MainWindow::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);

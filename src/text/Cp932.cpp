@@ -7,6 +7,12 @@
 namespace zecon {
 namespace {
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // The second byte of a double-byte CP932 character.
 bool IsSjisTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
@@ -39,7 +45,8 @@ class Converter {
 std::string Convert(const Converter& converter, std::string_view in, std::string_view replacement,
                     int skipOnBad) {
   std::string out;
-  if (!converter.Ok()) {
+  // CP932 holds the ASCII bytes as they are.
+  if (IsAscii(in) || !converter.Ok()) {
     return std::string(in);
   }
   iconv_t cd = converter.Fresh();

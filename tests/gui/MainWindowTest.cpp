@@ -2,6 +2,8 @@
 // name that screen readers can name, edits keep their limits in CP932 bytes,
 // the notebook follows clicks and handlers, and File > Exit runs PutParam.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
@@ -235,6 +237,32 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   QTest::mouseClick(Find<QWidget>("Sound")->findChild<QAbstractButton*>(QStringLiteral("Sound1")),
                     Qt::LeftButton);
   EXPECT_EQ(form->Sound.ItemIndex(), 1);
+}
+
+TEST_F(MainWindowTest, AMakerListOpensWithTheModelsItemsAndAPickedOneIsTheText) {
+  const std::string file = dir.File("registry.txt");
+  std::ofstream(file, std::ios::binary) << Sjis("ソニー TV2 1 CODE None 01*\r\n");
+  form->Dispatch([&] { form->ReadRegistry(file); });
+  window->sync();
+  auto* comboTv = Find<QComboBox>("ComboTv");
+  ASSERT_NE(comboTv, nullptr);
+  ASSERT_TRUE(comboTv->isEditable());
+  // Typing is the model's alone: no completion of Qt's.
+  EXPECT_EQ(comboTv->lineEdit()->completer(), nullptr);
+  EXPECT_EQ(comboTv->completer(), nullptr);
+  const int sony = comboTv->findText(QStringLiteral("ソニー"));
+  ASSERT_GE(sony, 0);
+  comboTv->showPopup();
+  QAbstractItemView* list = comboTv->view();
+  ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+  EXPECT_EQ(list->model()->rowCount(), form->ComboTv.Count());
+  EXPECT_EQ(list->model()->index(sony, 0).data().toString(), QStringLiteral("ソニー"));
+  // A click on the item in the open list.
+  const QRect item = list->visualRect(list->model()->index(sony, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }));
+  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニー"));
+  EXPECT_EQ(comboTv->lineEdit()->text(), QStringLiteral("ソニー"));
 }
 
 TEST(QtPlatformPieces, FileFilterAndHelpPages) {
