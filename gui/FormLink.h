@@ -27,6 +27,10 @@ class FormLink {
 
   // Binds a model to the function that shows it; the first Sync applies it.
   void Bind(const TControl& model, std::function<void()> apply);
+  // The same for what is no single model (a text of the session engine, or
+  // several models shown together): `revision` tells when it changed.
+  // MarkShown never skips it.
+  void Bind(std::function<std::uint64_t()> revision, std::function<void()> apply);
 
   // The widget that changed the model shows it already, so its bindings need
   // not re-apply it (which would move the cursor or the selection anchor).
@@ -41,9 +45,10 @@ class FormLink {
 
  private:
   struct Binding {
-    const TControl* model;
+    const TControl* model;  // null: `revision` says when to apply
     std::uint64_t seen;
     std::function<void()> apply;
+    std::function<std::uint64_t()> revision;
   };
   std::vector<Binding> bindings_;
   int syncDepth_ = 0;

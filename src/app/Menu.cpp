@@ -29,6 +29,7 @@ std::vector<TMenuItem> BuildMainMenu() {
       Item("KX1", "終了(&X)", "KF1", &TZeControll::KX1Click),
       Item("KO2", "オプション(&O)", "", nullptr),
       Item("KF2", "フォントの設定(&F)", "KO2", &TZeControll::KF2Click),
+      Item("KW1", "波形(&W)", "KO2", &TZeControll::KW1Click),
       Item("KH1", "ヘルプ(&H)", "", nullptr),
       Item("KH2", "ヘルプ(&H)", "KH1", &TZeControll::KH2Click),
       Item("KA2", "バージョン情報(&A)...", "KH1", &TZeControll::KA2Click),

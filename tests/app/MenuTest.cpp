@@ -34,6 +34,7 @@ TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
       {"KX1", "終了(&X)", 'X', "KF1", &TZeControll::KX1Click},
       {"KO2", "オプション(&O)", 'O', "", nullptr},
       {"KF2", "フォントの設定(&F)", 'F', "KO2", &TZeControll::KF2Click},
+      {"KW1", "波形(&W)", 'W', "KO2", &TZeControll::KW1Click},
       {"KH1", "ヘルプ(&H)", 'H', "", nullptr},
       {"KH2", "ヘルプ(&H)", 'H', "KH1", &TZeControll::KH2Click},
       {"KA2", "バージョン情報(&A)...", 'A', "KH1", &TZeControll::KA2Click},
