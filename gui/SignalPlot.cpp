@@ -274,16 +274,19 @@ void SignalPlot::paintCorrected(QPainter& painter) const {
   std::size_t i = static_cast<std::size_t>(
       std::upper_bound(correctedStarts_.begin() + 1, correctedStarts_.end(), static_cast<std::int64_t>(viewStart_)) -
       (correctedStarts_.begin() + 1));
-  QPolygon trace;
-  trace << QPoint(Px(xOfCount(static_cast<double>(correctedStarts_[i]))), low);
+  // A trace two pixels wide, drawn as rectangles: a wide pen's stroker takes
+  // a hundred times as long over hundreds of sub-pixel steps.
+  const QColor colour = correctedColour();
+  int x = Px(xOfCount(static_cast<double>(correctedStarts_[i])));
   for (; i < plot_.Corrected.size() && correctedStarts_[i] <= viewEnd; ++i) {
     const int level = i % 2 == 0 ? high : low;
-    trace << QPoint(Px(xOfCount(static_cast<double>(correctedStarts_[i]))), level)
-          << QPoint(Px(xOfCount(static_cast<double>(correctedStarts_[i + 1]))), level);
+    const int next = Px(xOfCount(static_cast<double>(correctedStarts_[i + 1])));
+    // The upright stroke where the level changes, then the level itself.
+    painter.fillRect(QRect(x - 1, high - 1, 2, low - high + 2), colour);
+    painter.fillRect(QRect(x, level - 1, std::max(next - x, 0), 2), colour);
+    x = next;
   }
-  trace << QPoint(trace.last().x(), low);
-  painter.setPen(QPen(correctedColour(), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-  painter.drawPolyline(trace);
+  painter.fillRect(QRect(x - 1, high - 1, 2, low - high + 2), colour);
 }
 
 void SignalPlot::paintAxis(QPainter& painter) const {
