@@ -81,15 +81,19 @@ QColor SignalPlot::markColour() { return {0x1f, 0x6f, 0xb4}; }
 QColor SignalPlot::spaceColour() { return {0x8c, 0x96, 0xa0}; }
 QColor SignalPlot::correctedColour() { return {0xe0, 0x6c, 0x00}; }
 
-QSize SignalPlot::sizeHint() const { return {760, 260}; }
+QSize SignalPlot::sizeHint() const { return {760, 240}; }
 QSize SignalPlot::minimumSizeHint() const { return {320, 160}; }
 
 void SignalPlot::showPlot(const TSignalPlot& plot) {
-  const bool sameValues = plot.Values == plot_.Values;
+  // A correction applied, or the same remote's next button, keeps the number
+  // of values: the view stays where the user looked.
+  // A view of the whole stays one.
+  const bool sameShape = plot.Values.size() == plot_.Values.size();
+  const bool whole = viewStart_ <= 0 && viewSpan_ >= static_cast<double>(total());
   plot_ = plot;
   starts_ = Starts(plot_.Values);
   correctedStarts_ = Starts(plot_.Corrected);
-  if (sameValues && viewSpan_ > 0)
+  if (sameShape && !whole && viewSpan_ > 0)
     clampView();
   else
     fit();
@@ -274,19 +278,20 @@ void SignalPlot::paintCorrected(QPainter& painter) const {
   std::size_t i = static_cast<std::size_t>(
       std::upper_bound(correctedStarts_.begin() + 1, correctedStarts_.end(), static_cast<std::int64_t>(viewStart_)) -
       (correctedStarts_.begin() + 1));
-  // A trace two pixels wide, drawn as rectangles: a wide pen's stroker takes
-  // a hundred times as long over hundreds of sub-pixel steps.
+  // Drawn as rectangles (a wide pen's stroker takes a hundred times as long
+  // over hundreds of sub-pixel steps): levels two pixels thick, the upright
+  // strokes one, so dense bars still show through.
   const QColor colour = correctedColour();
   int x = Px(xOfCount(static_cast<double>(correctedStarts_[i])));
   for (; i < plot_.Corrected.size() && correctedStarts_[i] <= viewEnd; ++i) {
     const int level = i % 2 == 0 ? high : low;
     const int next = Px(xOfCount(static_cast<double>(correctedStarts_[i + 1])));
     // The upright stroke where the level changes, then the level itself.
-    painter.fillRect(QRect(x - 1, high - 1, 2, low - high + 2), colour);
-    painter.fillRect(QRect(x, level - 1, std::max(next - x, 0), 2), colour);
+    painter.fillRect(QRect(x, high - 1, 1, low - high + 2), colour);
+    painter.fillRect(QRect(x, level - 1, std::max(next - x, 0) + 1, 2), colour);
     x = next;
   }
-  painter.fillRect(QRect(x - 1, high - 1, 2, low - high + 2), colour);
+  painter.fillRect(QRect(x, high - 1, 1, low - high + 2), colour);
 }
 
 void SignalPlot::paintAxis(QPainter& painter) const {

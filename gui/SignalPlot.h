@@ -22,8 +22,8 @@ class SignalPlot : public QWidget {
  public:
   explicit SignalPlot(QWidget* parent = nullptr);
 
-  // Shows the plot, or its message instead. The zoom stays while the values
-  // stay the same; other values are shown whole.
+  // Shows the plot, or its message instead. The zoom stays while the number
+  // of values stays the same; a signal of another length is shown whole.
   void showPlot(const TSignalPlot& plot);
   const TSignalPlot& plot() const { return plot_; }
 

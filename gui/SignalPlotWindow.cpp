@@ -2,7 +2,7 @@
 
 #include <QPointer>
 #include <QScreen>
-#include <QStatusBar>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "FormLink.h"
@@ -12,13 +12,16 @@
 namespace zecon::gui {
 
 SignalPlotWindow::SignalPlotWindow(FormLink& link, QWidget* parent)
-    : QWidget(parent, Qt::Window), link_(link), plot_(new SignalPlot(this)), status_(new QStatusBar(this)) {
+    : QWidget(parent, Qt::Window), link_(link), plot_(new SignalPlot(this)), status_(new QLabel(this)) {
   setObjectName(QStringLiteral("SignalPlotWindow"));
   setWindowTitle(QStringLiteral("波形"));
   setAccessibleName(QStringLiteral("波形"));
   status_->setObjectName(QStringLiteral("PlotStatus"));
   status_->setAccessibleName(QStringLiteral("状態"));
-  status_->setSizeGripEnabled(true);
+  status_->setTextFormat(Qt::PlainText);
+  status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  status_->setIndent(4);
+  status_->setMinimumHeight(status_->fontMetrics().height() + 8);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +74,11 @@ void SignalPlotWindow::refresh() {
 
 void SignalPlotWindow::showHover(const QString& text) {
   // Without a value under the pointer the line shows the numbers of the whole.
-  status_->showMessage(text.isEmpty() ? plot_->summary() : text);
+  const QString shown = text.isEmpty() ? plot_->summary() : text;
+  status_->setText(shown);
+  // A label with a name of its own offers a screen reader only that name;
+  // the line's text goes with it as the description.
+  status_->setAccessibleDescription(shown);
 }
 
 }  // namespace zecon::gui

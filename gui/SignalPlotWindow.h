@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-class QStatusBar;
+class QLabel;
 
 namespace zecon::gui {
 
@@ -20,7 +20,8 @@ class SignalPlotWindow : public QWidget {
   SignalPlotWindow(FormLink& link, QWidget* parent = nullptr);
 
   SignalPlot* plot() const { return plot_; }
-  QStatusBar* statusLine() const { return status_; }
+  // A label, so that a screen reader reads it as it reads MsgOut.
+  QLabel* statusLine() const { return status_; }
   // Shows the window, or brings it to the front.
   void present();
 
@@ -31,7 +32,7 @@ class SignalPlotWindow : public QWidget {
 
   FormLink& link_;
   SignalPlot* plot_;
-  QStatusBar* status_;
+  QLabel* status_;
   bool placed_ = false;
 };
 

@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QStatusBar>
+#include <QLabel>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -94,11 +94,9 @@ const std::vector<std::int32_t> kCorrected{43, 17, 63, 27, 103, 47, 83};
 
 class SignalPlotRenderTest : public ::testing::Test {
  protected:
-  SignalPlotRenderTest() {
-    GuiApp();
-    plot.resize(600, 240);
-  }
+  SignalPlotRenderTest() { plot.resize(600, 240); }
   int MidRow() const { return static_cast<int>(std::lround((plot.markLevel() + plot.spaceLevel()) / 2)); }
+  QApplication& app = GuiApp();  // before the widget
   SignalPlot plot;
 };
 
@@ -349,14 +347,23 @@ TEST_F(SignalPlotRenderTest, KeysZoomPanAndFit) {
   EXPECT_DOUBLE_EQ(plot.viewSpan(), all) << "a double click fits the whole";
 }
 
-TEST_F(SignalPlotRenderTest, TheZoomStaysWhileOnlyTheCorrectionChanges) {
+TEST_F(SignalPlotRenderTest, TheZoomStaysWhileTheNumberOfValuesStays) {
   plot.showPlot(Plot(kValues));
   plot.zoom(0.5, plot.plotArea().center().x());
   const double span = plot.viewSpan();
   const double start = plot.viewStart();
   plot.showPlot(Plot(kValues, 3, kCorrected));
-  EXPECT_DOUBLE_EQ(plot.viewSpan(), span);
+  EXPECT_DOUBLE_EQ(plot.viewSpan(), span) << "a correction typed";
   EXPECT_DOUBLE_EQ(plot.viewStart(), start);
+  plot.showPlot(Plot(kCorrected));
+  EXPECT_DOUBLE_EQ(plot.viewSpan(), span) << "the correction applied";
+  EXPECT_DOUBLE_EQ(plot.viewStart(), start);
+  plot.fit();
+  plot.showPlot(Plot(kValues));
+  EXPECT_DOUBLE_EQ(plot.viewSpan(), 380) << "the whole in view stays the whole";
+  plot.pan(1000);
+  plot.showPlot(Plot({40, 20, 60, 30, 100, 50, 2}));
+  EXPECT_DOUBLE_EQ(plot.viewStart() + plot.viewSpan(), 302) << "kept inside a shorter signal";
   plot.showPlot(Plot({10, 11}));
   EXPECT_DOUBLE_EQ(plot.viewSpan(), 21) << "another signal is shown whole";
 }
@@ -394,7 +401,7 @@ class SignalPlotWindowTest : public FormTest {
     const int mid = static_cast<int>(std::lround((Plot().markLevel() + Plot().spaceLevel()) / 2));
     return MarkEdges(image, mid, static_cast<int>(area.left()) - 2, static_cast<int>(area.right()) + 2).rising;
   }
-  QString Status() const { return plotWindow->statusLine()->currentMessage(); }
+  QString Status() const { return plotWindow->statusLine()->text(); }
 
   std::unique_ptr<gui::MainWindow> window;
   gui::SignalPlotWindow* plotWindow = nullptr;  // a child of the window
@@ -434,6 +441,7 @@ TEST_F(SignalPlotWindowTest, FollowsTheWorkingSignalLive) {
   QTest::mouseClick(Find<QAbstractButton>("HoseiSet"), Qt::LeftButton);
   EXPECT_EQ(Plot().plot().Values, (std::vector<std::int32_t>{35, 13, 503}));
   EXPECT_TRUE(Plot().plot().Corrected.empty());
+  EXPECT_DOUBLE_EQ(Plot().viewSpan(), 551) << "the whole was in view, and still is";
   EXPECT_EQ(CountColour(Render(Plot()), SignalPlot::correctedColour()), 0);
   edges = RisingEdges();
   ASSERT_EQ(edges.size(), 2u);
@@ -473,6 +481,10 @@ TEST_F(SignalPlotWindowTest, TheStatusLineFollowsThePointer) {
                          static_cast<int>(std::lround(Plot().spaceLevel())) - 1);
   QTest::mouseMove(&Plot(), overSpace);
   EXPECT_EQ(Status(), QStringLiteral("2 番目の値（スペース）: 16 カウント、位置 32～48"));
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(plotWindow->statusLine());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("状態"));
+  EXPECT_EQ(line->text(QAccessible::Description), Status()) << "a screen reader reads what it shows";
   // The value under the pointer changes with the correction typed.
   form->Hosei.SetText("3");
   window->sync();
