@@ -85,9 +85,9 @@ QSize SignalPlot::sizeHint() const { return {760, 240}; }
 QSize SignalPlot::minimumSizeHint() const { return {320, 160}; }
 
 void SignalPlot::showPlot(const TSignalPlot& plot) {
-  // A correction applied, or the same remote's next button, keeps the number
-  // of values: the view stays where the user looked.
-  // A view of the whole stays one.
+  // A correction typed or applied, or the same remote's next button, keeps
+  // the number of values: the view stays where the user looked, unless it
+  // showed the whole, which it then shows again.
   const bool sameShape = plot.Values.size() == plot_.Values.size();
   const bool whole = viewStart_ <= 0 && viewSpan_ >= static_cast<double>(total());
   plot_ = plot;
@@ -98,7 +98,8 @@ void SignalPlot::showPlot(const TSignalPlot& plot) {
   else
     fit();
   setAccessibleDescription(summary());
-  // The status line follows a value under the pointer as it changes.
+  // The status line follows a value under the pointer as it changes: -2 is
+  // no index, so the hover text goes out again whatever is under it.
   hovered_ = -2;
   setHovered(underMouse() ? valueAt(mapFromGlobal(QCursor::pos())) : -1);
   update();
