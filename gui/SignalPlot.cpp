@@ -97,7 +97,6 @@ void SignalPlot::showPlot(const TSignalPlot& plot) {
     clampView();
   else
     fit();
-  setAccessibleDescription(summary());
   // The status line follows a value under the pointer as it changes: -2 is
   // no index, so the hover text goes out again whatever is under it.
   hovered_ = -2;
@@ -199,7 +198,26 @@ void SignalPlot::pan(double counts) {
 void SignalPlot::setHovered(int index) {
   if (index == hovered_) return;
   hovered_ = index;
-  Q_EMIT hoverChanged(describeValue(index));
+  const QString value = describeValue(index);
+  // A screen reader hears the numbers of the whole, and the value the
+  // pointer or the arrow keys are on.
+  setAccessibleDescription(value.isEmpty() ? summary() : summary() + QStringLiteral("。") + value);
+  Q_EMIT hoverChanged(value);
+  update();
+}
+
+void SignalPlot::step(int by) {
+  const int count = plot_.Ok() ? static_cast<int>(plot_.Values.size()) : 0;
+  if (count == 0) return;
+  int index = hovered_ >= 0 ? hovered_ + by : valueAt(QPointF(plotArea().left() + 0.5, plotArea().center().y()));
+  index = std::clamp(index, 0, count - 1);
+  // The view moves so that the value is in it; of one wider than the view,
+  // its beginning.
+  if (static_cast<double>(startOf(index + 1)) > viewStart_ + viewSpan_)
+    viewStart_ = static_cast<double>(startOf(index + 1)) - viewSpan_;
+  if (static_cast<double>(startOf(index)) < viewStart_) viewStart_ = static_cast<double>(startOf(index));
+  clampView();
+  setHovered(index);
   update();
 }
 
@@ -365,10 +383,16 @@ void SignalPlot::keyPressEvent(QKeyEvent* event) {
       zoom(kZoomStep, centre);
       break;
     case Qt::Key_Left:
-      pan(-viewSpan_ / 10);
+      if (event->modifiers() & Qt::ShiftModifier)
+        pan(-viewSpan_ / 10);
+      else
+        step(-1);
       break;
     case Qt::Key_Right:
-      pan(viewSpan_ / 10);
+      if (event->modifiers() & Qt::ShiftModifier)
+        pan(viewSpan_ / 10);
+      else
+        step(1);
       break;
     case Qt::Key_Home:
     case Qt::Key_0:

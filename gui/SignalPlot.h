@@ -1,7 +1,8 @@
 // The plot of a signal: each value a bar as wide as its count, marks (the
 // odd-numbered values) high and spaces low, on a time axis in the unit's
 // counts, with the corrected values traced over them in a second colour. It
-// zooms with the wheel and pans by dragging. Not responsible for what is
+// zooms with the wheel and pans by dragging; the arrow keys go from value to
+// value as the pointer does, for those who use no mouse. Not responsible for what is
 // plotted (TSignalPlot) nor for where the hover text goes (hoverChanged).
 #pragma once
 
@@ -79,6 +80,8 @@ class SignalPlot : public QWidget {
   std::int64_t total() const { return starts_.back(); }
   void clampView();
   void setHovered(int index);
+  // Moves the value the keys are on (the hovered one) by `by` values.
+  void step(int by);
   void paintHeader(QPainter& painter) const;
   void paintBars(QPainter& painter) const;
   void paintCorrected(QPainter& painter) const;

@@ -336,15 +336,45 @@ TEST_F(SignalPlotRenderTest, KeysZoomPanAndFit) {
   QTest::keyClick(&plot, Qt::Key_Plus);
   EXPECT_LT(plot.viewSpan(), all);
   const double start = plot.viewStart();
-  QTest::keyClick(&plot, Qt::Key_Right);
+  QTest::keyClick(&plot, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_GT(plot.viewStart(), start);
-  QTest::keyClick(&plot, Qt::Key_Left);
+  QTest::keyClick(&plot, Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_NEAR(plot.viewStart(), start, 1e-9);
   QTest::keyClick(&plot, Qt::Key_Home);
   EXPECT_DOUBLE_EQ(plot.viewSpan(), all);
   QTest::keyClick(&plot, Qt::Key_Plus);
   QTest::mouseDClick(&plot, Qt::LeftButton, {}, plot.plotArea().center().toPoint());
   EXPECT_DOUBLE_EQ(plot.viewSpan(), all) << "a double click fits the whole";
+}
+
+// Without a mouse the arrow keys go from value to value: the status line and
+// the description a screen reader reads tell the value, and the view follows.
+TEST_F(SignalPlotRenderTest, ArrowKeysGoFromValueToValue) {
+  plot.showPlot(Plot(kValues));
+  QSignalSpy hovered(&plot, &SignalPlot::hoverChanged);
+  QTest::keyClick(&plot, Qt::Key_Right);
+  ASSERT_FALSE(hovered.isEmpty());
+  EXPECT_EQ(hovered.last().at(0).toString(), QStringLiteral("1 番目の値（マーク）: 40 カウント、位置 0～40"))
+      << "the first key takes the first value in view";
+  QTest::keyClick(&plot, Qt::Key_Right);
+  EXPECT_EQ(hovered.last().at(0).toString(), QStringLiteral("2 番目の値（スペース）: 20 カウント、位置 40～60"));
+  EXPECT_EQ(plot.accessibleDescription(),
+            QStringLiteral("値の数 7、合計 380 カウント。2 番目の値（スペース）: 20 カウント、位置 40～60"));
+  QTest::keyClick(&plot, Qt::Key_Left);
+  QTest::keyClick(&plot, Qt::Key_Left);
+  EXPECT_EQ(hovered.last().at(0).toString(), QStringLiteral("1 番目の値（マーク）: 40 カウント、位置 0～40"))
+      << "no further than the first";
+
+  // Zoomed in, the view moves along with the value.
+  plot.zoom(0.25, plot.plotArea().left());
+  ASSERT_LT(plot.viewStart() + plot.viewSpan(), 150);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&plot, Qt::Key_Right);
+  EXPECT_EQ(hovered.last().at(0).toString(), QStringLiteral("5 番目の値（マーク）: 100 カウント、位置 150～250"));
+  EXPECT_LE(plot.viewStart(), 150);
+  EXPECT_GE(plot.viewStart() + plot.viewSpan(), std::min(250.0, 150 + plot.viewSpan()));
+  const QImage image = Render(plot);
+  const int x = static_cast<int>(std::lround(plot.xOfCount(150))) + 1;
+  EXPECT_TRUE(Is(image, x, MidRow(), SignalPlot::markColour())) << "the value is drawn in view";
 }
 
 TEST_F(SignalPlotRenderTest, TheZoomStaysWhileTheNumberOfValuesStays) {
