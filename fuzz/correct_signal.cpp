@@ -1,13 +1,16 @@
 // Any bytes as a working signal and any correction value: the correction must
 // stay within the room it is given, and what it writes must be a signal text
-// that the opposite correction takes back to the same values.
+// that the opposite correction takes back to the same values. The signal plot
+// of the same text draws exactly those values, each moved by the correction.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "learning/SignalText.h"
+#include "learning/WorkingSignalPlot.h"
 #include "text/FixedText.h"
 
 namespace {
@@ -31,7 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   received.Set(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
 
   IsSignalText(received.View());
+  const TSignalPlot plot = PlotSignal(true, received.View(), std::to_string(correction), room);
+  std::vector<std::int32_t> values;
+  const bool readable = ReadSignalValues(received.View(), values);
+  if (readable) {
+    Check(plot.Values == values);
+    if (plot.Ok() && correction != 0) {
+      Check(plot.Corrected.size() == values.size());
+      for (std::size_t i = 0; i < values.size(); ++i)
+        Check(plot.Corrected[i] == values[i] + (i % 2 == 0 ? correction : -correction));
+    }
+  } else {
+    Check(!plot.Ok() && plot.Values.empty());
+  }
   TCorrection result = CorrectSignalText(received.View(), correction, room);
+  // The plot refuses a correction exactly when applying it would.
+  if (readable) Check(plot.Ok() == (correction == 0 || result.Ok()));
   Check(result.Text.size() <= room);
   if (!result.Ok()) {
     Check(result.Text.empty());

@@ -79,6 +79,9 @@ void DataPage::build(FormLink& link) {
   upDown->setAccessibleName(label12->text());
 
   Button(link, learning, f.HoseiSet, [&f] { f.HoseiSetClick(); }, 96, 104, 49, 25);
+  // The plot of the working signal, in the one corner of the group that no
+  // control of the design takes.
+  Button(link, learning, f.DataPlot, [&f] { f.DataPlotClick(); }, 96, 14, 49, 24);
 
   // The list group: every entry line of the registry.
   auto* list = Place<GroupFrame>(this, 8, 136, 473, 129);

@@ -17,7 +17,7 @@ void FormLink::Sync() {
   // Index loop: an apply may add bindings (a page built late), which this loop then applies.
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     Binding& b = bindings_[i];
-    const std::uint64_t revision = b.model->Revision();
+    const std::uint64_t revision = b.model ? b.model->Revision() : b.revision();
     if (revision == b.seen) continue;
     b.seen = revision;
     b.apply();
@@ -27,7 +27,11 @@ void FormLink::Sync() {
 }
 
 void FormLink::Bind(const TControl& model, std::function<void()> apply) {
-  bindings_.push_back({&model, kNeverSeen, std::move(apply)});
+  bindings_.push_back({&model, kNeverSeen, std::move(apply), {}});
+}
+
+void FormLink::Bind(std::function<std::uint64_t()> revision, std::function<void()> apply) {
+  bindings_.push_back({nullptr, kNeverSeen, std::move(apply), std::move(revision)});
 }
 
 void FormLink::MarkShown(const TControl& model) {

@@ -28,6 +28,10 @@ class FormLink {
   // Binds a model to the function that shows it; the first Sync applies it.
   // A binding made while a Sync runs (a page built late) is applied by that Sync.
   void Bind(const TControl& model, std::function<void()> apply);
+  // The same for what is no single model (a text of the session engine, or
+  // several models shown together): `revision` tells when it changed.
+  // MarkShown never skips it.
+  void Bind(std::function<std::uint64_t()> revision, std::function<void()> apply);
 
   // The widget that changed the model shows it already, so its bindings need
   // not re-apply it (which would move the cursor or the selection anchor).
@@ -42,9 +46,10 @@ class FormLink {
 
  private:
   struct Binding {
-    const TControl* model;
+    const TControl* model;  // null: `revision` says when to apply
     std::uint64_t seen;
     std::function<void()> apply;
+    std::function<std::uint64_t()> revision;
   };
   // A deque: a binding added while another is applied leaves that one where it is.
   std::deque<Binding> bindings_;

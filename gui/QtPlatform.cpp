@@ -13,7 +13,9 @@
 #include "AboutBox.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
+#include "MainWindow.h"
 #include "QtText.h"
+#include "SignalPlotWindow.h"
 #include "registry/RegistryFile.h"
 #include "text/Cp932.h"
 
@@ -71,6 +73,7 @@ QtPlatform::~QtPlatform() {
 
 HelpWindow* QtPlatform::helpWindow() const { return help_; }
 AboutBox* QtPlatform::aboutBox() const { return about_; }
+SignalPlotWindow* QtPlatform::signalPlotWindow() const { return plot_; }
 
 void QtPlatform::setWindow(QWidget* window) { window_ = window; }
 
@@ -168,6 +171,16 @@ void QtPlatform::ShowAbout() {
   if (!about_) about_ = new AboutBox(window_);
   CentreOnScreen(about_);
   about_->exec();
+}
+
+void QtPlatform::ShowSignalPlot() {
+  if (!plot_) {
+    // It follows the form through the main window's link, and goes with it.
+    auto* main = qobject_cast<MainWindow*>(window_.data());
+    if (!main) return;
+    plot_ = new SignalPlotWindow(main->link(), main);
+  }
+  plot_->present();
 }
 
 void QtPlatform::ShowException(const std::string& text) {

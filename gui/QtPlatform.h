@@ -17,6 +17,7 @@ namespace zecon::gui {
 
 class AboutBox;
 class HelpWindow;
+class SignalPlotWindow;
 
 // "テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*" as Qt writes a filter:
 // "テキスト (*.TXT *.txt);;すべて (*)". Patterns also match in lower case,
@@ -39,12 +40,14 @@ class QtPlatform : public Platform {
   void Beep() override;
   void Help(const std::string& helpFile, int context) override;
   void ShowAbout() override;
+  void ShowSignalPlot() override;
   void ShowException(const std::string& text) override;
   SerialPort& Serial() override { return serial_; }
   std::string SerialOpenFailure() override;
 
   HelpWindow* helpWindow() const;
   AboutBox* aboutBox() const;
+  SignalPlotWindow* signalPlotWindow() const;
 
  private:
   std::optional<std::string> FileDialog(const TFileDialogRequest& request, bool save);
@@ -53,6 +56,7 @@ class QtPlatform : public Platform {
   QPointer<QWidget> window_;
   QPointer<HelpWindow> help_;
   QPointer<AboutBox> about_;
+  QPointer<SignalPlotWindow> plot_;  // a child of the main window
 };
 
 }  // namespace zecon::gui

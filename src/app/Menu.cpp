@@ -30,6 +30,7 @@ std::vector<TMenuItem> BuildMainMenu() {
       Item("KO2", "オプション(&O)", "", nullptr),
       Item("KF2", "フォントの設定(&F)", "KO2", &TZeControll::KF2Click),
       Item("KP1", "PCの時刻を読込(&P)", "KO2", &TZeControll::KP1Click),
+      Item("KW1", "波形(&W)", "KO2", &TZeControll::KW1Click),
       Item("KH1", "ヘルプ(&H)", "", nullptr),
       Item("KH2", "ヘルプ(&H)", "KH1", &TZeControll::KH2Click),
       Item("KA2", "バージョン情報(&A)...", "KH1", &TZeControll::KA2Click),

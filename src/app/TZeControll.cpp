@@ -118,6 +118,7 @@ void TZeControll::BuildDataPage() {
   Edit(Hosei, 0, "データ修正により出力比を調整します");
   Hosei.SetText("0");
   Button(HoseiSet, "適用", "補正値をデータに適用します");
+  Button(DataPlot, "波形", "受信データの波形を表示します");
 }
 
 void TZeControll::BuildDevicePage() {

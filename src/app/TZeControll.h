@@ -19,6 +19,7 @@ namespace zecon {
 
 class ProfileFile;
 struct TSetterResult;
+struct TSignalPlot;
 
 // Notebook pages, in order.
 enum TPage : int { kPageOperation = 0, kPageTimer = 1, kPageData = 2, kPageDevice = 3, kPageEnvironment = 4 };
@@ -95,6 +96,7 @@ class TZeControll : public SessionHost {
   TEdit Hosei{"Hosei"};                      // the correction value
   TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
   TButton HoseiSet{"HoseiSet"};              // "適用"
+  TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
 
   // ---- Device page ("ZEKU-17") ---------------------------------------------
   TEdit Zeku17Date{"Zeku17Date"}, Zeku17Time{"Zeku17Time"}, TimeAdjS{"TimeAdjS"};
@@ -158,6 +160,7 @@ class TZeControll : public SessionHost {
   void KP1Click();   // PC clock into the device page's date and time
   void KH2Click();   // Help
   void KA2Click();   // About
+  void KW1Click();   // Signal plot
 
   // ---- Registry ------------------------------------------------------------
   void ClearRegistry();
@@ -203,6 +206,12 @@ class TZeControll : public SessionHost {
   // 0, or -1 when refused (having said why). `room` is what the corrected text
   // may take: the received data buffer unless the caller needs less.
   int CorrectSignal(std::size_t room = decltype(SessionEngine::ReceivedData)::kCapacity);
+  // Opens the plot of the working signal (also the menu's KW1).
+  void DataPlotClick();
+  // What the plot shows: the working signal and the correction typed for it.
+  TSignalPlot WorkingSignalPlot() const;
+  // Moves whenever what WorkingSignalPlot shows may have changed.
+  std::uint64_t WorkingSignalRevision() const;
   // A completed "R" that is no signal text is refused here.
   bool AcceptSignal(std::string_view signal) override;
 

@@ -40,6 +40,9 @@ class Platform {
   virtual void Help(const std::string& helpFile, int context) = 0;
   // Shows the About box modally.
   virtual void ShowAbout() = 0;
+  // Shows the plot of the working signal (a window that follows it), or
+  // brings it to the front. A front end without windows has none.
+  virtual void ShowSignalPlot() {}
   // The default error box for an exception that abandoned a handler (CP932).
   virtual void ShowException(const std::string& text) = 0;
   // The serial ports by COM name.

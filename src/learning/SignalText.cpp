@@ -51,6 +51,15 @@ SignalReader::Step SignalReader::Next(std::int32_t& value) {
   return Step::Value;
 }
 
+bool ReadSignalValues(std::string_view text, std::vector<std::int32_t>& values) {
+  values.clear();
+  SignalReader reader(text);
+  std::int32_t value = 0;
+  SignalReader::Step step;
+  while ((step = reader.Next(value)) == SignalReader::Step::Value) values.push_back(value);
+  return step == SignalReader::Step::End;
+}
+
 bool IsSignalText(std::string_view text) {
   for (char c : text)
     if (DigitValue(c) < 0) return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zecon {
 
@@ -38,6 +39,10 @@ class SignalReader {
   std::string_view text_;
   std::size_t pos_ = 0;
 };
+
+// The values of a signal text up to its end mark, read by SignalReader. False
+// when a value is abnormal; `values` then holds those read before it.
+bool ReadSignalValues(std::string_view text, std::vector<std::int32_t>& values);
 
 // True when the text is a signal text: every character an upper-case
 // hexadecimal digit (after the end mark too) and every value up to the end

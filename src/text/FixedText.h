@@ -1,10 +1,13 @@
 // A NUL-terminated byte text of fixed capacity that never stores past its end:
 // the shared texts of the session engine. After every write its terminator
 // stands right after its last byte and Length() counts exactly those bytes.
+// Like a control model it counts its changes, so a view can tell when to
+// show it again.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@ class FixedText {
     if (n > 0) std::memmove(data_, text.data(), n);
     data_[n] = '\0';
     length_ = static_cast<std::size_t>(std::strlen(data_));
+    ++revision_;
   }
   void Clear() { Set({}); }
 
@@ -35,6 +39,7 @@ class FixedText {
   bool Put(std::size_t index, char c) {
     if (index >= Capacity || index > length_) return false;
     data_[index] = c;
+    ++revision_;
     if (c == '\0') {
       length_ = index;
     } else if (index == length_) {
@@ -47,6 +52,7 @@ class FixedText {
     if (length >= length_) return;
     data_[length] = '\0';
     length_ = length;
+    ++revision_;
   }
 
   std::string_view View() const { return {data_, length_}; }
@@ -54,10 +60,13 @@ class FixedText {
   const char* CStr() const { return data_; }
   std::size_t Length() const { return length_; }
   bool Empty() const { return length_ == 0; }
+  // Raised by every write.
+  std::uint64_t Revision() const { return revision_; }
 
  private:
   char data_[Capacity + 1];
   std::size_t length_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace zecon

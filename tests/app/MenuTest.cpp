@@ -35,6 +35,7 @@ TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
       {"KO2", "オプション(&O)", 'O', "", nullptr},
       {"KF2", "フォントの設定(&F)", 'F', "KO2", &TZeControll::KF2Click},
       {"KP1", "PCの時刻を読込(&P)", 'P', "KO2", &TZeControll::KP1Click},
+      {"KW1", "波形(&W)", 'W', "KO2", &TZeControll::KW1Click},
       {"KH1", "ヘルプ(&H)", 'H', "", nullptr},
       {"KH2", "ヘルプ(&H)", 'H', "KH1", &TZeControll::KH2Click},
       {"KA2", "バージョン情報(&A)...", 'A', "KH1", &TZeControll::KA2Click},

@@ -61,6 +61,7 @@ TEST_F(DataPageViewTest, ControlsStandAtTheirPlacesWithNamesAndHints) {
       {"Hosei", {96, 64, 33, 24}, QStringLiteral("補正"), QStringLiteral("データ修正により出力比を調整します")},
       {"HoseiUpDown", {128, 56, 17, 41}, {}, {}},
       {"HoseiSet", {96, 104, 49, 25}, QStringLiteral("適用"), QStringLiteral("補正値をデータに適用します")},
+      {"DataPlot", {96, 14, 49, 24}, QStringLiteral("波形"), QStringLiteral("受信データの波形を表示します")},
       {"SettingId", {8, 16, 113, 81}, QStringLiteral("処理種別"), {}},
       {"Setting", {216, 104, 65, 25}, QStringLiteral("実行"), QStringLiteral("設定と送信ボタンを対応させます")},
       {"DelData", {392, 24, 41, 25}, QStringLiteral("削除"), QStringLiteral("一覧から削除します")},
@@ -84,6 +85,21 @@ TEST_F(DataPageViewTest, ControlsStandAtTheirPlacesWithNamesAndHints) {
   EXPECT_EQ(Find<QGroupBox>("GroupBox5")->title(), QStringLiteral("学習"));
   EXPECT_EQ(Find<QLineEdit>("Hosei")->text(), QStringLiteral("0"));
   EXPECT_EQ(Find<QLabel>("SettingData")->text(), QStringLiteral("データ無"));
+}
+
+// The plot's button stands in the one corner of the learning group that no
+// control of the design takes.
+TEST_F(DataPageViewTest, ThePlotButtonOverlapsNoControlOfTheDesign) {
+  auto* group = Find<QGroupBox>("GroupBox5");
+  QWidget* button = Find<QWidget>("DataPlot");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->parentWidget(), group);
+  EXPECT_TRUE(group->rect().contains(button->geometry()));
+  for (QWidget* w : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w != button)
+      EXPECT_FALSE(button->geometry().intersects(w->geometry())) << w->objectName().toStdString();
+  // Below the group's caption, whose line runs through the caption's middle.
+  EXPECT_GE(button->y(), group->fontMetrics().height() / 2 + 2);
 }
 
 namespace {

@@ -29,6 +29,7 @@ class ScriptedPlatform : public Platform {
   void Beep() override { ++beeps; }
   void Help(const std::string& helpFile, int context) override;
   void ShowAbout() override { ++aboutShown; }
+  void ShowSignalPlot() override { ++signalPlotShown; }
   void ShowException(const std::string& text) override;
   SerialPort& Serial() override { return serialOverride ? *serialOverride : port; }
   // What the real port says of its last failed open, as the view's platform does.
@@ -50,6 +51,7 @@ class ScriptedPlatform : public Platform {
   std::vector<std::string> exceptions;  // UTF-8
   int beeps = 0;
   int aboutShown = 0;
+  int signalPlotShown = 0;
   FakeSerialPort port;
   SerialPort* serialOverride = nullptr;  // a real port, for tests over a line
 };

@@ -54,5 +54,29 @@ TEST(FixedTextTest, TerminateOnlyShortens) {
   EXPECT_TRUE(text.Empty());
 }
 
+// A view shows the text again when its revision moved: every kind of write
+// raises it, and a refused write leaves it.
+TEST(FixedTextTest, EveryWriteRaisesTheRevision) {
+  FixedText<4> text;
+  struct Write {
+    const char* what;
+    bool (*write)(FixedText<4>&);  // false: the write stored nothing
+  } writes[] = {
+      {"Set", [](FixedText<4>& t) { t.Set("AB"); return true; }},
+      {"Set of the same text", [](FixedText<4>& t) { t.Set("AB"); return true; }},
+      {"Put inside", [](FixedText<4>& t) { return t.Put(0, 'X'); }},
+      {"Put at the end", [](FixedText<4>& t) { return t.Put(2, 'C'); }},
+      {"Put past the end", [](FixedText<4>& t) { return t.Put(4, 'D'); }},
+      {"Terminate shorter", [](FixedText<4>& t) { t.Terminate(1); return true; }},
+      {"Terminate not shorter", [](FixedText<4>& t) { t.Terminate(3); return false; }},
+      {"Clear", [](FixedText<4>& t) { t.Clear(); return true; }},
+  };
+  for (const Write& w : writes) {
+    const std::uint64_t before = text.Revision();
+    const bool stored = w.write(text);
+    EXPECT_EQ(text.Revision() != before, stored) << w.what;
+  }
+}
+
 }  // namespace
 }  // namespace zecon
