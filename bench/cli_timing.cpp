@@ -20,31 +20,17 @@
 #include "link/Commands.h"
 #include "link/PosixSerialPort.h"
 #include "link/SessionEngine.h"
+#include "SimSession.h"
 #include "support/SimProcess.h"
 
 namespace {
 
 using namespace zecon;
 
-struct Host : SessionHost {
-  bool timer = false;
-  int PortItemIndex() const override { return 0; }
-  void ErrorOut(const std::string&) override {}
-  void StatusText(const std::string&) override {}
-  void SetTimerEnabled(bool enabled) override { timer = enabled; }
-  void InfoReplyComplete() override {}
-  void SignalReceived() override {}
-};
+using bench::Host;
+using bench::LineTicks;
 
-void RunInProcess(SessionEngine& engine, Host& host, std::string_view script) {
-  engine.StartSession(script);
-  auto next = std::chrono::steady_clock::now();
-  for (int ticks = 0; host.timer && ticks < 1000; ++ticks) {
-    next += std::chrono::milliseconds(100);
-    std::this_thread::sleep_until(next);
-    engine.TimerInt();
-  }
-}
+void RunInProcess(SessionEngine& engine, Host& host, std::string_view script) { bench::Run(engine, host, script); }
 
 // Wall seconds of one run of zecon-cli, and its exit status.
 std::pair<double, int> RunCli(const std::vector<std::string>& args) {
@@ -68,8 +54,6 @@ std::pair<double, int> RunCli(const std::vector<std::string>& args) {
           WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-int LineTicks(std::size_t bytes) { return static_cast<int>(std::ceil(bytes / 96.0)); }
-
 void Print(const char* what, std::pair<double, int> run, int least) {
   const double bound = least * 0.1 + 0.1;
   std::printf("%-40s %6.2f s (exit %d) | least %3d ticks %5.2f s + 0.10 s = %5.2f s | %s\n", what, run.first,
@@ -91,13 +75,7 @@ int main() {
 
   // A full schedule makes the information reply its longest; its length is
   // learned from one exchange in-process.
-  std::string timer(command::kTimerClear);
-  for (int i = 0; i < 60; ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "*%02d%02d%02d**%02d*", 10 + i % 7, i % 24, i, i);
-    timer += entry;
-  }
-  engine.InfoBuffer.Set(timer);
+  engine.InfoBuffer.Set(bench::FullSchedule());
   RunInProcess(engine, host, script::kTimerText);
   engine.CommandText.Set(command::kInformation);
   RunInProcess(engine, host, script::kInformation);

@@ -13,43 +13,17 @@
 #include "link/Commands.h"
 #include "link/PosixSerialPort.h"
 #include "link/SessionEngine.h"
+#include "SimSession.h"
 #include "support/SimProcess.h"
 
 namespace {
 
 using namespace zecon;
 
-struct Host : SessionHost {
-  bool timer = false;
-  std::string error;
-  int PortItemIndex() const override { return 0; }
-  void ErrorOut(const std::string& text) override { error = text; }
-  void StatusText(const std::string&) override {}
-  void SetTimerEnabled(bool enabled) override { timer = enabled; }
-  void InfoReplyComplete() override {}
-  void SignalReceived() override {}
-};
-
-struct Result {
-  int ticks;
-  double seconds;
-};
-
-Result Run(SessionEngine& engine, Host& host, std::string_view script) {
-  auto start = std::chrono::steady_clock::now();
-  engine.StartSession(script);
-  auto next = start;
-  int ticks = 0;
-  while (host.timer && ticks < 1000) {
-    next += std::chrono::milliseconds(100);
-    std::this_thread::sleep_until(next);
-    engine.TimerInt();
-    ++ticks;
-  }
-  return {ticks, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
-}
-
-int LineTicks(std::size_t bytes) { return static_cast<int>(std::ceil(bytes / 96.0)); }
+using bench::Host;
+using bench::LineTicks;
+using bench::Result;
+using bench::Run;
 
 void Print(const char* what, Result r, int least, std::size_t bytes, const std::string& error) {
   std::printf("%-34s %3d ticks %6.2f s | least %3d ticks %6.2f s (%zu bytes at 960/s) | %s%s\n",
@@ -72,13 +46,7 @@ int main() {
   SessionEngine engine(port, host);
 
   // Fill the unit's schedule with 60 entries so that the information reply is full.
-  std::string timer(command::kTimerClear);
-  for (int i = 0; i < 60; ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "*%02d%02d%02d**%02d*", 10 + i % 7, i % 24, i, i);
-    timer += entry;
-  }
-  engine.InfoBuffer.Set(timer);
+  engine.InfoBuffer.Set(bench::FullSchedule());
   Run(engine, host, script::kTimerText);
 
   engine.CommandText.Set(command::kInformation);

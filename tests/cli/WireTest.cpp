@@ -21,6 +21,7 @@
 #include "link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
+#include "support/RealTicks.h"
 #include "support/SimProcess.h"
 #include "support/Unprivileged.h"
 #include "text/Cp932.h"
@@ -68,13 +69,7 @@ class WireFixture : public test::FormTest {
 
   // A click, then the window's 100 ms ticks until its session has ended.
   void Click(const std::function<void()>& handler) {
-    form->Dispatch(handler);
-    auto next = std::chrono::steady_clock::now();
-    for (int ticks = 0; form->Timer.Enabled() && ticks < 200; ++ticks) {
-      next = std::max(next, std::chrono::steady_clock::now()) + std::chrono::milliseconds(100);
-      std::this_thread::sleep_until(next);
-      form->Dispatch([&] { form->TimerInt(); });
-    }
+    test::ClickOnRealTicks(*form, handler);
     ASSERT_FALSE(form->Timer.Enabled()) << "the session never ended";
   }
 
@@ -123,6 +118,20 @@ auto Setter(TEdit TZeControll::*edit, void (TZeControll::*click)(), const char* 
   };
 }
 
+// The window's side of a transfer: the registry's data line chosen, the memory
+// number set, then the transfer clicked.
+auto TransferData(const char* memory) {
+  return [=](WireFixture& f, TZeControll& form) {
+    const auto& items = form.ListBox.Items();
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
+    form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
+    form.DataDisp();
+    form.TransNum.SetText(memory);
+    f.Click([&] { form.TransDataClick(); });
+  };
+}
+
 const std::vector<std::string> kTimerLines = {"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜", "07:30 11ROM 毎週日曜",
                                               "07:30 12ROM 月～金", "21:00 05RAM 当日"};
 
@@ -145,25 +154,9 @@ const WireRow kWireRows[] = {
        f.Click([&] { form.DataRecClick(); });
      }},
     {"TransferFromRegistry", {"transfer", "--memory", "7", "SONY", "TV2", "2"},
-     [](WireFixture& f, TZeControll& form) {
-       const auto& items = form.ListBox.Items();
-       const auto at = std::find_if(items.begin(), items.end(),
-                                    [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
-       form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
-       form.DataDisp();
-       form.TransNum.SetText("7");
-       f.Click([&] { form.TransDataClick(); });
-     }},
+     TransferData("7")},
     {"TransferSignal", {"transfer", "--memory", "12", "--signal", kSignal},
-     [](WireFixture& f, TZeControll& form) {
-       const auto& items = form.ListBox.Items();
-       const auto at = std::find_if(items.begin(), items.end(),
-                                    [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
-       form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
-       form.DataDisp();
-       form.TransNum.SetText("12");
-       f.Click([&] { form.TransDataClick(); });
-     }},
+     TransferData("12")},
     {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12")},
     {"SetTime", {"set", "time", "21:05:33"}, Setter(&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33")},
     {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5")},

@@ -16,34 +16,14 @@
 #include "QtPlatform.h"
 #include "SpinButton.h"
 #include "support/FormFixture.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 
 namespace zecon::test {
 namespace {
 
-class DataPageViewTest : public ::testing::Test {
+class DataPageViewTest : public WindowFixture {
  protected:
-  DataPageViewTest()
-      : platform([](const std::string&) { return std::string(); }), profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<gui::MainWindow>(*form);
-    platform.setWindow(window.get());
-    window->show();
-    form->TabbedNotebook1.SetPage(kPageData);
-    window->sync();
-  }
-
-  template <typename W>
-  W* Find(const char* name) const {
-    return window->findChild<W*>(QString::fromLatin1(name));
-  }
-
-  TempDir dir;
-  gui::QtPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<gui::MainWindow> window;
+  DataPageViewTest() { Show(kPageData); }
 };
 
 TEST_F(DataPageViewTest, ControlsStandAtTheirPlacesWithNamesAndHints) {

@@ -16,49 +16,21 @@
 #include "QtPlatform.h"
 #include "SpinButton.h"
 #include "support/FormFixture.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 
 namespace zecon::test {
 namespace {
 
 using gui::MainWindow;
 
-class DeviceTimerPagesTest : public ::testing::Test {
- protected:
-  DeviceTimerPagesTest()
-      : platform([](const std::string&) { return std::string(); }), profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<MainWindow>(*form);
-    platform.setWindow(window.get());
-    window->show();
-  }
-
-  template <typename W>
-  W* Find(const char* name) const {
-    W* widget = window->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  void Show(int page) {
-    form->TabbedNotebook1.SetPage(page);
-    window->sync();
-  }
-  QString Status() const { return window->findChild<QLabel*>(QStringLiteral("MsgOut"))->text(); }
-
-  TempDir dir;
-  gui::QtPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<MainWindow> window;
-};
+class DeviceTimerPagesTest : public WindowFixture {};
 
 TEST_F(DeviceTimerPagesTest, SevenTransferButtonsAreToldApartByTheirDescriptions) {
   Show(kPageDevice);
   const char* names[] = {"DateSet", "TimeSet", "TimeAdjSet", "PassWordSet", "AnsSecSet", "SendWaitSet", "RatioSet"};
   QSet<QString> descriptions;
   for (const char* name : names) {
-    auto* button = Find<QAbstractButton>(name);
+    auto* button = Need<QAbstractButton>(name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("転送")) << name;
     EXPECT_EQ(button->accessibleName(), QStringLiteral("転送")) << name;
@@ -68,7 +40,7 @@ TEST_F(DeviceTimerPagesTest, SevenTransferButtonsAreToldApartByTheirDescriptions
     descriptions.insert(a->text(QAccessible::Description));
   }
   EXPECT_EQ(descriptions.size(), 7);
-  EXPECT_EQ(Find<QWidget>("DateSet")->toolTip(), QStringLiteral("日付をZEKU-17に設定します"));
+  EXPECT_EQ(Need<QWidget>("DateSet")->toolTip(), QStringLiteral("日付をZEKU-17に設定します"));
 }
 
 TEST_F(DeviceTimerPagesTest, NewControlsHaveTheirLabelsCaptionsAsNames) {
@@ -85,20 +57,20 @@ TEST_F(DeviceTimerPagesTest, NewControlsHaveTheirLabelsCaptionsAsNames) {
       {"TimerDel", QStringLiteral("削除")},       {"TimerSend", QStringLiteral("転送")},
   };
   for (const Named& n : named) {
-    QWidget* widget = Find<QWidget>(n.name);
+    QWidget* widget = Need<QWidget>(n.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->accessibleName(), n.accessibleName) << n.name;
   }
-  EXPECT_EQ(Find<QWidget>("TimerTime")->toolTip(), QStringLiteral("タイマーの開始 時:分"));
-  EXPECT_EQ(Find<QWidget>("TimerSend")->toolTip(), QStringLiteral("上書きで一覧の内容をZEKU-17に設定します"));
-  EXPECT_EQ(Find<QLineEdit>("CmCode")->text(), QStringLiteral("0"));
-  EXPECT_EQ(Find<QListWidget>("ListWeek")->count(), 19);
+  EXPECT_EQ(Need<QWidget>("TimerTime")->toolTip(), QStringLiteral("タイマーの開始 時:分"));
+  EXPECT_EQ(Need<QWidget>("TimerSend")->toolTip(), QStringLiteral("上書きで一覧の内容をZEKU-17に設定します"));
+  EXPECT_EQ(Need<QLineEdit>("CmCode")->text(), QStringLiteral("0"));
+  EXPECT_EQ(Need<QListWidget>("ListWeek")->count(), 19);
 }
 
 TEST_F(DeviceTimerPagesTest, SpinButtonStepsTheCodeByKeyAndByMouse) {
   Show(kPageDevice);
-  auto* spin = Find<gui::SpinButton>("SpinButton1");
-  auto* code = Find<QLineEdit>("CmCode");
+  auto* spin = Need<gui::SpinButton>("SpinButton1");
+  auto* code = Need<QLineEdit>("CmCode");
   ASSERT_TRUE(spin && code);
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(spin);
   ASSERT_NE(a, nullptr);
@@ -129,7 +101,7 @@ TEST_F(DeviceTimerPagesTest, SpinButtonStepsTheCodeByKeyAndByMouse) {
 
 TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
   Show(kPageDevice);
-  QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(Find<gui::SpinButton>("SpinButton1"));
+  QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(Need<gui::SpinButton>("SpinButton1"));
   ASSERT_NE(spin, nullptr);
   QAccessibleValueInterface* value = spin->valueInterface();
   ASSERT_NE(value, nullptr);
@@ -141,7 +113,7 @@ TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
   EXPECT_EQ(form->CmCode.Text(), "99");
   EXPECT_EQ(value->currentValue().toInt(), 99);
 
-  QAccessibleInterface* ram = QAccessible::queryAccessibleInterface(Find<QAbstractButton>("CmId1"));
+  QAccessibleInterface* ram = QAccessible::queryAccessibleInterface(Need<QAbstractButton>("CmId1"));
   ASSERT_NE(ram, nullptr);
   ASSERT_NE(ram->actionInterface(), nullptr);
   ram->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
@@ -154,24 +126,24 @@ TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
 
 TEST_F(DeviceTimerPagesTest, SettingACommentThroughTheWindow) {
   Show(kPageDevice);
-  auto* code = Find<QLineEdit>("CmCode");
-  auto* comment = Find<QLineEdit>("CmComment");
+  auto* code = Need<QLineEdit>("CmCode");
+  auto* comment = Need<QLineEdit>("CmComment");
   code->clear();
   Type(code, QStringLiteral("5"));
-  Find<QAbstractButton>("CmId1")->click();  // RAM
+  Need<QAbstractButton>("CmId1")->click();  // RAM
   Type(comment, QStringLiteral("照明のスイッチを入れる長いコメントの文字数を数える"));
   EXPECT_EQ(comment->text(), QStringLiteral("照明のスイッチを入れる長いコメントの文字")) << "40 bytes";
-  QTest::mouseClick(Find<QAbstractButton>("Button7"), Qt::LeftButton);
+  QTest::mouseClick(Need<QAbstractButton>("Button7"), Qt::LeftButton);
   EXPECT_EQ(Status(), QStringLiteral("コメントを設定しました"));
   EXPECT_EQ(profile.GetPrivateProfileString("Comment", "05RAM", ""), Sjis("照明のスイッチを入れる長いコメントの文字"));
 }
 
 TEST_F(DeviceTimerPagesTest, EasySettingStartsFromTheTimerPage) {
   Show(kPageTimer);
-  auto* time = Find<QLineEdit>("TimerTime");
+  auto* time = Need<QLineEdit>("TimerTime");
   Type(time, QStringLiteral("07:30x"));
   EXPECT_EQ(time->text(), QStringLiteral("07:30")) << "five characters";
-  QTest::mouseClick(Find<QAbstractButton>("EasySetStart"), Qt::LeftButton);
+  QTest::mouseClick(Need<QAbstractButton>("EasySetStart"), Qt::LeftButton);
   auto* notebook = window->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook1"));
   EXPECT_EQ(notebook->currentIndex(), kPageOperation);
   EXPECT_EQ(Status(), QStringLiteral("実行順に操作してタイマーに戻して下さい"));

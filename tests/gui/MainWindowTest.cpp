@@ -21,38 +21,14 @@
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "support/FormFixture.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 
 namespace zecon::test {
 namespace {
 
 using gui::MainWindow;
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  MainWindowTest()
-      : platform([](const std::string&) { return std::string(); }),
-        profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<MainWindow>(*form);
-    platform.setWindow(window.get());
-    window->show();
-  }
-
-  template <typename W>
-  W* Find(const char* name) const {
-    return window->findChild<W*>(QString::fromLatin1(name));
-  }
-
-  QString Status() const { return Find<QLabel>("MsgOut")->text(); }
-
-  TempDir dir;
-  gui::QtPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<MainWindow> window;
-};
+class MainWindowTest : public WindowFixture {};
 
 TEST_F(MainWindowTest, NamedControlsAreWidgetsOfTheirNameWithAccessibleNames) {
   const char* buttons[] = {"Ch1", "Ch9", "Ch12", "TvVtr", "TvVideo", "TvChUp", "TvChDown", "TvPower",

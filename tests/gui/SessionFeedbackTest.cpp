@@ -12,7 +12,7 @@
 #include "MainWindow.h"
 #include "QtText.h"
 #include "SessionFeedback.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 #include "link/Commands.h"
 #include "support/FormFixture.h"
 
@@ -21,13 +21,9 @@ namespace {
 
 using gui::MainWindow;
 
-class SessionFeedbackTest : public ::testing::Test {
+class SessionFeedbackTest : public WindowFixtureOn<ScriptedPlatform> {
  protected:
-  SessionFeedbackTest() : profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<MainWindow>(*form);
-    window->show();
+  SessionFeedbackTest() {
     bar = window->findChild<QProgressBar*>(QStringLiteral("SessionProgress"));
     status = window->findChild<QLabel*>(QStringLiteral("MsgOut"));
   }
@@ -47,11 +43,6 @@ class SessionFeedbackTest : public ::testing::Test {
     EXPECT_EQ(status->text(), gui::ToQt(form->MsgOut.Caption()));
   }
 
-  TempDir dir;
-  ScriptedPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<MainWindow> window;
   QProgressBar* bar = nullptr;
   QLabel* status = nullptr;
 };

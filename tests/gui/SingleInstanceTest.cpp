@@ -46,6 +46,15 @@ class SingleInstanceTest : public ::testing::Test {
     ASSERT_TRUE(finished);
   }
 
+  // Every activation request the running one gets is counted and brings the
+  // window to the front.
+  static void RaiseOnRequest(SingleInstance& first, QWidget& window, int& requests) {
+    QObject::connect(&first, &SingleInstance::activationRequested, &window, [&window, &requests] {
+      ++requests;
+      gui::BringToFront(&window);
+    });
+  }
+
   // The window of the running ZeCon, shown but behind another one.
   void ShowBehind(QWidget& window, QWidget& other) {
     window.show();
@@ -69,10 +78,7 @@ TEST_F(SingleInstanceTest, LaterStartRaisesTheRunningWindow) {
   EXPECT_TRUE(first.listening());
   QWidget window, other;
   int requests = 0;
-  QObject::connect(&first, &SingleInstance::activationRequested, &window, [&] {
-    ++requests;
-    gui::BringToFront(&window);
-  });
+  RaiseOnRequest(first, window, requests);
   ShowBehind(window, other);
   window.showMinimized();
 
@@ -182,10 +188,7 @@ TEST_F(SecondProgramTest, SecondZeconEndsWithoutAWindowAndRaisesTheFirst) {
   ASSERT_EQ(first.start(), SingleInstance::Start::First);
   QWidget window, other;
   int requests = 0;
-  QObject::connect(&first, &SingleInstance::activationRequested, &window, [&] {
-    ++requests;
-    gui::BringToFront(&window);
-  });
+  RaiseOnRequest(first, window, requests);
   ShowBehind(window, other);
 
   const ProgramRun second = Zecon({});

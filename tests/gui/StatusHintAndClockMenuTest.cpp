@@ -12,32 +12,14 @@
 #include "QtPlatform.h"
 #include "device/PcClock.h"
 #include "support/FormFixture.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 
 namespace zecon::test {
 namespace {
 
-class WindowItemsTest : public ::testing::Test {
+class WindowItemsTest : public WindowFixture {
  protected:
-  WindowItemsTest()
-      : platform([this](const std::string&) { return dir.File("ttyGone"); }), profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<gui::MainWindow>(*form);
-    platform.setWindow(window.get());
-    window->show();
-  }
-
-  template <typename W>
-  W* Find(const char* name) const {
-    return window->findChild<W*>(QString::fromLatin1(name));
-  }
-
-  TempDir dir;
-  gui::QtPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<gui::MainWindow> window;
+  WindowItemsTest() : WindowFixture([this](const std::string&) { return dir.File("ttyGone"); }) {}
 };
 
 TEST_F(WindowItemsTest, AFailedOpenShowsTheDeviceAndTheReasonAsTheStatusLinesHint) {

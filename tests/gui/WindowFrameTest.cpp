@@ -12,7 +12,7 @@
 #include "MainWindow.h"
 #include "QtJapanese.h"
 #include "QtPlatform.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 #include "support/FormFixture.h"
 
 namespace zecon::test {
@@ -20,17 +20,8 @@ namespace {
 
 using gui::MainWindow;
 
-class WindowFrameTest : public ::testing::Test {
+class WindowFrameTest : public WindowFixture {
  protected:
-  WindowFrameTest()
-      : platform([](const std::string&) { return std::string(); }), profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<MainWindow>(*form);
-    platform.setWindow(window.get());
-    window->show();
-  }
-
   // Runs `inspect` on the modal box that `open` shows, then closes it with `answer`.
   static void WhileModal(const std::function<void()>& open, const std::function<void(QMessageBox&)>& inspect,
                          QMessageBox::StandardButton answer) {
@@ -45,12 +36,6 @@ class WindowFrameTest : public ::testing::Test {
     open();
     EXPECT_TRUE(seen);
   }
-
-  TempDir dir;
-  gui::QtPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WindowFrameTest, QtsOwnTextsAreJapaneseAndAMessageBoxIsAsWideAsItsCaption) {

@@ -21,7 +21,7 @@
 #include "ListBoxWidget.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/WindowFixture.h"
 #include "support/FormFixture.h"
 
 namespace zecon::test {
@@ -29,22 +29,8 @@ namespace {
 
 using gui::MainWindow;
 
-class WindowReadingTest : public ::testing::Test {
+class WindowReadingTest : public WindowFixture {
  protected:
-  WindowReadingTest()
-      : platform([](const std::string&) { return std::string(); }), profile(dir.File("ZeCon.ini")) {
-    GuiApp();
-    form = std::make_unique<TZeControll>(platform, profile);
-    window = std::make_unique<MainWindow>(*form);
-    platform.setWindow(window.get());
-    window->show();
-  }
-
-  template <typename W>
-  W* Find(const char* name) const {
-    return window->findChild<W*>(QString::fromLatin1(name));
-  }
-
   static QString Name(QWidget* widget) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
@@ -65,12 +51,6 @@ class WindowReadingTest : public ::testing::Test {
     form->Font.SetFont(TFont{Sjis(gui::StandInFamily().toStdString()), points, 0});
     window->sync();
   }
-
-  TempDir dir;
-  gui::QtPlatform platform;
-  ProfileFile profile;
-  std::unique_ptr<TZeControll> form;
-  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {

@@ -10,6 +10,7 @@
 #include "link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
+#include "support/RealTicks.h"
 #include "support/SimProcess.h"
 
 namespace zecon {
@@ -30,13 +31,7 @@ class RoundTripTest : public test::FormTest {
   // Runs the handler as a click, then ticks every 100 ms, as the view's timer
   // does, until the session it started has ended.
   void Click(const std::function<void()>& handler) {
-    form->Dispatch(handler);
-    auto next = std::chrono::steady_clock::now();
-    for (int ticks = 0; form->Timer.Enabled() && ticks < 200; ++ticks) {
-      next = std::max(next, std::chrono::steady_clock::now()) + std::chrono::milliseconds(100);
-      std::this_thread::sleep_until(next);
-      form->Dispatch([&] { form->TimerInt(); });
-    }
+    test::ClickOnRealTicks(*form, handler);
     ASSERT_FALSE(form->Timer.Enabled()) << "the session never ended";
     ASSERT_EQ(Status(), "") << "a session that succeeds clears the status line; log:\n"
                             << test::ReadBytes(dir.File("sim.log"));
