@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "QtBenchmarkMain.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "app/TZeControll.h"
@@ -76,11 +77,4 @@ BENCHMARK(BM_SelectOneLineAt100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zecon::bench::RunQtBenchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "QtBenchmarkMain.h"
 #include "SignalPlot.h"
 #include "learning/WorkingSignalPlot.h"
 
@@ -95,11 +96,4 @@ BENCHMARK(BM_RedrawAfterAChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zecon::bench::RunQtBenchmarks(argc, argv); }
