@@ -13,6 +13,8 @@ std::string JsonEscape(std::string_view bytes);
 
 class JsonLine {
  public:
+  // Room for a usual line up front, so that it is not regrown field by field.
+  JsonLine() { body_.reserve(128); }
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
   JsonLine& Add(std::string_view key, std::int64_t number);
