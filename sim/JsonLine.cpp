@@ -45,6 +45,7 @@ void JsonLine::Key(std::string_view key) {
 }
 
 JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {
+  if (!built_) return *this;
   Key(key);
   body_ += '"';
   AppendEscaped(body_, text);
@@ -53,18 +54,21 @@ JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {
 }
 
 JsonLine& JsonLine::Add(std::string_view key, std::int64_t number) {
+  if (!built_) return *this;
   Key(key);
   body_ += std::to_string(number);
   return *this;
 }
 
 JsonLine& JsonLine::AddBool(std::string_view key, bool value) {
+  if (!built_) return *this;
   Key(key);
   body_ += value ? "true" : "false";
   return *this;
 }
 
 JsonLine& JsonLine::AddSeconds(std::string_view key, std::int64_t milliseconds) {
+  if (!built_) return *this;
   Key(key);
   // Widened first so that the most negative value has a magnitude too.
   long long ms = static_cast<long long>(milliseconds);
