@@ -1,11 +1,19 @@
 #include "JsonLine.h"
 
+#include <array>
 
 namespace zecon::sim {
 
 namespace {
 
-bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+// Printable ASCII but the quote and the backslash: written as it is.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+bool IsPlain(unsigned char c) { return kPlain[c]; }
 
 // Appends `bytes` escaped to `out`: runs of plain characters in one piece.
 void AppendEscaped(std::string& out, std::string_view bytes) {
