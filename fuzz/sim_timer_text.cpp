@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.faults.noise = (data[0] >> 1) & 3;
   if (data[0] & 8) options.faults.replyLength = data[0] >> 4;
   Unit unit(options);
+  // The unit builds its log lines only while a log is open: open for inputs of
+  // odd length, so that the log lines and the unit without a log are both fuzzed.
   std::size_t logged = 0;
-  unit.SetLogSink([&](const std::string& line) { logged += line.size(); });
+  if (size % 2 == 1) unit.SetLogSink([&](const std::string& line) { logged += line.size(); });
 
   // A NUL byte stands for a quiet line; the rest goes in as it comes.
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);

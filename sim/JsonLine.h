@@ -13,6 +13,12 @@ std::string JsonEscape(std::string_view bytes);
 
 class JsonLine {
  public:
+  // Room for a usual line up front, so that it is not regrown field by field.
+  JsonLine() { body_.reserve(128); }
+  // A line that nobody reads (no log is open) takes its fields and builds nothing.
+  explicit JsonLine(bool built) : built_(built) {
+    if (built_) body_.reserve(128);
+  }
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
   JsonLine& Add(std::string_view key, std::int64_t number);
@@ -24,6 +30,7 @@ class JsonLine {
 
  private:
   void Key(std::string_view key);
+  bool built_ = true;
   std::string body_ = "{";
 };
 

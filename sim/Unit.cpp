@@ -79,7 +79,8 @@ std::string Unit::Reply(std::string bytes) const {
 }
 
 JsonLine Unit::Line() const {
-  JsonLine line;
+  // Without a log nobody reads the line: it is not built.
+  JsonLine line(static_cast<bool>(logSink_));
   line.AddSeconds("t", options_.clock() - startMs_);
   return line;
 }

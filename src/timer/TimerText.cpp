@@ -38,39 +38,64 @@ std::string_view Chars(std::string_view line, std::size_t from) {
   return from - 1 < line.size() ? line.substr(from - 1, 2) : std::string_view();
 }
 
-}  // namespace
-
-std::string TimerDayCode(std::string_view line) {
-  line = Looked(line);
-  for (const DayCode& day : DayCodes())
-    if (line.find(day.word) != std::string_view::npos) return day.code;
-  return {};
+// The day code of a line already cut to what is looked at. Every day word
+// begins with its space, so the first word of the table that the line holds
+// is the first one found at one of its spaces.
+std::string_view DayCodeOf(std::string_view line) {
+  const std::vector<DayCode>& codes = DayCodes();
+  std::size_t best = codes.size();
+  for (std::size_t at = line.find(' '); at != std::string_view::npos && best > 0; at = line.find(' ', at + 1)) {
+    std::string_view rest = line.substr(at);
+    for (std::size_t i = 0; i < best; ++i) {
+      if (rest.starts_with(codes[i].word)) {
+        best = i;
+        break;
+      }
+    }
+  }
+  return best < codes.size() ? std::string_view(codes[best].code) : std::string_view();
 }
 
-std::string TimeHeader(std::string_view line) {
+void AppendTimeHeader(std::string& out, std::string_view line) {
   line = Looked(line);
-  std::string header = "*";
-  header.append(TimerDayCode(line)).append(Chars(line, 1)).append(Chars(line, 4)).push_back('*');
+  out.push_back('*');
+  out.append(DayCodeOf(line)).append(Chars(line, 1)).append(Chars(line, 4)).push_back('*');
+}
+
+void AppendCodeItem(std::string& out, std::string_view line) {
+  line = Looked(line);
+  out.push_back('*');
+  out.append(Chars(line, 7)).push_back(line.find("ROM") != std::string_view::npos ? '*' : '#');
+}
+
+}  // namespace
+
+std::string TimerDayCode(std::string_view line) { return std::string(DayCodeOf(Looked(line))); }
+
+std::string TimeHeader(std::string_view line) {
+  std::string header;
+  AppendTimeHeader(header, line);
   return header;
 }
 
 std::string CodeItem(std::string_view line) {
-  line = Looked(line);
-  std::string item = "*";
-  item.append(Chars(line, 7)).push_back(line.find("ROM") != std::string_view::npos ? '*' : '#');
+  std::string item;
+  AppendCodeItem(item, line);
   return item;
 }
 
 std::optional<std::string> BuildTimerText(const std::vector<std::string>& lines, std::size_t capacity) {
   std::string text(command::kTimerClear);
   std::string previous;
+  std::string header;
   for (const std::string& line : lines) {
-    std::string header = TimeHeader(line);
+    header.clear();
+    AppendTimeHeader(header, line);
     if (header != previous) {
       text += header;
-      previous = std::move(header);
+      previous.swap(header);
     }
-    text += CodeItem(line);
+    AppendCodeItem(text, line);
     if (text.size() > capacity) return std::nullopt;
   }
   if (text.size() > capacity) return std::nullopt;

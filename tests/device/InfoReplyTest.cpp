@@ -1,6 +1,7 @@
 // Reading the information reply: PickWords, the device fields and the timer lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,4 +139,65 @@ TEST(TimerLines, MalformedEntriesStayWithinTheReply) {
 }
 
 }  // namespace
+TEST(TimerLines, FieldsHoldingSeveralDayNamesTakeTheFirstOfTheList) {
+  // Sunday comes before Tuesday in the list, wherever the names stand in the field.
+  EXPECT_EQ(SjisToUtf8(DayWordOf("TUSUN", "TUSUN 07:00 01ROM")), "日曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("SATUE", "SATUE 07:00 01ROM")), "火曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("FRIWE", "FRIWE 07:00 01ROM")), "金曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("xxSAT", "xxSAT 07:00 01ROM")), "土曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("SAT", "SAT")), "土曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("SA", "SA")), "当日");
+  // A five-character exact word ignores case; the names inside count case.
+  EXPECT_EQ(SjisToUtf8(DayWordOf("tOfRi", "tOfRi")), "月～金");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("ToSUN", "ToSUN")), "日曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("sun", "sun")), "当日");
+  // "毎週" goes by "R " anywhere in the entry, also after the colon.
+  EXPECT_EQ(SjisToUtf8(DayWordOf("  MON", "  MON 07:00 0R ")), "毎週月曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("  MON", "  MON 07:00 01R")), "月曜");
+  EXPECT_EQ(SjisToUtf8(DayWordOf("RRMON", "RRMON 07:00 01ROM")), "月曜");
+}
+
+TEST(TimerLines, ManyLinesSortAsByTheirFirstFiveBytesKeepingReplyOrder) {
+  // Times with bytes above 0x7F, equal times far apart and entries cut short:
+  // the order is that of a stable sort on the lines' first five bytes.
+  std::string reply = "TIMER\r\n";
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const char starts[] = {'0', '1', '2', '\x81', '\xE0', ' ', '9'};
+  for (int i = 0; i < 600; ++i) {
+    std::string entry = i % 2 ? "R SUN " : "  MON ";
+    entry += starts[next() % 7];
+    entry += static_cast<char>('0' + next() % 3);
+    entry += ':';
+    entry += static_cast<char>('0' + next() % 2);
+    entry += "0 01ROM\r\n";
+    reply += entry;
+  }
+  reply += "06:";  // the last entry is cut short
+  std::vector<std::string> lines = ParseTimerLines(reply.c_str());
+  ASSERT_EQ(lines.size(), 601u);
+  std::vector<std::string> expected = lines;
+  std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, 5) < b.substr(0, 5);
+  });
+  EXPECT_EQ(lines, expected);
+  // And the sort kept reply order among equal times: the same lines, unsorted,
+  // are those of the reply read entry by entry.
+  std::vector<std::string> inReplyOrder;
+  std::size_t from = 7;
+  for (std::size_t at = reply.find(':', from); at != std::string::npos; at = reply.find(':', at + 2)) {
+    std::string one = "TIMER\r\n" + reply.substr(at - 8, std::min<std::size_t>(17, reply.size() - (at - 8)));
+    std::vector<std::string> single = ParseTimerLines(one.c_str());
+    ASSERT_EQ(single.size(), 1u);
+    inReplyOrder.push_back(single[0]);
+  }
+  std::stable_sort(inReplyOrder.begin(), inReplyOrder.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, 5) < b.substr(0, 5);
+  });
+  EXPECT_EQ(lines, inReplyOrder);
+}
+
 }  // namespace zecon

@@ -2,6 +2,9 @@
 // 255 characters, words counted after them, timer entries found by their colon.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -101,4 +104,39 @@ TEST_F(InfoReplyTest, EntriesAreListedInTheOrderWritten) {
 }
 
 }  // namespace
+namespace {
+
+// The reply's lines as printf formats them, for values a state file may hold.
+std::string PrintfReply(const UnitState& state, const CivilTime& now) {
+  static constexpr const char* kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  char line[256];
+  int tenths = std::abs(state.adjustTenths) % 100;
+  std::snprintf(line, sizeof line,
+                "ZEKU-17\r\nDATE %04d/%02d/%02d %s %02d:%02d:%02d\r\nPASSWORD %s\r\nRATIO +%d\r\n"
+                "RING TIME %02d\r\nWAIT 0.%d\r\nADJUST TIME = %c%d.%dSEC\r\nTIMER\r\n",
+                now.year % 10000, now.month, now.day, kWeekdays[Weekday(now)], now.hour, now.minute,
+                now.second, state.password.c_str(), state.ratio % 10, state.answerTime % 100,
+                state.sendWaitTenths % 10, state.adjustTenths < 0 ? '-' : '+', tenths / 10, tenths % 10);
+  return line;
+}
+
+}  // namespace
+
+TEST_F(InfoReplyTest, NumbersAreWrittenAsPrintfWritesThem) {
+  UnitState state;
+  const CivilTime times[] = {{1996, 5, 12, 21, 5, 33}, {12345, 12, 31, 23, 59, 59}, {-45, 1, 2, 3, 4, 5},
+                             {7, 10, 10, 0, 0, 0}, {-20000, 3, 1, 12, 0, 9}};
+  const int settings[][4] = {{0, 8, 5, 0}, {9, 19, 9, 99}, {-3, -7, -1, -99}, {123, 456, 789, -5},
+                             {2147483647, -2147483647, 10, 100}};
+  for (const CivilTime& now : times) {
+    for (const auto& [ratio, answer, wait, adjust] : settings) {
+      state.ratio = ratio;
+      state.answerTime = answer;
+      state.sendWaitTenths = wait;
+      state.adjustTenths = adjust;
+      EXPECT_EQ(InformationReply(state, now), PrintfReply(state, now)) << now.year << " " << ratio;
+    }
+  }
+}
+
 }  // namespace zecon::sim::test

@@ -184,6 +184,45 @@ TEST_F(UnitTest, ChunkingOfTheBytesDoesNotMatter) {
   EXPECT_EQ(LogWith("\"error\"").size(), 1u) << "only the empty ratio is refused";
 }
 
+TEST_F(UnitTest, LogTimesBeforeTheStartAndPlainRunsAroundEscapes) {
+  Unit unit = MakeUnit();
+  clockMs -= 1'234'005;
+  unit.Receive(std::string("ab\x7f\"cd\x00\x1f", 8) + "Q");
+  clockMs += 1'234'005 + 61'000'042;
+  unit.Receive("xyzQ");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], R"({"t":-1234.005,"cmd":"ab\u007f\"cd\u0000\u001f","kind":"unknown","error":"incomplete command"})");
+  EXPECT_EQ(log[1], R"({"t":61000.042,"cmd":"xyz","kind":"unknown","error":"incomplete command"})");
+}
+
+TEST_F(UnitTest, WithoutALogTheUnitAnswersAndKeepsTheSame) {
+  std::string whole;
+  for (const std::string& burst : kBursts) whole += burst;
+  whole += "IQ";  // and the information reply
+  Unit logged = MakeUnit();
+  std::string loggedReply = logged.Receive(whole);
+  loggedReply += logged.Pause();
+  ASSERT_FALSE(log.empty());
+
+  UnitOptions options;
+  options.clock = [this] { return clockMs; };
+  Unit quiet(options);
+  std::string quietReply;
+  for (const std::string& burst : kBursts) quietReply += quiet.Receive(burst);
+  quietReply += quiet.Receive("IQ");
+  quietReply += quiet.Pause();
+  EXPECT_EQ(quietReply, loggedReply);
+  EXPECT_EQ(quiet.State(), logged.State());
+  EXPECT_EQ(quiet.Revision(), logged.Revision());
+
+  // A log opened later gets whole lines.
+  std::vector<std::string> later;
+  quiet.SetLogSink([&](const std::string& line) { later.push_back(line); });
+  quiet.Receive("10*Q");
+  EXPECT_EQ(later, (std::vector<std::string>{R"({"t":0.000,"cmd":"10*","kind":"rom_code"})",
+                                             R"({"t":0.000,"event":"sending","source":"ROM","code":"10"})"}));
+}
+
 TEST_F(UnitTest, TimerTextReplacesTheSchedule) {
   Unit unit = MakeUnit();
   EXPECT_EQ(unit.Receive("##999999#*0600**02#*100730**10**11*Q"), "A");
