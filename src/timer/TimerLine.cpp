@@ -1,5 +1,7 @@
 #include "timer/TimerLine.h"
 
+#include <array>
+
 #include "app/NumFilter.h"
 #include "controls/Errors.h"
 #include "device/CodeComment.h"
@@ -33,9 +35,15 @@ std::optional<std::string> TimerLineRefusal(const std::string& line) {
   const bool codeKey = rest.size() >= 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
                        (rest.substr(3, 3) == "ROM" || rest.substr(3, 3) == "RAM") && rest[6] == ' ';
   if (!codeKey) return Sjis("コードの指定に誤りがあります(00ROM/00RAM)");
-  const std::string day(rest.substr(7));
-  for (std::string_view word : kDayWords)
-    if (day == Sjis(word)) return std::nullopt;
+  // Converted once: a timer file checks every one of its lines against them.
+  static const std::array<std::string, kDayWords.size()> dayWords = [] {
+    std::array<std::string, kDayWords.size()> converted;
+    for (std::size_t i = 0; i < kDayWords.size(); ++i) converted[i] = Sjis(kDayWords[i]);
+    return converted;
+  }();
+  const std::string_view day = rest.substr(7);
+  for (const std::string& word : dayWords)
+    if (day == word) return std::nullopt;
   return Sjis("曜日の指定に誤りがあります");
 }
 
