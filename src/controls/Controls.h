@@ -99,7 +99,7 @@ struct TListChange {
   bool selected = false;
   int otherRow = -1;
   bool otherSelected = false;
-  std::string text;
+  std::string text{};
 };
 
 // The order of a sorted list: true when a sorts before b.

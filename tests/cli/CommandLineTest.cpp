@@ -67,8 +67,8 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
   EXPECT_EQ(r.status, row.status) << r.err;
   EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
   EXPECT_NE(r.out.find(row.out), std::string::npos) << r.out;
-  if (!row.wire) EXPECT_EQ(port.written, "") << "nothing goes to the unit";
-  if (row.status != 0 && std::string(row.err).empty()) EXPECT_EQ(r.err, "");
+  if (!row.wire) { EXPECT_EQ(port.written, "") << "nothing goes to the unit"; }
+  if (row.status != 0 && std::string(row.err).empty()) { EXPECT_EQ(r.err, ""); }
 }
 
 const Row kRows[] = {

@@ -76,8 +76,9 @@ TEST_F(DataPageViewTest, ThePlotButtonOverlapsNoControlOfTheDesign) {
   EXPECT_EQ(button->parentWidget(), group);
   EXPECT_TRUE(group->rect().contains(button->geometry()));
   for (QWidget* w : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (w != button)
+    if (w != button) {
       EXPECT_FALSE(button->geometry().intersects(w->geometry())) << w->objectName().toStdString();
+    }
   // Below the group's caption, whose line runs through the caption's middle.
   EXPECT_GE(button->y(), group->fontMetrics().height() / 2 + 2);
 }

@@ -104,7 +104,7 @@ TEST(BesideWindow, RightOfTheWindowElseLeftElseNarrowerElseAtTheScreensEdge) {
     EXPECT_EQ(place, c.expected) << c.what;
     EXPECT_TRUE(screen.contains(place)) << c.what;
     // Beside means not over it, wherever there is room for readable text.
-    if (c.expected.width() != 560 || c.expected.x() != 0) EXPECT_FALSE(place.intersects(c.window)) << c.what;
+    if (c.expected.width() != 560 || c.expected.x() != 0) { EXPECT_FALSE(place.intersects(c.window)) << c.what; }
   }
 }
 

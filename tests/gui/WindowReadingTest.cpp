@@ -190,18 +190,21 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
           !(current->isAncestorOf(widget) || !widget->objectName().isEmpty()))
         continue;
       const std::string name = widget->objectName().toStdString();
-      if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty())
+      if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty()) {
         EXPECT_LE(widget->fontMetrics().horizontalAdvance(room->text), room->room)
             << name << " \"" << room->text.toStdString() << "\" at " << GetParam() << " points";
+      }
       // A list's lines are as high as its letters (a list of the natural line
       // height, 0, follows its font by itself).
-      if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget); list && list->itemHeight() > 0)
+      if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget); list && list->itemHeight() > 0) {
         EXPECT_GE(list->itemHeight(), QFontInfo(list->font()).pixelSize() - 1)
             << name << " at " << GetParam();
+      }
       // Nothing stands out of the widget that holds it.
-      if (widget->property("zeconDesignRect").isValid())
+      if (widget->property("zeconDesignRect").isValid()) {
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
             << name << " at " << GetParam() << " points";
+      }
     }
   }
 

@@ -66,7 +66,7 @@ TEST_F(RoundTripTest, SettersThenInformationShowWhatWasSet) {
 
   ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSys); }));
   for (const Row& row : rows)
-    if (row.readBack) EXPECT_EQ(((*form).*row.edit).Text(), row.readBack) << ((*form).*row.edit).Name();
+    if (row.readBack) { EXPECT_EQ(((*form).*row.edit).Text(), row.readBack) << ((*form).*row.edit).Name(); }
   // The unit's clock runs on: the minute is certain, the seconds are not.
   EXPECT_TRUE(form->Zeku17Time.Text().starts_with("21:0")) << form->Zeku17Time.Text();
 }

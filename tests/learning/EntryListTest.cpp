@@ -113,7 +113,7 @@ TEST_P(DeleteTest, DeletesTheSelectedLinesUpToTheFocus) {
   EXPECT_EQ(makers, c.left);
   const bool deleted = makers.size() < 6;
   EXPECT_EQ(form->RegistryModified, deleted ? 1 : 0);
-  if (deleted) EXPECT_EQ(U8(form->Total.Caption()), std::to_string(makers.size()) + "件");
+  if (deleted) { EXPECT_EQ(U8(form->Total.Caption()), std::to_string(makers.size()) + "件"); }
   // Exactly the slots of deleted DATA lines are freed; the count stays.
   const bool cGone = std::find(makers.begin(), makers.end(), "C") == makers.end();
   const bool fGone = std::find(makers.begin(), makers.end(), "F") == makers.end();
@@ -173,7 +173,7 @@ TEST_P(TransferTest, SendsTheWorkingSignalIntoTheMemory) {
   EXPECT_EQ(Status(), c.status);
   EXPECT_EQ(platform.beeps, c.wire.empty() ? 1 : 0);
   EXPECT_EQ(Finish(), c.wire);
-  if (!c.wire.empty()) EXPECT_EQ(Status(), "") << "the script's closing E clears the line";
+  if (!c.wire.empty()) { EXPECT_EQ(Status(), "") << "the script's closing E clears the line"; }
   EXPECT_EQ(form->Hosei.Text(), "3");
   EXPECT_EQ(form->TransNum.Text(), c.number);
 }

@@ -48,7 +48,7 @@ SessionProgress Waiting(int ticksPassed) { return {Phase::Waiting, ticksPassed, 
 // One step of a session: bytes arrive and the transmit queue is set, then
 // `ticks` ticks run; then Progress must say `expect`.
 struct Step {
-  std::string arrive;
+  std::string arrive{};
   int queue = -1;  // PortQueue(0) from now on; -1 leaves it
   int ticks = 1;
   SessionProgress expect;
