@@ -6,6 +6,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen startup_bench [--rounds N]
 //
+// For profiling one start alone: STARTUP_EXIT=1 startup_bench --child=main
+// (or label, bare) ends the child right after its first paint, before the
+// late pages are built and before anything is torn down.
+//
 // Prints the median of each side and the window's ratio to the window with one
 // Japanese label (what any Japanese window costs: the font database and a
 // face); the aim is a ratio within 1.2.
@@ -33,6 +37,7 @@
 #include "MainWindow.h"
 #include "QtJapanese.h"
 #include "QtPlatform.h"
+#include "WindowStyle.h"
 #include "app/TZeControll.h"
 #include "settings/ProfileFile.h"
 
@@ -56,6 +61,7 @@ class FirstPaint : public QObject {
                                                now.time_since_epoch()).count()),
                     std::chrono::duration<double, std::milli>(now - start_).count());
         std::fflush(stdout);
+        if (std::getenv("STARTUP_EXIT")) _exit(0);
         QCoreApplication::quit();
       });
     }
@@ -88,8 +94,9 @@ int RunChild(const std::string& what, int argc, char** argv) {
     return QApplication::exec();
   }
   // The program's own start-up as main() does it: Qt's Japanese texts,
-  // settings (none yet), form, window, GetParam.
+  // style, settings (none yet), form, window, GetParam.
   zecon::gui::InstallQtJapanese(app);
+  zecon::gui::InstallWindowStyle();
   QTemporaryDir config;
   zecon::ProfileFile profile(config.filePath(QStringLiteral("ZeCon.ini")).toStdString());
   zecon::gui::QtPlatform platform([](const std::string&) { return std::string(); });

@@ -15,6 +15,7 @@
 #include "QtPlatform.h"
 #include "SimulatorProcess.h"
 #include "SingleInstance.h"
+#include "WindowStyle.h"
 #include "app/TZeControll.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   zecon::gui::InstallQtJapanese(app);
+  zecon::gui::InstallWindowStyle();
   parser.process(app);
 
   // A second start for the same settings brings the running window forward instead.
