@@ -97,8 +97,9 @@ int RunChild(const std::string& what, int argc, char** argv) {
   // style, settings (none yet), form, window, GetParam.
   zecon::gui::InstallQtJapanese(app);
   zecon::gui::InstallWindowStyle();
-  QTemporaryDir config;
-  zecon::ProfileFile profile(config.filePath(QStringLiteral("ZeCon.ini")).toStdString());
+  // The settings file where the program looks for it: the parent points
+  // $XDG_CONFIG_HOME at a fresh folder, so there is none yet.
+  zecon::ProfileFile profile(zecon::DefaultProfilePath());
   zecon::gui::QtPlatform platform([](const std::string&) { return std::string(); });
   zecon::TZeControll form(platform, profile);
   zecon::gui::MainWindow window(form, nullptr, zecon::gui::PageBuild::kLater);
