@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "text/ByteText.h"
 #include "text/Cp932.h"
@@ -12,33 +12,40 @@
 namespace zecon {
 
 std::string PickWords(const char* text, int skip, int take) {
-  std::string result;
   const char* p = text;
   for (int i = 0; i < skip; ++i) {
-    while (*p != ' ' && *p != '\0') ++p;
-    while (*p == ' ') ++p;
+    p += std::strcspn(p, " ");
+    p += std::strspn(p, " ");
   }
-  for (int j = 1; j <= take; ++j) {
-    while (*p != ' ' && *p != '\0' && *p != '\r') result += *p++;
+  // Each run of word characters or spaces goes in at once, and only up to the
+  // 255th byte: nothing after it would be kept.
+  std::string result;
+  auto takeRun = [&result, &p](std::size_t length) {
+    result.append(p, std::min(length, kTextLimit - result.size()));
+    p += length;
+  };
+  for (int j = 1; j <= take && result.size() < kTextLimit; ++j) {
+    takeRun(std::strcspn(p, " \r"));
     if (j == take) break;
-    while (*p == ' ') result += *p++;
-    if (result.size() > kTextLimit) break;
+    takeRun(std::strspn(p, " "));
   }
-  return Cut(result);
+  return result;
 }
 
 namespace {
 
+// The part of a reply that keywords are looked for in.
+std::string_view SearchText(const char* reply) { return {reply, strnlen(reply, kInfoSearchLimit)}; }
+
 // Offset of the first occurrence of `keyword` lying wholly within the search text.
-std::optional<std::size_t> FindKeyword(const char* reply, std::string_view keyword) {
-  std::string_view search(reply, strnlen(reply, kInfoSearchLimit));
+std::optional<std::size_t> FindKeyword(std::string_view search, std::string_view keyword) {
   std::size_t at = search.find(keyword);
   if (at == std::string_view::npos) return std::nullopt;
   return at;
 }
 
-std::optional<std::string> Value(const char* reply, std::string_view keyword, int skip) {
-  auto at = FindKeyword(reply, keyword);
+std::optional<std::string> Value(const char* reply, std::string_view search, std::string_view keyword, int skip) {
+  auto at = FindKeyword(search, keyword);
   if (!at) return std::nullopt;
   return PickWords(reply + *at + 1, skip, 1);
 }
@@ -46,14 +53,15 @@ std::optional<std::string> Value(const char* reply, std::string_view keyword, in
 }  // namespace
 
 TDeviceFields ParseDeviceFields(const char* reply) {
+  const std::string_view search = SearchText(reply);
   TDeviceFields f;
-  f.Date = Value(reply, "DATE", 1);
-  f.Time = Value(reply, "DATE", 3);
-  f.Password = Value(reply, "PASSWORD", 1);
-  if (auto ratio = Value(reply, "RATIO", 1)) f.Ratio = ratio->size() >= 2 ? ratio->substr(1, 1) : "";
-  f.AnswerTime = Value(reply, "RING", 2);
-  f.SendWait = Value(reply, "WAIT", 1);
-  if (auto adjust = Value(reply, "ADJUST TIME", 3)) f.TimeAdjust = adjust->substr(0, 4);
+  f.Date = Value(reply, search, "DATE", 1);
+  f.Time = Value(reply, search, "DATE", 3);
+  f.Password = Value(reply, search, "PASSWORD", 1);
+  if (auto ratio = Value(reply, search, "RATIO", 1)) f.Ratio = ratio->size() >= 2 ? ratio->substr(1, 1) : "";
+  f.AnswerTime = Value(reply, search, "RING", 2);
+  f.SendWait = Value(reply, search, "WAIT", 1);
+  if (auto adjust = Value(reply, search, "ADJUST TIME", 3)) f.TimeAdjust = adjust->substr(0, 4);
   return f;
 }
 
@@ -94,12 +102,24 @@ constexpr std::uint64_t Packed(std::string_view bytes) {
   return packed;
 }
 
+// Byte tables for the day field, looked up rather than compared, as every
+// timer line of a reply needs them: ASCII upper case, and the first letters
+// of the day names (S, M, T, W, F).
+constexpr std::array<unsigned char, 256> kAsciiUpper = [] {
+  std::array<unsigned char, 256> upper{};
+  for (std::size_t b = 0; b < upper.size(); ++b)
+    upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+  return upper;
+}();
+constexpr std::array<bool, 256> kDayNameStart = [] {
+  std::array<bool, 256> start{};
+  for (unsigned char c : std::string_view("SMTWF")) start[c] = true;
+  return start;
+}();
+
 constexpr std::uint64_t UpperPacked(std::string_view bytes) {
   std::uint64_t packed = 0;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    packed = (packed << 8) | (b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
-  }
+  for (char c : bytes) packed = (packed << 8) | kAsciiUpper[static_cast<unsigned char>(c)];
   return packed;
 }
 
@@ -122,6 +142,7 @@ std::size_t DayRuleOf(std::string_view dayField) {
   }
   std::size_t best = kDayRuleCount;
   for (const char* p = dayField.data(); p + 3 <= dayField.data() + dayField.size(); ++p) {
+    if (!kDayNameStart[static_cast<unsigned char>(*p)]) continue;  // most windows end here
     std::size_t rule = kDayRuleCount;
     switch (Packed(std::string_view(p, 3))) {
       case Packed("SUN"): rule = 4; break;
@@ -150,29 +171,87 @@ bool IsWeekly(std::string_view entry) {
   return false;
 }
 
-// The first five bytes of a line, which every timer line has (at least the
-// colon, a space and a day word), as a number that orders as they do.
-std::uint64_t StartKey(const std::string& line) { return Packed(std::string_view(line.data(), 5)); }
+// What follows a timer line's time and code key: a space, "毎週" for a weekly
+// entry and the day word. Indexed by day rule, weekly ones after the others;
+// converted once, as every timer line needs one.
+constexpr std::size_t kLineEndCount = 2 * (kDayRuleCount + 1);
+const std::array<std::string, kLineEndCount>& LineEnds() {
+  static const std::array<std::string, kLineEndCount> ends = [] {
+    std::array<std::string, kLineEndCount> built;
+    for (std::size_t rule = 0; rule <= kDayRuleCount; ++rule) {
+      built[rule] = " " + DayWordsCp932()[rule];
+      built[kDayRuleCount + 1 + rule] = " " + WeeklyCp932() + DayWordsCp932()[rule];
+    }
+    return built;
+  }();
+  return ends;
+}
 
-// Stable sort of the lines by their first five bytes: a radix sort of those
-// bytes, last byte first, which keeps lines with equal bytes in their order.
-std::vector<std::string> SortedByStart(std::vector<std::string> lines) {
-  const std::size_t n = lines.size();
-  std::vector<std::uint64_t> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = StartKey(lines[i]);
-  std::vector<std::size_t> order(n), spare(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  for (int shift = 0; shift < 40; shift += 8) {
-    std::array<std::size_t, 257> start{};
-    for (std::size_t i : order) ++start[((keys[i] >> shift) & 0xFF) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (std::size_t i : order) spare[start[(keys[i] >> shift) & 0xFF]++] = i;
-    order.swap(spare);
+// A timer entry as found, before its line is built: the line's time and code
+// key (in the reply), its end and, as a number that orders as they do, its
+// first five bytes. Kept small, as the entries are moved while they are sorted.
+struct TimerEntry {
+  std::uint64_t startKey;
+  const char* timeAndCode;
+  std::uint8_t timeAndCodeLength;  // at most the 17 characters of the entry
+  std::uint8_t lineEnd;
+};
+
+// Only where the reply begins or ends within an entry is its time and code
+// key shorter than five bytes; every line has at least the colon, the space
+// and a day word.
+std::uint64_t ShortStartKey(std::string_view timeAndCode, const std::string& lineEnd) {
+  const std::string line = std::string(timeAndCode) + lineEnd;
+  return Packed(std::string_view(line).substr(0, 5));
+}
+
+TimerEntry EntryOf(std::string_view timeAndCode, std::string_view dayField, std::string_view entry) {
+  const std::size_t lineEnd = DayRuleOf(dayField) + (IsWeekly(entry) ? kDayRuleCount + 1 : 0);
+  const std::uint64_t startKey = timeAndCode.size() >= 5 ? Packed(timeAndCode.substr(0, 5))
+                                                         : ShortStartKey(timeAndCode, LineEnds()[lineEnd]);
+  return {startKey, timeAndCode.data(), static_cast<std::uint8_t>(timeAndCode.size()),
+          static_cast<std::uint8_t>(lineEnd)};
+}
+
+std::string LineOf(const TimerEntry& entry) {
+  const std::string& end = LineEnds()[entry.lineEnd];
+  std::string line(entry.timeAndCode, entry.timeAndCodeLength);
+  line.append(end);
+  return line;
+}
+
+// From this many entries on, the entries are radix-sorted.
+constexpr std::size_t kRadixSortFrom = 48;
+
+// Stable order of the entries by their start keys. A reply holds a few entries
+// as a rule, and an insertion sort costs least there; for many, a radix sort of
+// the five bytes, last byte first, keeps the cost linear. Both keep entries
+// with equal keys in reply order.
+void SortByStart(std::vector<TimerEntry>& entries) {
+  const std::size_t n = entries.size();
+  if (n < kRadixSortFrom) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const TimerEntry moving = entries[i];
+      std::size_t j = i;
+      for (; j > 0 && entries[j - 1].startKey > moving.startKey; --j) entries[j] = entries[j - 1];
+      entries[j] = moving;
+    }
+    return;
   }
-  std::vector<std::string> sorted;
-  sorted.reserve(n);
-  for (std::size_t i : order) sorted.push_back(std::move(lines[i]));
-  return sorted;
+  // The counts of all five bytes in one pass; a byte that all keys share
+  // needs no pass of its own.
+  std::array<std::array<std::size_t, 257>, 5> starts{};
+  for (const TimerEntry& entry : entries)
+    for (int byte = 0; byte < 5; ++byte) ++starts[byte][((entry.startKey >> (8 * byte)) & 0xFF) + 1];
+  std::vector<TimerEntry> spare(n);
+  for (int byte = 0; byte < 5; ++byte) {
+    std::array<std::size_t, 257>& start = starts[byte];
+    const int shift = 8 * byte;
+    if (start[((entries[0].startKey >> shift) & 0xFF) + 1] == n) continue;
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const TimerEntry& entry : entries) spare[start[(entry.startKey >> shift) & 0xFF]++] = entry;
+    entries.swap(spare);
+  }
 }
 
 }  // namespace
@@ -183,36 +262,37 @@ std::string DayWordOf(std::string_view dayField, std::string_view entry) {
 }
 
 std::vector<std::string> ParseTimerLines(const char* reply) {
-  std::vector<std::string> lines;
-  auto timer = FindKeyword(reply, "TIMER");
-  if (!timer) return lines;
+  auto timer = FindKeyword(SearchText(reply), "TIMER");
+  if (!timer) return {};
+  // The entries are found and ordered first and each line is built once, in
+  // its place: a reply may hold over a thousand of them.
+  std::vector<TimerEntry> entries;
   const std::size_t length = std::strlen(reply);
   std::size_t cursor = *timer + 1;
   while (cursor < length) {
-    std::string_view window(reply + cursor, std::min<std::size_t>(kInfoSearchLimit, length - cursor));
-    std::size_t colon = window.find(':');
-    if (colon == std::string_view::npos) break;
-    colon += cursor;
+    const void* found = std::memchr(reply + cursor, ':', std::min(kInfoSearchLimit, length - cursor));
+    if (found == nullptr) break;
+    const std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(found) - reply);
     // The entry is the 17 characters from 8 before the colon. Characters before
     // the reply's start or past its end are not part of it.
-    std::size_t first = colon >= 8 ? colon - 8 : 0;
-    std::size_t last = std::min(colon + 9, length);  // one past the 17th character
-    std::string_view entry(reply + first, last - first);
-    std::size_t colonInEntry = colon - first;
-    std::string_view dayField =
-        colonInEntry >= 3 ? entry.substr(0, std::min<std::size_t>(5, colonInEntry - 3)) : std::string_view{};
-    std::string_view timeAndCode = colonInEntry >= 2 ? entry.substr(colonInEntry - 2) : entry;
-    const std::string& word = DayWordCp932(dayField);
-    const bool weekly = IsWeekly(entry);
-    std::string& line = lines.emplace_back();
-    line.reserve(timeAndCode.size() + 1 + (weekly ? WeeklyCp932().size() : 0) + word.size());
-    line.append(timeAndCode).append(1, ' ');
-    if (weekly) line.append(WeeklyCp932());
-    line.append(word);
+    const std::size_t first = colon >= 8 ? colon - 8 : 0;
+    const std::size_t last = std::min(colon + 9, length);  // one past the 17th character
+    const std::string_view entry(reply + first, last - first);
+    const std::size_t colonInEntry = colon - first;
+    const std::string_view dayField =
+        colonInEntry >= 3 ? std::string_view(reply + first, std::min<std::size_t>(5, colonInEntry - 3))
+                          : std::string_view{};
+    const std::string_view timeAndCode =
+        colonInEntry >= 2 ? std::string_view(reply + colon - 2, last - (colon - 2)) : entry;
+    entries.push_back(EntryOf(timeAndCode, dayField, entry));
     cursor = colon + 2;
   }
   // In the order shown: by start time, equal times in reply order.
-  return SortedByStart(std::move(lines));
+  SortByStart(entries);
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const TimerEntry& entry : entries) lines.push_back(LineOf(entry));
+  return lines;
 }
 
 }  // namespace zecon

@@ -14,27 +14,61 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+// The refusals, each converted once: a timer file may refuse line after line.
+const std::string& NoStartTimeMessage() {
+  static const std::string text = Sjis("タイマーの開始時間を入力して下さい");
+  return text;
+}
 
-std::optional<std::string> StartTimeRefusal(const std::string& text) {
-  if (text.empty()) return Sjis("タイマーの開始時間を入力して下さい");
-  if (text.size() != 5 || text[2] != ':') return Sjis("時間の入力に誤りがあります(xx:xx)");
-  std::string digits = text.substr(0, 2) + text.substr(3, 2);
-  if (NumFilter(1, digits, "").empty()) return Sjis("数値以外が入力されています");
+const std::string& TimeFormatMessage() {
+  static const std::string text = Sjis("時間の入力に誤りがあります(xx:xx)");
+  return text;
+}
+
+const std::string& NotNumberMessage() {
+  static const std::string text = Sjis("数値以外が入力されています");
+  return text;
+}
+
+const std::string& BadTimeMessage() {
+  static const std::string text = Sjis("時間の入力に誤りがあります");
+  return text;
+}
+
+const std::string& BadCodeKeyMessage() {
+  static const std::string text = Sjis("コードの指定に誤りがあります(00ROM/00RAM)");
+  return text;
+}
+
+const std::string& BadDayWordMessage() {
+  static const std::string text = Sjis("曜日の指定に誤りがあります");
+  return text;
+}
+
+// The start-time check on a view, so that a line's first five bytes need no copy.
+std::optional<std::string> RefusalOfStartTime(std::string_view text) {
+  if (text.empty()) return NoStartTimeMessage();
+  if (text.size() != 5 || text[2] != ':') return TimeFormatMessage();
+  const std::string digits{text[0], text[1], text[3], text[4]};
+  if (NumFilter(1, digits, "").empty()) return NotNumberMessage();
   int hhmm = StrToInt(digits);
   // A sign passes the filter, but "+1:30" or "-0:00" would reach the unit as
   // a header it cannot read.
   if (hhmm < 0 || hhmm / 100 > 23 || hhmm % 100 > 59 || !IsDigit(digits[0]))
-    return Sjis("時間の入力に誤りがあります");
+    return BadTimeMessage();
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> StartTimeRefusal(const std::string& text) { return RefusalOfStartTime(text); }
+
 std::optional<std::string> TimerLineRefusal(const std::string& line) {
-  if (auto refusal = StartTimeRefusal(line.substr(0, 5))) return refusal;
+  if (auto refusal = RefusalOfStartTime(std::string_view(line).substr(0, 5))) return refusal;
   const std::string_view rest = std::string_view(line).substr(5);
   const bool codeKey = rest.size() >= 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
                        (rest.substr(3, 3) == "ROM" || rest.substr(3, 3) == "RAM") && rest[6] == ' ';
-  if (!codeKey) return Sjis("コードの指定に誤りがあります(00ROM/00RAM)");
+  if (!codeKey) return BadCodeKeyMessage();
   // Converted once: a timer file checks every one of its lines against them.
   static const std::array<std::string, kDayWords.size()> dayWords = [] {
     std::array<std::string, kDayWords.size()> converted;
@@ -44,7 +78,7 @@ std::optional<std::string> TimerLineRefusal(const std::string& line) {
   const std::string_view day = rest.substr(7);
   for (const std::string& word : dayWords)
     if (day == word) return std::nullopt;
-  return Sjis("曜日の指定に誤りがあります");
+  return BadDayWordMessage();
 }
 
 std::optional<std::string> CodeKeyOfCode(std::string_view code) {

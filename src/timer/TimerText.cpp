@@ -46,8 +46,12 @@ std::string_view DayCodeOf(std::string_view line) {
   std::size_t best = codes.size();
   for (std::size_t at = line.find(' '); at != std::string_view::npos && best > 0; at = line.find(' ', at + 1)) {
     std::string_view rest = line.substr(at);
+    // The first character's two bytes are compared on their own first: they
+    // rule out all but one or two words, without a whole comparison each.
+    if (rest.size() < 3) break;
     for (std::size_t i = 0; i < best; ++i) {
-      if (rest.starts_with(codes[i].word)) {
+      const std::string& word = codes[i].word;
+      if (rest[1] == word[1] && rest[2] == word[2] && rest.starts_with(word)) {
         best = i;
         break;
       }

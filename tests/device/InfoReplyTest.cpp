@@ -200,4 +200,32 @@ TEST(TimerLines, ManyLinesSortAsByTheirFirstFiveBytesKeepingReplyOrder) {
   EXPECT_EQ(lines, inReplyOrder);
 }
 
+// Replies with a few entries and with many are ordered by different means;
+// around the change-over, times running backwards with repeats keep the
+// order of a stable sort on the first five bytes.
+class TimerLineCount : public ::testing::TestWithParam<int> {};
+
+TEST_P(TimerLineCount, BackwardTimesWithRepeatsSortStably) {
+  std::string reply = "TIMER\r\n";
+  for (int i = 0; i < GetParam(); ++i) {
+    const int minutes = 59 - (i / 3) % 60;  // three entries per time, times falling
+    reply += (i % 2 ? "R SUN 07:" : "  MON 07:") + std::to_string(minutes / 10) + std::to_string(minutes % 10) +
+             " " + std::to_string(10 + i % 90) + "ROM\r\n";
+  }
+  std::vector<std::string> lines = ParseTimerLines(reply.c_str());
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(GetParam()));
+  std::vector<std::string> inReplyOrder;
+  for (std::size_t at = reply.find(':'); at != std::string::npos; at = reply.find(':', at + 2))
+    inReplyOrder.push_back(ParseTimerLines(("TIMER\r\n" + reply.substr(at - 8, 17)).c_str()).at(0));
+  std::stable_sort(inReplyOrder.begin(), inReplyOrder.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, 5) < b.substr(0, 5);
+  });
+  EXPECT_EQ(lines, inReplyOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheChangeOver, TimerLineCount, ::testing::Values(1, 2, 47, 48, 49, 200),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Entries";
+                         });
+
 }  // namespace zecon
