@@ -1,5 +1,7 @@
 #include "CommandReader.h"
 
+#include <algorithm>
+
 namespace zecon::sim {
 namespace {
 
@@ -90,6 +92,19 @@ CommandReader::Step CommandReader::Feed(char c) {
       break;
   }
   return step;
+}
+
+std::size_t CommandReader::FeedRun(std::string_view bytes) {
+  // Only a command of no fixed end waits this long; a "Q", and for an upload a
+  // "#", ends it and goes through Feed.
+  if (text_.empty() || form_ != Form::UntilEnd) return 0;
+  std::size_t run = bytes.find('Q');
+  if (run == std::string_view::npos) run = bytes.size();
+  if (upload_) run = std::min(run, bytes.substr(0, run).find('#'));
+  const std::size_t room = kMaxCommand - std::min(kMaxCommand, text_.size());
+  text_.append(bytes.data(), std::min(run, room));
+  if (run > room) overflow_ = true;
+  return run;
 }
 
 std::optional<Command> CommandReader::Pause() { return Take(CommandEnd::Pause); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zecon::sim {
 
@@ -34,6 +35,10 @@ class CommandReader {
   };
 
   Step Feed(char c);
+  // Takes the leading bytes of `bytes` that only lengthen the pending command,
+  // as Feed would one by one, and returns how many; 0 when the next byte must
+  // go through Feed. Long uploads and timer texts go in as whole runs this way.
+  std::size_t FeedRun(std::string_view bytes);
   // The line has been quiet: a command without a closing form ends here.
   std::optional<Command> Pause();
   bool Pending() const { return !text_.empty(); }

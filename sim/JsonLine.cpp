@@ -1,39 +1,63 @@
 #include "JsonLine.h"
 
 #include <array>
+#include <cstring>
+
+#include "PutText.h"
 
 namespace zecon::sim {
 
 namespace {
 
-// Printable ASCII but the quote and the backslash: written as it is.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return plain;
+// Each byte as a line writes it: printable ASCII as it is, the quote and the
+// backslash after a backslash, any other byte as \u00XX.
+struct EscapedByte {
+  char text[7];
+  unsigned char size;
+};
+
+constexpr std::array<EscapedByte, 256> kEscaped = [] {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::array<EscapedByte, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    EscapedByte& e = table[static_cast<std::size_t>(c)];
+    if (c == '"' || c == '\\') {
+      e = {{'\\', static_cast<char>(c)}, 2};
+    } else if (c >= 0x20 && c < 0x7F) {
+      e = {{static_cast<char>(c)}, 1};
+    } else {
+      e = {{'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]}, 6};
+    }
+  }
+  return table;
 }();
 
-bool IsPlain(unsigned char c) { return kPlain[c]; }
+// A byte's table entry is copied whole, eight bytes in one move; what it writes
+// past the byte's own characters lands in room past the end, cut off again.
+constexpr std::size_t kSlack = sizeof(EscapedByte) - 1;
 
-// Appends `bytes` escaped to `out`: runs of plain characters in one piece.
-void AppendEscaped(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t run = i;
-    while (run < bytes.size() && IsPlain(static_cast<unsigned char>(bytes[run]))) ++run;
-    out.append(bytes.data() + i, run - i);
-    if (run == bytes.size()) break;
-    unsigned char c = static_cast<unsigned char>(bytes[run]);
-    if (c == '"' || c == '\\') {
-      const char escaped[2] = {'\\', static_cast<char>(c)};
-      out.append(escaped, 2);
-    } else {
-      const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-      out.append(escaped, 6);
-    }
-    i = run + 1;
+std::size_t EscapedSize(std::string_view bytes) {
+  std::size_t size = 0;
+  for (char c : bytes) size += kEscaped[static_cast<unsigned char>(c)].size;
+  return size;
+}
+
+// Writes `bytes` escaped at `to`, which has EscapedSize(bytes) + kSlack bytes of
+// room, and returns the end. With no branch and no call per byte: every
+// command's bytes go through here while a log is open.
+char* PutEscaped(char* to, std::string_view bytes) {
+  for (char c : bytes) {
+    const EscapedByte& e = kEscaped[static_cast<unsigned char>(c)];
+    std::memcpy(to, &e, sizeof e);
+    to += e.size;
   }
+  return to;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + EscapedSize(bytes) + kSlack);
+  out.resize(static_cast<std::size_t>(PutEscaped(out.data() + at, bytes) - out.data()));
 }
 
 }  // namespace
@@ -45,50 +69,67 @@ std::string JsonEscape(std::string_view bytes) {
   return out;
 }
 
-void JsonLine::Key(std::string_view key) {
-  if (body_.size() > 1) body_ += ',';
-  body_ += '"';
-  AppendEscaped(body_, key);
-  body_ += "\":";
+char* JsonLine::Key(std::string_view key, std::size_t valueSize) {
+  const std::size_t at = body_.size();
+  const bool comma = at > 1;
+  body_.resize(at + comma + EscapedSize(key) + 3 + valueSize + kSlack);
+  char* to = body_.data() + at;
+  if (comma) *to++ = ',';
+  *to++ = '"';
+  to = PutEscaped(to, key);
+  *to++ = '"';
+  *to++ = ':';
+  return to;
 }
+
+void JsonLine::End(const char* end) { body_.resize(static_cast<std::size_t>(end - body_.data())); }
 
 JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {
   if (!built_) return *this;
-  Key(key);
-  body_ += '"';
-  AppendEscaped(body_, text);
-  body_ += '"';
+  char* to = Key(key, EscapedSize(text) + 2);
+  *to++ = '"';
+  to = PutEscaped(to, text);
+  *to++ = '"';
+  End(to);
   return *this;
 }
 
 JsonLine& JsonLine::Add(std::string_view key, std::int64_t number) {
   if (!built_) return *this;
-  Key(key);
-  body_ += std::to_string(number);
+  const DecimalText digits(number);
+  char* to = Key(key, digits.View().size());
+  std::memcpy(to, digits.View().data(), digits.View().size());
+  End(to + digits.View().size());
   return *this;
 }
 
 JsonLine& JsonLine::AddBool(std::string_view key, bool value) {
   if (!built_) return *this;
-  Key(key);
-  body_ += value ? "true" : "false";
+  const std::string_view word = value ? "true" : "false";
+  char* to = Key(key, word.size());
+  std::memcpy(to, word.data(), word.size());
+  End(to + word.size());
   return *this;
 }
 
 JsonLine& JsonLine::AddSeconds(std::string_view key, std::int64_t milliseconds) {
   if (!built_) return *this;
-  Key(key);
   // Widened first so that the most negative value has a magnitude too.
   long long ms = static_cast<long long>(milliseconds);
   unsigned long long magnitude =
       ms < 0 ? 0ULL - static_cast<unsigned long long>(ms) : static_cast<unsigned long long>(ms);
-  if (ms < 0) body_ += '-';
-  body_ += std::to_string(magnitude / 1000);
+  const DecimalText seconds(static_cast<long long>(magnitude / 1000));
+  const std::string_view whole = seconds.View();
+  char* to = Key(key, (ms < 0) + whole.size() + 4);
+  if (ms < 0) *to++ = '-';
+  std::memcpy(to, whole.data(), whole.size());
+  to += whole.size();
   const unsigned thousandths = static_cast<unsigned>(magnitude % 1000);
-  const char fraction[4] = {'.', static_cast<char>('0' + thousandths / 100),
-                            static_cast<char>('0' + thousandths / 10 % 10),
-                            static_cast<char>('0' + thousandths % 10)};
-  body_.append(fraction, 4);
+  *to++ = '.';
+  *to++ = static_cast<char>('0' + thousandths / 100);
+  *to++ = static_cast<char>('0' + thousandths / 10 % 10);
+  *to++ = static_cast<char>('0' + thousandths % 10);
+  End(to);
   return *this;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zecon::sim {
 
@@ -14,10 +15,19 @@ std::string JsonEscape(std::string_view bytes);
 class JsonLine {
  public:
   // Room for a usual line up front, so that it is not regrown field by field.
-  JsonLine() { body_.reserve(128); }
-  // A line that nobody reads (no log is open) takes its fields and builds nothing.
+  JsonLine() : JsonLine(true) {}
+  // A line that nobody reads (no log is open) takes its fields and builds
+  // nothing, not even its opening brace.
   explicit JsonLine(bool built) : built_(built) {
-    if (built_) body_.reserve(128);
+    if (!built_) return;
+    body_.reserve(128);
+    body_ += '{';
+  }
+  // A line built in the room of `storage` (its text is dropped): a writer of
+  // many lines hands the text of the last one back and allocates nothing.
+  explicit JsonLine(std::string storage) : built_(true), body_(std::move(storage)) {
+    body_.assign(1, '{');
+    body_.reserve(128);
   }
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
@@ -26,12 +36,23 @@ class JsonLine {
   // Milliseconds written as seconds with three decimals.
   JsonLine& AddSeconds(std::string_view key, std::int64_t milliseconds);
   // The object, without a line end.
-  std::string Text() const { return body_ + "}"; }
+  std::string Text() const& { return built_ ? body_ + "}" : "{}"; }
+  // The same from a line that is done with: its text is not copied.
+  std::string Text() && {
+    if (!built_) return "{}";
+    body_ += '}';
+    return std::move(body_);
+  }
+  // False for a line that nobody reads.
+  bool Built() const { return built_; }
 
  private:
-  void Key(std::string_view key);
-  bool built_ = true;
-  std::string body_ = "{";
+  // Appends the key and room for a value of `valueSize` bytes and more; returns
+  // where the value goes. End cuts the line after the value.
+  char* Key(std::string_view key, std::size_t valueSize);
+  void End(const char* end);
+  bool built_;
+  std::string body_;
 };
 
 }  // namespace zecon::sim

@@ -1,12 +1,52 @@
 #include "SignalText.h"
 
+#include <array>
+
 namespace zecon::sim {
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// Each byte's value as an upper-case hexadecimal digit, -1 for any other byte.
+constexpr std::array<signed char, 256> kHexDigit = [] {
+  std::array<signed char, 256> digit{};
+  digit.fill(-1);
+  for (int c = 0; c < 10; ++c) digit[static_cast<std::size_t>('0' + c)] = static_cast<signed char>(c);
+  for (int c = 0; c < 6; ++c) digit[static_cast<std::size_t>('A' + c)] = static_cast<signed char>(10 + c);
+  return digit;
+}();
+
+int HexDigit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
+
+// What is wrong with a text, found without building the words, which only a
+// refusal needs.
+struct Fault {
+  enum Kind { None, Empty, NotHex, CutShort, ZeroValue, NoValues } kind = None;
+  std::size_t at = 0;  // NotHex: the character's index; ZeroValue: the value's
+};
+
+Fault FindFault(std::string_view text) {
+  if (text.empty()) return {Fault::Empty};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (HexDigit(text[i]) < 0) return {Fault::NotHex, i};
+  }
+  // Two-digit values, "FE" and a four-digit value, up to the end mark "FF".
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  std::size_t values = 0;
+  while (i < size) {
+    const bool markF = text[i] == 'F' && i + 1 < size;
+    if (markF && text[i + 1] == 'F') break;
+    const bool wide = markF && text[i + 1] == 'E';
+    const std::size_t start = wide ? i + 2 : i;
+    const std::size_t digits = wide ? 4 : 2;
+    if (start + digits > size) return {Fault::CutShort};
+    unsigned value = 0;
+    for (std::size_t k = start; k < start + digits; ++k) value = value * 16 + HexDigit(text[k]);
+    if (value == 0) return {Fault::ZeroValue, values};
+    ++values;
+    i = start + digits;
+  }
+  if (values == 0) return {Fault::NoValues};
+  return {};
 }
 
 void AppendHex(std::string& out, unsigned value, int digits) {
@@ -17,26 +57,20 @@ void AppendHex(std::string& out, unsigned value, int digits) {
 }  // namespace
 
 std::string SignalTextProblem(std::string_view text) {
-  if (text.empty()) return "empty signal text";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (HexDigit(text[i]) < 0)
-      return "character " + std::to_string(i + 1) + " is not an upper-case hexadecimal digit";
+  const Fault fault = FindFault(text);
+  switch (fault.kind) {
+    case Fault::None: return {};
+    case Fault::Empty: return "empty signal text";
+    case Fault::NotHex:
+      return "character " + std::to_string(fault.at + 1) + " is not an upper-case hexadecimal digit";
+    case Fault::CutShort: return "the last value is cut short";
+    case Fault::ZeroValue: return "value " + std::to_string(fault.at + 1) + " is 0";
+    case Fault::NoValues: return "no values before the end mark";
   }
-  std::size_t i = 0;
-  std::size_t values = 0;
-  while (i < text.size() && text.substr(i, 2) != "FF") {
-    std::size_t digits = text.substr(i, 2) == "FE" ? 4 : 2;
-    std::size_t start = text.substr(i, 2) == "FE" ? i + 2 : i;
-    if (start + digits > text.size()) return "the last value is cut short";
-    unsigned value = 0;
-    for (std::size_t k = start; k < start + digits; ++k) value = value * 16 + HexDigit(text[k]);
-    if (value == 0) return "value " + std::to_string(values + 1) + " is 0";
-    ++values;
-    i = start + digits;
-  }
-  if (values == 0) return "no values before the end mark";
   return {};
 }
+
+bool IsSignalText(std::string_view text) { return FindFault(text).kind == Fault::None; }
 
 std::string EncodeSignal(const std::vector<std::uint16_t>& values) {
   std::string out;

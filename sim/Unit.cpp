@@ -28,9 +28,6 @@ int TwoDigits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
 
 Unit::Unit(UnitOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = HostLocalMilliseconds;
-  if (options_.learnable.empty()) {
-    for (const NamedSignal& s : BuiltinSignals()) options_.learnable.push_back(s.text);
-  }
   startMs_ = options_.clock();
 }
 
@@ -50,10 +47,13 @@ std::string Unit::Receive(std::string_view bytes) {
   if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = false;
   lastInputMs_ = now;
   std::string out;
-  for (char c : bytes) {
-    CommandReader::Step step = reader_.Feed(c);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    i += reader_.FeedRun(bytes.substr(i));
+    if (i == bytes.size()) break;
+    CommandReader::Step step = reader_.Feed(bytes[i++]);
     if (step.command) out += Execute(*step.command);
-    if (step.handshake) out += Answer();
+    if (step.handshake) Answer(out);
   }
   return out;
 }
@@ -65,10 +65,11 @@ std::string Unit::Pause() {
 
 void Unit::Hangup() { refused_ = false; }
 
-std::string Unit::Answer() const {
+void Unit::Answer(std::string& out) const {
   // A refused command shows only as a missing "A".
-  if (options_.faults.silent || refused_) return {};
-  return std::string(options_.faults.noise, kNoiseByte) + "A";
+  if (options_.faults.silent || refused_) return;
+  out.append(options_.faults.noise, kNoiseByte);
+  out += 'A';
 }
 
 std::string Unit::Reply(std::string bytes) const {
@@ -78,15 +79,16 @@ std::string Unit::Reply(std::string bytes) const {
   return bytes;
 }
 
-JsonLine Unit::Line() const {
-  // Without a log nobody reads the line: it is not built.
-  JsonLine line(static_cast<bool>(logSink_));
+JsonLine Unit::Line() {
+  // Without a log nobody reads the line: it is not built, nor the clock asked.
+  if (!logSink_) return JsonLine(false);
+  JsonLine line(std::move(spareLine_));
   line.AddSeconds("t", options_.clock() - startMs_);
   return line;
 }
 
 void Unit::Sending(Record& record, std::string_view source, std::string_view code,
-                   const std::string* signal) const {
+                   const std::string* signal) {
   JsonLine line = Line();
   line.Add("event", "sending").Add("source", source).Add("code", code);
   if (signal) line.Add("signal", *signal);
@@ -94,7 +96,7 @@ void Unit::Sending(Record& record, std::string_view source, std::string_view cod
 }
 
 std::string Unit::Execute(const Command& command) {
-  const std::string& text = command.text;
+  const std::string_view text = command.text;
   Record record{Line(), {}};
   record.command.Add("cmd", text);
   std::string reply;
@@ -115,10 +117,10 @@ std::string Unit::Execute(const Command& command) {
     Setting(text, record);
   } else if (text.size() >= 3 && text.substr(0, 2) == "**" && text.back() == '*' &&
              (text.size() == 9 || text.size() == 11)) {
-    SetDateOrClock(std::string_view(text).substr(2, text.size() - 3), record);
+    SetDateOrClock(text.substr(2, text.size() - 3), record);
   } else if (text[0] == 'U') {
     Upload(command, record);
-  } else if (std::string_view(text).substr(0, kTimerClear.size()) == kTimerClear) {
+  } else if (text.substr(0, kTimerClear.size()) == kTimerClear) {
     Timer(text, record);
   } else {
     record.Refuse("unknown",
@@ -127,8 +129,10 @@ std::string Unit::Execute(const Command& command) {
 
   refused_ = record.refused;
   if (logSink_) {
-    logSink_(record.command.Text());
-    for (const JsonLine& event : record.events) logSink_(event.Text());
+    std::string line = std::move(record.command).Text();
+    logSink_(line);
+    for (JsonLine& event : record.events) logSink_(std::move(event).Text());
+    spareLine_ = std::move(line);
   }
   return reply;
 }
@@ -141,7 +145,10 @@ std::string Unit::Information(Record& record) {
 std::string Unit::Learn(Record& record) {
   record.command.Add("kind", "learn");
   // Stands for the user pointing a remote control at the unit.
-  state_.learned = options_.learnable[nextLearn_ % options_.learnable.size()];
+  const std::vector<NamedSignal>& builtin = BuiltinSignals();
+  state_.learned = options_.learnable.empty()
+                       ? builtin[nextLearn_ % builtin.size()].text
+                       : options_.learnable[nextLearn_ % options_.learnable.size()];
   ++nextLearn_;
   Changed();
   record.command.Add("signal", state_.learned);
@@ -258,9 +265,9 @@ void Unit::Upload(const Command& command, Record& record) {
     }
     signal.remove_suffix(3);
   }
-  std::string problem = SignalTextProblem(signal);
-  if (!problem.empty()) {
-    record.Error(problem);
+  if (!IsSignalText(signal)) {
+    // The words of the refusal only for the log.
+    record.Error(record.command.Built() ? SignalTextProblem(signal) : std::string());
     return;
   }
   std::string& slot = state_.memories[static_cast<std::size_t>(TwoDigits(memory))];

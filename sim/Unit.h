@@ -92,7 +92,7 @@ class Unit {
   static constexpr std::int64_t kRefusalHoldsMs = 1000;
 
   std::string Execute(const Command& command);
-  std::string Answer() const;
+  void Answer(std::string& out) const;
   std::string Reply(std::string bytes) const;
 
   // Command handlers: each fills the record and returns the unit's reply.
@@ -106,8 +106,8 @@ class Unit {
   void Timer(std::string_view text, Record& record);
 
   void Sending(Record& record, std::string_view source, std::string_view code,
-               const std::string* signal) const;
-  JsonLine Line() const;
+               const std::string* signal);
+  JsonLine Line();
   void Changed() { ++revision_; }
   std::int64_t HostSeconds() const;
 
@@ -118,6 +118,7 @@ class Unit {
   std::uint64_t revision_ = 0;
   std::size_t nextLearn_ = 0;
   LogSink logSink_;
+  std::string spareLine_;       // the room of the last log line, for the next one
   bool refused_ = false;        // the last command was refused
   std::int64_t lastInputMs_ = 0;
 };
