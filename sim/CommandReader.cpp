@@ -36,12 +36,16 @@ void CommandReader::Start(char c) {
   }
 }
 
-std::optional<Command> CommandReader::Take(CommandEnd end) {
-  if (text_.empty()) return std::nullopt;
-  Command command{std::move(text_), end, overflow_};
+bool CommandReader::Take(CommandEnd end) {
+  if (text_.empty()) return false;
+  // The texts trade places, so that the next command is read into the storage
+  // of the last one and a stream of commands allocates nothing.
+  completed_.text.swap(text_);
+  completed_.end = end;
+  completed_.overflow = overflow_;
   text_.clear();
   overflow_ = false;
-  return command;
+  return true;
 }
 
 CommandReader::Step CommandReader::Feed(char c) {
@@ -107,6 +111,6 @@ std::size_t CommandReader::FeedRun(std::string_view bytes) {
   return run;
 }
 
-std::optional<Command> CommandReader::Pause() { return Take(CommandEnd::Pause); }
+bool CommandReader::Pause() { return Take(CommandEnd::Pause); }
 
 }  // namespace zecon::sim

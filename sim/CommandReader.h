@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +29,8 @@ class CommandReader {
   static constexpr std::size_t kMaxCommand = 8192;
 
   struct Step {
-    std::optional<Command> command;  // completed by this byte
-    bool handshake = false;          // this byte is a "Q" to answer (after the command)
+    bool command = false;    // this byte completed a command: Completed()
+    bool handshake = false;  // this byte is a "Q" to answer (after the command)
   };
 
   Step Feed(char c);
@@ -40,8 +39,12 @@ class CommandReader {
   // go through Feed. Long uploads and timer texts go in as whole runs this way.
   std::size_t FeedRun(std::string_view bytes);
   // The line has been quiet: a command without a closing form ends here.
-  std::optional<Command> Pause();
+  // True when one did: Completed().
+  bool Pause();
   bool Pending() const { return !text_.empty(); }
+  // The command that the last Feed or Pause completed, until the next one.
+  // Its text's storage goes back to the reader for the next command.
+  const Command& Completed() const { return completed_; }
 
  private:
   enum class Form {
@@ -52,9 +55,10 @@ class CommandReader {
   };
 
   void Start(char c);
-  std::optional<Command> Take(CommandEnd end);
+  bool Take(CommandEnd end);
 
   std::string text_;
+  Command completed_;
   Form form_ = Form::Undecided;
   std::size_t length_ = 0;
   bool upload_ = false;

@@ -7,12 +7,18 @@
 namespace zecon::sim {
 
 std::string InformationReply(const UnitState& state, const CivilTime& now) {
-  static constexpr std::string_view kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
-  // Sized for the longest fields first, written in place, then cut to length.
   std::string out;
-  out.resize(100 + 11 * kDecimalRoom + state.password.size() +
-             (kEntryTextRoom + 2) * state.timer.size());
-  char* to = out.data();
+  AppendInformationReply(out, state, now);
+  return out;
+}
+
+void AppendInformationReply(std::string& out, const UnitState& state, const CivilTime& now) {
+  static constexpr std::string_view kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  // Sized for the longest fields first, written in place, then cut to length:
+  // the settings' words and eleven numbers of at most eleven characters.
+  const std::size_t at = out.size();
+  out.resize(at + 256 + state.password.size() + (kEntryTextRoom + 2) * state.timer.size());
+  char* to = out.data() + at;
   to = PutText(to, "ZEKU-17\r\n");
   // Years outside four digits cannot be set by the PC; keep the field width anyway.
   to = PutText(to, "DATE ");
@@ -53,7 +59,6 @@ std::string InformationReply(const UnitState& state, const CivilTime& now) {
     *to++ = '\n';
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
 }
 
 }  // namespace zecon::sim

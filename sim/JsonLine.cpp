@@ -1,5 +1,6 @@
 #include "JsonLine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,45 +36,61 @@ constexpr std::array<EscapedByte, 256> kEscaped = [] {
 // A byte's table entry is copied whole, eight bytes in one move; what it writes
 // past the byte's own characters lands in room past the end, cut off again.
 constexpr std::size_t kSlack = sizeof(EscapedByte) - 1;
+// Room for `size` bytes escaped: six characters each at most.
+constexpr std::size_t EscapedRoom(std::size_t size) { return 6 * size + kSlack; }
 
-std::size_t EscapedSize(std::string_view bytes) {
-  std::size_t size = 0;
-  for (char c : bytes) size += kEscaped[static_cast<unsigned char>(c)].size;
-  return size;
+char* PutEscapedByte(char* to, char c) {
+  const EscapedByte& e = kEscaped[static_cast<unsigned char>(c)];
+  std::memcpy(to, &e, sizeof e);
+  return to + e.size;
 }
 
-// Writes `bytes` escaped at `to`, which has EscapedSize(bytes) + kSlack bytes of
-// room, and returns the end. With no branch and no call per byte: every
-// command's bytes go through here while a log is open.
+// Writes `bytes` escaped at `to`, which has EscapedRoom(bytes.size()) bytes of
+// room, and returns the end. No branch and no call per byte, and eight bytes a
+// round: under the fuzzer's instrumentation each compare of a loop is a call,
+// and every command's bytes go through here while a log is open.
 char* PutEscaped(char* to, std::string_view bytes) {
-  for (char c : bytes) {
-    const EscapedByte& e = kEscaped[static_cast<unsigned char>(c)];
-    std::memcpy(to, &e, sizeof e);
-    to += e.size;
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  for (; end - from >= 8; from += 8) {
+    for (int k = 0; k < 8; ++k) to = PutEscapedByte(to, from[k]);
   }
+  for (; from != end; ++from) to = PutEscapedByte(to, *from);
   return to;
-}
-
-void AppendEscaped(std::string& out, std::string_view bytes) {
-  const std::size_t at = out.size();
-  out.resize(at + EscapedSize(bytes) + kSlack);
-  out.resize(static_cast<std::size_t>(PutEscaped(out.data() + at, bytes) - out.data()));
 }
 
 }  // namespace
 
 std::string JsonEscape(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  AppendEscaped(out, bytes);
+  std::string out(EscapedRoom(bytes.size()), '\0');
+  out.resize(static_cast<std::size_t>(PutEscaped(out.data(), bytes) - out.data()));
   return out;
 }
 
+void JsonLine::Start() {
+  // Room for a usual line up front, so that it is not regrown field by field.
+  body_.resize(std::max<std::size_t>(128, body_.capacity()));
+  body_[0] = '{';
+  size_ = 1;
+}
+
+std::string JsonLine::Text() const& {
+  if (!built_) return "{}";
+  return std::string(body_.data(), size_) + "}";
+}
+
+std::string JsonLine::Text() && {
+  if (!built_) return "{}";
+  body_.resize(size_);
+  body_ += '}';
+  return std::move(body_);
+}
+
 char* JsonLine::Key(std::string_view key, std::size_t valueSize) {
-  const std::size_t at = body_.size();
-  const bool comma = at > 1;
-  body_.resize(at + comma + EscapedSize(key) + 3 + valueSize + kSlack);
-  char* to = body_.data() + at;
+  const bool comma = size_ > 1;
+  const std::size_t need = size_ + comma + EscapedRoom(key.size()) + 3 + valueSize + kSlack;
+  if (need > body_.size()) body_.resize(std::max(need, 2 * body_.size()));
+  char* to = body_.data() + size_;
   if (comma) *to++ = ',';
   *to++ = '"';
   to = PutEscaped(to, key);
@@ -82,11 +99,9 @@ char* JsonLine::Key(std::string_view key, std::size_t valueSize) {
   return to;
 }
 
-void JsonLine::End(const char* end) { body_.resize(static_cast<std::size_t>(end - body_.data())); }
-
 JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {
   if (!built_) return *this;
-  char* to = Key(key, EscapedSize(text) + 2);
+  char* to = Key(key, EscapedRoom(text.size()) + 2);
   *to++ = '"';
   to = PutEscaped(to, text);
   *to++ = '"';

@@ -52,15 +52,16 @@ std::string Unit::Receive(std::string_view bytes) {
     i += reader_.FeedRun(bytes.substr(i));
     if (i == bytes.size()) break;
     CommandReader::Step step = reader_.Feed(bytes[i++]);
-    if (step.command) out += Execute(*step.command);
+    if (step.command) Execute(reader_.Completed(), out);
     if (step.handshake) Answer(out);
   }
   return out;
 }
 
 std::string Unit::Pause() {
-  std::optional<Command> command = reader_.Pause();
-  return command ? Execute(*command) : std::string();
+  std::string out;
+  if (reader_.Pause()) Execute(reader_.Completed(), out);
+  return out;
 }
 
 void Unit::Hangup() { refused_ = false; }
@@ -72,11 +73,12 @@ void Unit::Answer(std::string& out) const {
   out += 'A';
 }
 
-std::string Unit::Reply(std::string bytes) const {
-  if (options_.faults.silent) return {};
-  if (options_.faults.replyLength && bytes.size() > *options_.faults.replyLength)
-    bytes.resize(*options_.faults.replyLength);
-  return bytes;
+void Unit::Reply(std::string& out, std::size_t from) const {
+  if (options_.faults.silent) {
+    out.resize(from);
+  } else if (options_.faults.replyLength && out.size() - from > *options_.faults.replyLength) {
+    out.resize(from + *options_.faults.replyLength);
+  }
 }
 
 JsonLine Unit::Line() {
@@ -95,20 +97,19 @@ void Unit::Sending(Record& record, std::string_view source, std::string_view cod
   record.events.push_back(std::move(line));
 }
 
-std::string Unit::Execute(const Command& command) {
+void Unit::Execute(const Command& command, std::string& out) {
   const std::string_view text = command.text;
   Record record{Line(), {}};
   record.command.Add("cmd", text);
-  std::string reply;
 
   if (command.overflow) {
     record.Refuse("unknown", "too long");
   } else if (text == "I") {
-    reply = Information(record);
+    Information(record, out);
   } else if (text == "L99") {
-    reply = Learn(record);
+    Learn(record);
   } else if (text == "D199") {
-    reply = ReadLearned(record);
+    ReadLearned(record, out);
   } else if (text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
              (text[2] == '*' || text[2] == '#')) {
     SendCode(text, record);
@@ -134,15 +135,21 @@ std::string Unit::Execute(const Command& command) {
     for (JsonLine& event : record.events) logSink_(std::move(event).Text());
     spareLine_ = std::move(line);
   }
-  return reply;
 }
 
-std::string Unit::Information(Record& record) {
+void Unit::Information(Record& record, std::string& out) {
   record.command.Add("kind", "information");
-  return Reply(options_.infoReply ? *options_.infoReply : InformationReply(state_, Now()));
+  if (options_.faults.silent) return;
+  const std::size_t from = out.size();
+  if (options_.infoReply) {
+    out += *options_.infoReply;
+  } else {
+    AppendInformationReply(out, state_, Now());
+  }
+  Reply(out, from);
 }
 
-std::string Unit::Learn(Record& record) {
+void Unit::Learn(Record& record) {
   record.command.Add("kind", "learn");
   // Stands for the user pointing a remote control at the unit.
   const std::vector<NamedSignal>& builtin = BuiltinSignals();
@@ -152,17 +159,20 @@ std::string Unit::Learn(Record& record) {
   ++nextLearn_;
   Changed();
   record.command.Add("signal", state_.learned);
-  return {};
 }
 
-std::string Unit::ReadLearned(Record& record) {
+void Unit::ReadLearned(Record& record, std::string& out) {
   record.command.Add("kind", "read_learned");
   if (state_.learned.empty()) {
     // No answer at all: the PC times out.
     record.Error("nothing learned");
-    return {};
+    return;
   }
-  return Reply(std::string(kSignalHeader) + state_.learned + "\r\n");
+  const std::size_t from = out.size();
+  out += kSignalHeader;
+  out += state_.learned;
+  out += "\r\n";
+  Reply(out, from);
 }
 
 void Unit::SendCode(std::string_view text, Record& record) {

@@ -91,14 +91,16 @@ class Unit {
   // How long the line must be quiet before a refusal is forgotten.
   static constexpr std::int64_t kRefusalHoldsMs = 1000;
 
-  std::string Execute(const Command& command);
+  // Appends the unit's answer to `out`.
+  void Execute(const Command& command, std::string& out);
   void Answer(std::string& out) const;
-  std::string Reply(std::string bytes) const;
+  // Cuts what was appended to `out` after `from` as the faults say.
+  void Reply(std::string& out, std::size_t from) const;
 
-  // Command handlers: each fills the record and returns the unit's reply.
-  std::string Information(Record& record);
-  std::string Learn(Record& record);
-  std::string ReadLearned(Record& record);
+  // Command handlers: each fills the record; those that answer append to `out`.
+  void Information(Record& record, std::string& out);
+  void Learn(Record& record);
+  void ReadLearned(Record& record, std::string& out);
   void SendCode(std::string_view text, Record& record);
   void Setting(std::string_view text, Record& record);
   void SetDateOrClock(std::string_view digits, Record& record);
