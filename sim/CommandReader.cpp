@@ -38,9 +38,9 @@ void CommandReader::Start(char c) {
 
 bool CommandReader::Take(CommandEnd end) {
   if (text_.empty()) return false;
-  // The texts trade places, so that the next command is read into the storage
-  // of the last one and a stream of commands allocates nothing.
-  completed_.text.swap(text_);
+  // Copied, not moved: both texts keep their storage, so that a stream of
+  // commands allocates nothing.
+  completed_.text.assign(text_);
   completed_.end = end;
   completed_.overflow = overflow_;
   text_.clear();
@@ -101,7 +101,7 @@ CommandReader::Step CommandReader::Feed(char c) {
 std::size_t CommandReader::FeedRun(std::string_view bytes) {
   // Only a command of no fixed end waits this long; a "Q", and for an upload a
   // "#", ends it and goes through Feed.
-  if (text_.empty() || form_ != Form::UntilEnd) return 0;
+  if (!TakesRuns()) return 0;
   std::size_t run = bytes.find('Q');
   if (run == std::string_view::npos) run = bytes.size();
   if (upload_) run = std::min(run, bytes.substr(0, run).find('#'));

@@ -38,6 +38,8 @@ class CommandReader {
   // as Feed would one by one, and returns how many; 0 when the next byte must
   // go through Feed. Long uploads and timer texts go in as whole runs this way.
   std::size_t FeedRun(std::string_view bytes);
+  // Whether FeedRun can take any byte now: a command of no fixed end is pending.
+  bool TakesRuns() const { return form_ == Form::UntilEnd && !text_.empty(); }
   // The line has been quiet: a command without a closing form ends here.
   // True when one did: Completed().
   bool Pause();

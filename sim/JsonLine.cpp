@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "PutText.h"
@@ -39,23 +40,44 @@ constexpr std::size_t kSlack = sizeof(EscapedByte) - 1;
 // Room for `size` bytes escaped: six characters each at most.
 constexpr std::size_t EscapedRoom(std::size_t size) { return 6 * size + kSlack; }
 
-char* PutEscapedByte(char* to, char c) {
+[[gnu::always_inline]] inline char* PutEscapedByte(char* to, char c) {
   const EscapedByte& e = kEscaped[static_cast<unsigned char>(c)];
   std::memcpy(to, &e, sizeof e);
   return to + e.size;
 }
 
+// Whether all eight bytes of `word` are written as they are (bytes 0x20..0x7E
+// but the quote and the backslash), found with word arithmetic: a byte is zero
+// in `x` exactly when the high bit of that byte of (x - 0x01..) & ~x is set,
+// and one below 0x20 when that of (x - 0x20..) & ~x is (for bytes below 0x80).
+bool AllPlain(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x; };
+  const std::uint64_t odd = word | ((word - 0x20 * kOnes) & ~word) | zeroByte(word ^ ('"' * kOnes)) |
+                            zeroByte(word ^ ('\\' * kOnes)) | zeroByte(word ^ (0x7F * kOnes));
+  return (odd & kHigh) == 0;
+}
+
 // Writes `bytes` escaped at `to`, which has EscapedRoom(bytes.size()) bytes of
-// room, and returns the end. No branch and no call per byte, and eight bytes a
-// round: under the fuzzer's instrumentation each compare of a loop is a call,
-// and every command's bytes go through here while a log is open.
+// room, and returns the end. Every command's bytes go through here while a log
+// is open, and under the fuzzer's instrumentation each compare and each step of
+// a pointer is a call: so eight plain bytes at a time are tested and copied as
+// one word, and only the other words go byte by byte through the table.
 char* PutEscaped(char* to, std::string_view bytes) {
   const char* from = bytes.data();
-  const char* const end = from + bytes.size();
-  for (; end - from >= 8; from += 8) {
-    for (int k = 0; k < 8; ++k) to = PutEscapedByte(to, from[k]);
+  std::size_t left = bytes.size();
+  for (; left >= 8; left -= 8, from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if (AllPlain(word)) {
+      std::memcpy(to, &word, sizeof word);
+      to += sizeof word;
+    } else {
+      for (int k = 0; k < 8; ++k) to = PutEscapedByte(to, from[k]);
+    }
   }
-  for (; from != end; ++from) to = PutEscapedByte(to, *from);
+  for (; left > 0; --left, ++from) to = PutEscapedByte(to, *from);
   return to;
 }
 
@@ -67,23 +89,24 @@ std::string JsonEscape(std::string_view bytes) {
   return out;
 }
 
-void JsonLine::Start() {
+void JsonLine::Restart(bool built) {
+  built_ = built;
+  size_ = 0;
+  if (!built_) return;
   // Room for a usual line up front, so that it is not regrown field by field.
-  body_.resize(std::max<std::size_t>(128, body_.capacity()));
+  if (body_.size() < 128) body_.resize(128);
   body_[0] = '{';
   size_ = 1;
 }
 
-std::string JsonLine::Text() const& {
-  if (!built_) return "{}";
-  return std::string(body_.data(), size_) + "}";
-}
-
-std::string JsonLine::Text() && {
-  if (!built_) return "{}";
+const std::string& JsonLine::Finish() {
+  if (!built_) {
+    body_ = "{}";
+    return body_;
+  }
   body_.resize(size_);
   body_ += '}';
-  return std::move(body_);
+  return body_;
 }
 
 char* JsonLine::Key(std::string_view key, std::size_t valueSize) {

@@ -14,36 +14,32 @@ std::string JsonEscape(std::string_view bytes);
 
 class JsonLine {
  public:
-  JsonLine() : JsonLine(true) {}
   // A line that nobody reads (no log is open) takes its fields and builds
   // nothing, not even its opening brace.
-  explicit JsonLine(bool built) : built_(built) {
-    if (built_) Start();
-  }
-  // A line built in the room of `storage` (its text is dropped): a writer of
-  // many lines hands the text of the last one back and allocates nothing.
-  explicit JsonLine(std::string storage) : built_(true), body_(std::move(storage)) { Start(); }
+  JsonLine() = default;
+  explicit JsonLine(bool built) { Restart(built); }
+  // Starts a new line in the room of the last one, so that a writer of many
+  // lines allocates nothing once the room has grown to its longest line.
+  void Restart(bool built);
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
   JsonLine& Add(std::string_view key, std::int64_t number);
   JsonLine& AddBool(std::string_view key, bool value);
   // Milliseconds written as seconds with three decimals.
   JsonLine& AddSeconds(std::string_view key, std::int64_t milliseconds);
-  // The object, without a line end.
-  std::string Text() const&;
-  // The same from a line that is done with: its text is not copied.
-  std::string Text() &&;
+  // Closes the line: the object, without a line end. It stays until the next
+  // Restart; no field is added after it.
+  const std::string& Finish();
   // False for a line that nobody reads.
   bool Built() const { return built_; }
 
  private:
-  void Start();
   // Writes the key and makes room for a value of `valueSize` bytes and more;
   // returns where the value goes. End marks the end of the value.
   char* Key(std::string_view key, std::size_t valueSize);
   void End(const char* end) { size_ = static_cast<std::size_t>(end - body_.data()); }
 
-  bool built_;
+  bool built_ = false;
   // The first `size_` bytes are the line, the rest room for more fields: the
   // fields are written in place, not appended one std::string call at a time.
   std::string body_;

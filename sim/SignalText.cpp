@@ -25,7 +25,17 @@ struct Fault {
 
 Fault FindFault(std::string_view text) {
   if (text.empty()) return {Fault::Empty};
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Eight characters a round (the table's -1 has every bit set), then the
+  // rest and the first one that is no digit one by one: memories and uploads
+  // are long, and each round of a loop costs a call under the fuzzer.
+  std::size_t first = 0;
+  for (; first + 8 <= text.size(); first += 8) {
+    const char* c = text.data() + first;
+    if ((HexDigit(c[0]) | HexDigit(c[1]) | HexDigit(c[2]) | HexDigit(c[3]) | HexDigit(c[4]) |
+         HexDigit(c[5]) | HexDigit(c[6]) | HexDigit(c[7])) < 0)
+      break;
+  }
+  for (std::size_t i = first; i < text.size(); ++i) {
     if (HexDigit(text[i]) < 0) return {Fault::NotHex, i};
   }
   // Two-digit values, "FE" and a four-digit value, up to the end mark "FF".

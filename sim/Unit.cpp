@@ -49,8 +49,10 @@ std::string Unit::Receive(std::string_view bytes) {
   std::string out;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    i += reader_.FeedRun(bytes.substr(i));
-    if (i == bytes.size()) break;
+    if (reader_.TakesRuns()) {
+      i += reader_.FeedRun(bytes.substr(i));
+      if (i == bytes.size()) break;
+    }
     CommandReader::Step step = reader_.Feed(bytes[i++]);
     if (step.command) Execute(reader_.Completed(), out);
     if (step.handshake) Answer(out);
@@ -81,17 +83,16 @@ void Unit::Reply(std::string& out, std::size_t from) const {
   }
 }
 
-JsonLine Unit::Line() {
+void Unit::Stamp(JsonLine& line) {
   // Without a log nobody reads the line: it is not built, nor the clock asked.
-  if (!logSink_) return JsonLine(false);
-  JsonLine line(std::move(spareLine_));
-  line.AddSeconds("t", options_.clock() - startMs_);
-  return line;
+  line.Restart(static_cast<bool>(logSink_));
+  if (logSink_) line.AddSeconds("t", options_.clock() - startMs_);
 }
 
 void Unit::Sending(Record& record, std::string_view source, std::string_view code,
                    const std::string* signal) {
-  JsonLine line = Line();
+  JsonLine line;
+  Stamp(line);
   line.Add("event", "sending").Add("source", source).Add("code", code);
   if (signal) line.Add("signal", *signal);
   record.events.push_back(std::move(line));
@@ -99,41 +100,61 @@ void Unit::Sending(Record& record, std::string_view source, std::string_view cod
 
 void Unit::Execute(const Command& command, std::string& out) {
   const std::string_view text = command.text;
-  Record record{Line(), {}};
+  Stamp(commandLine_);
+  Record record{commandLine_, {}};
   record.command.Add("cmd", text);
 
+  // Told apart by the first character, then by the whole form.
+  bool known = false;
   if (command.overflow) {
     record.Refuse("unknown", "too long");
-  } else if (text == "I") {
-    Information(record, out);
-  } else if (text == "L99") {
-    Learn(record);
-  } else if (text == "D199") {
-    ReadLearned(record, out);
-  } else if (text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
-             (text[2] == '*' || text[2] == '#')) {
-    SendCode(text, record);
-  } else if (text[0] == 'P' || (text.size() >= 2 && text[0] == 'E' &&
-                                std::string_view("02345").find(text[1]) != std::string_view::npos)) {
-    Setting(text, record);
-  } else if (text.size() >= 3 && text.substr(0, 2) == "**" && text.back() == '*' &&
-             (text.size() == 9 || text.size() == 11)) {
-    SetDateOrClock(text.substr(2, text.size() - 3), record);
-  } else if (text[0] == 'U') {
-    Upload(command, record);
-  } else if (text.substr(0, kTimerClear.size()) == kTimerClear) {
-    Timer(text, record);
+    known = true;
   } else {
+    switch (text[0]) {
+      case 'I':
+        if ((known = text == "I")) Information(record, out);
+        break;
+      case 'L':
+        if ((known = text == "L99")) Learn(record);
+        break;
+      case 'D':
+        if ((known = text == "D199")) ReadLearned(record, out);
+        break;
+      case 'P':
+        Setting(text, record);
+        known = true;
+        break;
+      case 'E':
+        if ((known = text.size() >= 2 && std::string_view("02345").find(text[1]) != std::string_view::npos))
+          Setting(text, record);
+        break;
+      case '*':
+        if ((known = text.size() >= 3 && text[1] == '*' && text.back() == '*' &&
+                     (text.size() == 9 || text.size() == 11)))
+          SetDateOrClock(text.substr(2, text.size() - 3), record);
+        break;
+      case 'U':
+        Upload(command, record);
+        known = true;
+        break;
+      case '#':
+        if ((known = text.substr(0, kTimerClear.size()) == kTimerClear)) Timer(text, record);
+        break;
+      default:
+        if ((known = text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
+                     (text[2] == '*' || text[2] == '#')))
+          SendCode(text, record);
+    }
+  }
+  if (!known) {
     record.Refuse("unknown",
                   command.end == CommandEnd::Form ? "unknown command" : "incomplete command");
   }
 
   refused_ = record.refused;
   if (logSink_) {
-    std::string line = std::move(record.command).Text();
-    logSink_(line);
-    for (JsonLine& event : record.events) logSink_(std::move(event).Text());
-    spareLine_ = std::move(line);
+    logSink_(commandLine_.Finish());
+    for (JsonLine& event : record.events) logSink_(event.Finish());
   }
 }
 

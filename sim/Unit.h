@@ -76,7 +76,7 @@ class Unit {
  private:
   // The log lines of one command: its own line, then the signals it sent.
   struct Record {
-    JsonLine command;
+    JsonLine& command;
     std::vector<JsonLine> events;
     bool refused = false;
     void Error(std::string_view why) {
@@ -109,7 +109,8 @@ class Unit {
 
   void Sending(Record& record, std::string_view source, std::string_view code,
                const std::string* signal);
-  JsonLine Line();
+  // Starts a log line with its time.
+  void Stamp(JsonLine& line);
   void Changed() { ++revision_; }
   std::int64_t HostSeconds() const;
 
@@ -120,7 +121,7 @@ class Unit {
   std::uint64_t revision_ = 0;
   std::size_t nextLearn_ = 0;
   LogSink logSink_;
-  std::string spareLine_;       // the room of the last log line, for the next one
+  JsonLine commandLine_;        // each command's log line, built in the room of the last
   bool refused_ = false;        // the last command was refused
   std::int64_t lastInputMs_ = 0;
 };
