@@ -38,6 +38,10 @@ class CommandReader {
   // as Feed would one by one, and returns how many; 0 when the next byte must
   // go through Feed. Long uploads and timer texts go in as whole runs this way.
   std::size_t FeedRun(std::string_view bytes);
+  // Takes a whole command of fixed length from the front of `bytes`, as Feed
+  // would one by one, when nothing is pending and no "Q" cuts it short; returns
+  // its length (Completed() holds it), else 0.
+  std::size_t FeedWhole(std::string_view bytes);
   // Whether FeedRun can take any byte now: a command of no fixed end is pending.
   bool TakesRuns() const { return form_ == Form::UntilEnd && !text_.empty(); }
   // The line has been quiet: a command without a closing form ends here.

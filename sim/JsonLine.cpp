@@ -63,7 +63,8 @@ bool AllPlain(std::uint64_t word) {
 // room, and returns the end. Every command's bytes go through here while a log
 // is open, and under the fuzzer's instrumentation each compare and each step of
 // a pointer is a call: so eight plain bytes at a time are tested and copied as
-// one word, and only the other words go byte by byte through the table.
+// one word (the last few padded with spaces), and only the other words go
+// byte by byte through the table.
 char* PutEscaped(char* to, std::string_view bytes) {
   const char* from = bytes.data();
   std::size_t left = bytes.size();
@@ -76,6 +77,13 @@ char* PutEscaped(char* to, std::string_view bytes) {
     } else {
       for (int k = 0; k < 8; ++k) to = PutEscapedByte(to, from[k]);
     }
+  }
+  if (left == 0) return to;
+  std::uint64_t word = 0x2020202020202020;
+  std::memcpy(&word, from, left);
+  if (AllPlain(word)) {
+    std::memcpy(to, from, left);
+    return to + left;
   }
   for (; left > 0; --left, ++from) to = PutEscapedByte(to, *from);
   return to;
@@ -101,12 +109,14 @@ void JsonLine::Restart(bool built) {
 
 const std::string& JsonLine::Finish() {
   if (!built_) {
-    body_ = "{}";
-    return body_;
+    text_ = "{}";
+    return text_;
   }
-  body_.resize(size_);
-  body_ += '}';
-  return body_;
+  // The room stays as it is for the next line; the text is its copy. Every
+  // field leaves room behind it, so the brace fits.
+  body_[size_] = '}';
+  text_.assign(body_.data(), size_ + 1);
+  return text_;
 }
 
 char* JsonLine::Key(std::string_view key, std::size_t valueSize) {

@@ -44,6 +44,7 @@ class JsonLine {
   // fields are written in place, not appended one std::string call at a time.
   std::string body_;
   std::size_t size_ = 0;
+  std::string text_;  // the finished line
 };
 
 }  // namespace zecon::sim

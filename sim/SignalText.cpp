@@ -1,6 +1,7 @@
 #include "SignalText.h"
 
 #include <array>
+#include <cstring>
 
 namespace zecon::sim {
 namespace {
@@ -23,37 +24,46 @@ struct Fault {
   std::size_t at = 0;  // NotHex: the character's index; ZeroValue: the value's
 };
 
+// Whether the eight characters at `c` are all digits (the table's -1 has every bit set).
+bool EightDigits(const char* c) {
+  return (HexDigit(c[0]) | HexDigit(c[1]) | HexDigit(c[2]) | HexDigit(c[3]) | HexDigit(c[4]) |
+          HexDigit(c[5]) | HexDigit(c[6]) | HexDigit(c[7])) >= 0;
+}
+
 Fault FindFault(std::string_view text) {
   if (text.empty()) return {Fault::Empty};
-  // Eight characters a round (the table's -1 has every bit set), then the
-  // rest and the first one that is no digit one by one: memories and uploads
-  // are long, and each round of a loop costs a call under the fuzzer.
-  std::size_t first = 0;
-  for (; first + 8 <= text.size(); first += 8) {
-    const char* c = text.data() + first;
-    if ((HexDigit(c[0]) | HexDigit(c[1]) | HexDigit(c[2]) | HexDigit(c[3]) | HexDigit(c[4]) |
-         HexDigit(c[5]) | HexDigit(c[6]) | HexDigit(c[7])) < 0)
-      break;
+  const std::size_t size = text.size();
+  // Eight characters a round, the last few padded with digits; only a round
+  // with a stranger in it is searched one by one. Memories and uploads are
+  // long, and under the fuzzer each round of a loop and each compare is a call.
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    if (!EightDigits(text.data() + i)) break;
   }
-  for (std::size_t i = first; i < text.size(); ++i) {
-    if (HexDigit(text[i]) < 0) return {Fault::NotHex, i};
+  char last[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+  const bool tailOnly = i + 8 > size;
+  if (tailOnly) std::memcpy(last, text.data() + i, size - i);
+  if (!tailOnly || !EightDigits(last)) {
+    for (; i < size; ++i) {
+      if (HexDigit(text[i]) < 0) return {Fault::NotHex, i};
+    }
   }
   // Two-digit values, "FE" and a four-digit value, up to the end mark "FF".
-  const std::size_t size = text.size();
-  std::size_t i = 0;
+  // A value is 0 only when all its digits are "0".
   std::size_t values = 0;
-  while (i < size) {
-    const bool markF = text[i] == 'F' && i + 1 < size;
-    if (markF && text[i + 1] == 'F') break;
-    const bool wide = markF && text[i + 1] == 'E';
-    const std::size_t start = wide ? i + 2 : i;
-    const std::size_t digits = wide ? 4 : 2;
-    if (start + digits > size) return {Fault::CutShort};
-    unsigned value = 0;
-    for (std::size_t k = start; k < start + digits; ++k) value = value * 16 + HexDigit(text[k]);
-    if (value == 0) return {Fault::ZeroValue, values};
-    ++values;
-    i = start + digits;
+  for (i = 0; i < size; ++values) {
+    if (i + 1 == size) return {Fault::CutShort};
+    const char first = text[i];
+    const char second = text[i + 1];
+    if (first == 'F' && second == 'F') break;
+    if (first == 'F' && second == 'E') {
+      if (i + 6 > size) return {Fault::CutShort};
+      if (text.substr(i + 2, 4) == "0000") return {Fault::ZeroValue, values};
+      i += 6;
+    } else {
+      if (first == '0' && second == '0') return {Fault::ZeroValue, values};
+      i += 2;
+    }
   }
   if (values == 0) return {Fault::NoValues};
   return {};

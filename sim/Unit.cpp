@@ -52,6 +52,10 @@ std::string Unit::Receive(std::string_view bytes) {
     if (reader_.TakesRuns()) {
       i += reader_.FeedRun(bytes.substr(i));
       if (i == bytes.size()) break;
+    } else if (const std::size_t whole = reader_.FeedWhole(bytes.substr(i))) {
+      i += whole;
+      Execute(reader_.Completed(), out);
+      continue;
     }
     CommandReader::Step step = reader_.Feed(bytes[i++]);
     if (step.command) Execute(reader_.Completed(), out);
