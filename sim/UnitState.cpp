@@ -86,6 +86,26 @@ bool ParseLine(std::string_view line, UnitState& state) {
   return true;
 }
 
+// `to = std::move(from)`, but the memories that are empty on both sides are
+// left alone: most are, and a hundred string moves cost more than reading a
+// short state text.
+void MoveState(UnitState&& from, UnitState& to) {
+  // Does not compile when UnitState gains a member, which must be moved here too.
+  auto& [memories, learned, clockOffsetSeconds, adjustTenths, password, answerTime, sendWaitTenths,
+         ratio, timer] = from;
+  for (std::size_t i = 0; i < UnitState::kMemories; ++i) {
+    if (!memories[i].empty() || !to.memories[i].empty()) to.memories[i] = std::move(memories[i]);
+  }
+  to.learned = std::move(learned);
+  to.clockOffsetSeconds = clockOffsetSeconds;
+  to.adjustTenths = adjustTenths;
+  to.password = std::move(password);
+  to.answerTime = answerTime;
+  to.sendWaitTenths = sendWaitTenths;
+  to.ratio = ratio;
+  to.timer = std::move(timer);
+}
+
 }  // namespace
 
 std::string StateText(const UnitState& state) {
@@ -154,7 +174,7 @@ bool ParseStateText(std::string_view text, UnitState& state, std::string& error)
       return false;
     }
   }
-  state = std::move(parsed);
+  MoveState(std::move(parsed), state);
   return true;
 }
 
