@@ -116,8 +116,9 @@ std::size_t CommandReader::FeedWhole(std::string_view bytes) {
   overflow_ = false;
   form_ = Form::Fixed;
   length_ = length;
-  text_.assign(bytes.data(), length);
-  Take(CommandEnd::Form);
+  completed_.text.assign(bytes.data(), length);
+  completed_.end = CommandEnd::Form;
+  completed_.overflow = false;
   return length;
 }
 

@@ -121,15 +121,15 @@ const std::string& JsonLine::Finish() {
 
 char* JsonLine::Key(std::string_view key, std::size_t valueSize) {
   const bool comma = size_ > 1;
-  const std::size_t need = size_ + comma + EscapedRoom(key.size()) + 3 + valueSize + kSlack;
+  const std::size_t need = size_ + 4 + key.size() + valueSize + kSlack;
   if (need > body_.size()) body_.resize(std::max(need, 2 * body_.size()));
   char* to = body_.data() + size_;
-  if (comma) *to++ = ',';
-  *to++ = '"';
-  to = PutEscaped(to, key);
-  *to++ = '"';
-  *to++ = ':';
-  return to;
+  to[0] = comma ? ',' : '"';
+  to[1] = '"';
+  to = PutText(to + 1 + comma, key);
+  to[0] = '"';
+  to[1] = ':';
+  return to + 2;
 }
 
 JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {

@@ -1,6 +1,7 @@
 // One line of the simulator's log: a flat JSON object built field by field.
 // Bytes outside printable ASCII are written as \u00XX (the byte's value), so a
-// line stays valid JSON whatever the PC sent.
+// line stays valid JSON whatever the PC sent. Keys are the simulator's own
+// plain words ("t", "cmd", "kind", ...) and are written as they are.
 #pragma once
 
 #include <cstdint>

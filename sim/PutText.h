@@ -47,13 +47,16 @@ inline char* PutText(char* to, std::string_view text) {
   return to + text.size();
 }
 
-// `value` as "%0<width>d" writes it, at `to`; returns the end.
-inline char* PutDecimal(char* to, long long value, std::size_t width = 1) {
-  // The usual fields: two digits at most.
-  if (value >= 0 && value < 100 && width <= 2) {
-    if (value >= 10 || width == 2) *to++ = static_cast<char>('0' + value / 10);
-    *to++ = static_cast<char>('0' + value % 10);
-    return to;
+// `value` as "%0<width>d" writes it, at `to`; returns the end. Inlined, so
+// that a constant width leaves one compare for the usual fields.
+[[gnu::always_inline]] inline char* PutDecimal(char* to, long long value, std::size_t width = 1) {
+  // The usual fields: one or two digits.
+  if (static_cast<unsigned long long>(value) < 100 && width <= 2) {
+    to[0] = static_cast<char>('0' + value / 10);
+    to[1] = static_cast<char>('0' + value % 10);
+    if (width == 2 || value >= 10) return to + 2;
+    to[0] = to[1];
+    return to + 1;
   }
   return PutText(to, DecimalText(value, width).View());
 }

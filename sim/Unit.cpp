@@ -49,10 +49,11 @@ std::string Unit::Receive(std::string_view bytes) {
   std::string out;
   std::size_t i = 0;
   while (i < bytes.size()) {
+    const std::string_view rest(bytes.data() + i, bytes.size() - i);
     if (reader_.TakesRuns()) {
-      i += reader_.FeedRun(bytes.substr(i));
+      i += reader_.FeedRun(rest);
       if (i == bytes.size()) break;
-    } else if (const std::size_t whole = reader_.FeedWhole(bytes.substr(i))) {
+    } else if (const std::size_t whole = reader_.FeedWhole(rest)) {
       i += whole;
       Execute(reader_.Completed(), out);
       continue;

@@ -94,7 +94,7 @@ void MoveState(UnitState&& from, UnitState& to) {
   auto& [memories, learned, clockOffsetSeconds, adjustTenths, password, answerTime, sendWaitTenths,
          ratio, timer] = from;
   for (std::size_t i = 0; i < UnitState::kMemories; ++i) {
-    if (!memories[i].empty() || !to.memories[i].empty()) to.memories[i] = std::move(memories[i]);
+    if ((memories[i].size() | to.memories[i].size()) != 0) to.memories[i] = std::move(memories[i]);
   }
   to.learned = std::move(learned);
   to.clockOffsetSeconds = clockOffsetSeconds;
@@ -113,7 +113,7 @@ std::string StateText(const UnitState& state) {
   // A timer line takes at most 25 characters: its numbers are cut to two digits.
   std::size_t room = 100 + 5 * kDecimalRoom + state.password.size() + state.learned.size() +
                      32 * state.timer.size();
-  for (const std::string& memory : state.memories) room += memory.empty() ? 0 : 11 + memory.size();
+  for (const std::string& memory : state.memories) room += 11 + memory.size();
   std::string out;
   out.resize(room);
   char* to = out.data();
