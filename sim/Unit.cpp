@@ -29,6 +29,7 @@ int TwoDigits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
 Unit::Unit(UnitOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = HostLocalMilliseconds;
   startMs_ = options_.clock();
+  answer_ = std::string(options_.faults.noise, kNoiseByte) + "A";
 }
 
 void Unit::SetState(UnitState state) {
@@ -76,8 +77,7 @@ void Unit::Hangup() { refused_ = false; }
 void Unit::Answer(std::string& out) const {
   // A refused command shows only as a missing "A".
   if (options_.faults.silent || refused_) return;
-  out.append(options_.faults.noise, kNoiseByte);
-  out += 'A';
+  out += answer_;
 }
 
 void Unit::Reply(std::string& out, std::size_t from) const {

@@ -122,6 +122,7 @@ class Unit {
   std::size_t nextLearn_ = 0;
   LogSink logSink_;
   JsonLine commandLine_;        // each command's log line, built in the room of the last
+  std::string answer_;          // the handshake's answer, with its noise
   bool refused_ = false;        // the last command was refused
   std::int64_t lastInputMs_ = 0;
 };
