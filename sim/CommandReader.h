@@ -48,8 +48,8 @@ class CommandReader {
   // True when one did: Completed().
   bool Pause();
   bool Pending() const { return !text_.empty(); }
-  // The command that the last Feed or Pause completed, until the next one.
-  // Its text's storage goes back to the reader for the next command.
+  // The command that the last Feed, FeedWhole or Pause completed, until the
+  // next one. It keeps its storage from command to command.
   const Command& Completed() const { return completed_; }
 
  private:
