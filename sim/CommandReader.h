@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zecon::sim {
 
@@ -29,14 +29,28 @@ class CommandReader {
   static constexpr std::size_t kMaxCommand = 8192;
 
   struct Step {
-    std::optional<Command> command;  // completed by this byte
-    bool handshake = false;          // this byte is a "Q" to answer (after the command)
+    bool command = false;    // this byte completed a command: Completed()
+    bool handshake = false;  // this byte is a "Q" to answer (after the command)
   };
 
   Step Feed(char c);
+  // Takes the leading bytes of `bytes` that only lengthen the pending command,
+  // as Feed would one by one, and returns how many; 0 when the next byte must
+  // go through Feed. Long uploads and timer texts go in as whole runs this way.
+  std::size_t FeedRun(std::string_view bytes);
+  // Takes a whole command of fixed length from the front of `bytes`, as Feed
+  // would one by one, when nothing is pending and no "Q" cuts it short; returns
+  // its length (Completed() holds it), else 0.
+  std::size_t FeedWhole(std::string_view bytes);
+  // Whether FeedRun can take any byte now: a command of no fixed end is pending.
+  bool TakesRuns() const { return form_ == Form::UntilEnd && !text_.empty(); }
   // The line has been quiet: a command without a closing form ends here.
-  std::optional<Command> Pause();
+  // True when one did: Completed().
+  bool Pause();
   bool Pending() const { return !text_.empty(); }
+  // The command that the last Feed, FeedWhole or Pause completed, until the
+  // next one. It keeps its storage from command to command.
+  const Command& Completed() const { return completed_; }
 
  private:
   enum class Form {
@@ -47,9 +61,10 @@ class CommandReader {
   };
 
   void Start(char c);
-  std::optional<Command> Take(CommandEnd end);
+  bool Take(CommandEnd end);
 
   std::string text_;
+  Command completed_;
   Form form_ = Form::Undecided;
   std::size_t length_ = 0;
   bool upload_ = false;

@@ -25,5 +25,7 @@
 namespace zecon::sim {
 
 std::string InformationReply(const UnitState& state, const CivilTime& now);
+// The same appended to `out`.
+void AppendInformationReply(std::string& out, const UnitState& state, const CivilTime& now);
 
 }  // namespace zecon::sim

@@ -1,11 +1,13 @@
 // One line of the simulator's log: a flat JSON object built field by field.
 // Bytes outside printable ASCII are written as \u00XX (the byte's value), so a
-// line stays valid JSON whatever the PC sent.
+// line stays valid JSON whatever the PC sent. Keys are the simulator's own
+// plain words ("t", "cmd", "kind", ...) and are written as they are.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zecon::sim {
 
@@ -13,25 +15,37 @@ std::string JsonEscape(std::string_view bytes);
 
 class JsonLine {
  public:
-  // Room for a usual line up front, so that it is not regrown field by field.
-  JsonLine() { body_.reserve(128); }
-  // A line that nobody reads (no log is open) takes its fields and builds nothing.
-  explicit JsonLine(bool built) : built_(built) {
-    if (built_) body_.reserve(128);
-  }
+  // A line that nobody reads (no log is open) takes its fields and builds
+  // nothing, not even its opening brace.
+  JsonLine() = default;
+  explicit JsonLine(bool built) { Restart(built); }
+  // Starts a new line in the room of the last one, so that a writer of many
+  // lines allocates nothing once the room has grown to its longest line.
+  void Restart(bool built);
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
   JsonLine& Add(std::string_view key, std::int64_t number);
   JsonLine& AddBool(std::string_view key, bool value);
   // Milliseconds written as seconds with three decimals.
   JsonLine& AddSeconds(std::string_view key, std::int64_t milliseconds);
-  // The object, without a line end.
-  std::string Text() const { return body_ + "}"; }
+  // Closes the line: the object, without a line end. It stays until the next
+  // Restart; no field is added after it.
+  const std::string& Finish();
+  // False for a line that nobody reads.
+  bool Built() const { return built_; }
 
  private:
-  void Key(std::string_view key);
-  bool built_ = true;
-  std::string body_ = "{";
+  // Writes the key and makes room for a value of `valueSize` bytes and more;
+  // returns where the value goes. End marks the end of the value.
+  char* Key(std::string_view key, std::size_t valueSize);
+  void End(const char* end) { size_ = static_cast<std::size_t>(end - body_.data()); }
+
+  bool built_ = false;
+  // The first `size_` bytes are the line, the rest room for more fields: the
+  // fields are written in place, not appended one std::string call at a time.
+  std::string body_;
+  std::size_t size_ = 0;
+  std::string text_;  // the finished line
 };
 
 }  // namespace zecon::sim

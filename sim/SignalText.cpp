@@ -1,12 +1,72 @@
 #include "SignalText.h"
 
+#include <array>
+#include <cstring>
+
 namespace zecon::sim {
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// Each byte's value as an upper-case hexadecimal digit, -1 for any other byte.
+constexpr std::array<signed char, 256> kHexDigit = [] {
+  std::array<signed char, 256> digit{};
+  digit.fill(-1);
+  for (int c = 0; c < 10; ++c) digit[static_cast<std::size_t>('0' + c)] = static_cast<signed char>(c);
+  for (int c = 0; c < 6; ++c) digit[static_cast<std::size_t>('A' + c)] = static_cast<signed char>(10 + c);
+  return digit;
+}();
+
+int HexDigit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
+
+// What is wrong with a text, found without building the words, which only a
+// refusal needs.
+struct Fault {
+  enum Kind { None, Empty, NotHex, CutShort, ZeroValue, NoValues } kind = None;
+  std::size_t at = 0;  // NotHex: the character's index; ZeroValue: the value's
+};
+
+// Whether the eight characters at `c` are all digits (the table's -1 has every bit set).
+bool EightDigits(const char* c) {
+  return (HexDigit(c[0]) | HexDigit(c[1]) | HexDigit(c[2]) | HexDigit(c[3]) | HexDigit(c[4]) |
+          HexDigit(c[5]) | HexDigit(c[6]) | HexDigit(c[7])) >= 0;
+}
+
+Fault FindFault(std::string_view text) {
+  if (text.empty()) return {Fault::Empty};
+  const std::size_t size = text.size();
+  // Eight characters a round, the last few padded with digits; only a round
+  // with a stranger in it is searched one by one. Memories and uploads are
+  // long, and under the fuzzer each round of a loop and each compare is a call.
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    if (!EightDigits(text.data() + i)) break;
+  }
+  char last[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+  const bool tailOnly = i + 8 > size;
+  if (tailOnly) std::memcpy(last, text.data() + i, size - i);
+  if (!tailOnly || !EightDigits(last)) {
+    for (; i < size; ++i) {
+      if (HexDigit(text[i]) < 0) return {Fault::NotHex, i};
+    }
+  }
+  // Two-digit values, "FE" and a four-digit value, up to the end mark "FF".
+  // A value is 0 only when all its digits are "0".
+  std::size_t values = 0;
+  for (i = 0; i < size; ++values) {
+    if (i + 1 == size) return {Fault::CutShort};
+    const char first = text[i];
+    const char second = text[i + 1];
+    if (first == 'F' && second == 'F') break;
+    if (first == 'F' && second == 'E') {
+      if (i + 6 > size) return {Fault::CutShort};
+      if (text.substr(i + 2, 4) == "0000") return {Fault::ZeroValue, values};
+      i += 6;
+    } else {
+      if (first == '0' && second == '0') return {Fault::ZeroValue, values};
+      i += 2;
+    }
+  }
+  if (values == 0) return {Fault::NoValues};
+  return {};
 }
 
 void AppendHex(std::string& out, unsigned value, int digits) {
@@ -17,26 +77,20 @@ void AppendHex(std::string& out, unsigned value, int digits) {
 }  // namespace
 
 std::string SignalTextProblem(std::string_view text) {
-  if (text.empty()) return "empty signal text";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (HexDigit(text[i]) < 0)
-      return "character " + std::to_string(i + 1) + " is not an upper-case hexadecimal digit";
+  const Fault fault = FindFault(text);
+  switch (fault.kind) {
+    case Fault::None: return {};
+    case Fault::Empty: return "empty signal text";
+    case Fault::NotHex:
+      return "character " + std::to_string(fault.at + 1) + " is not an upper-case hexadecimal digit";
+    case Fault::CutShort: return "the last value is cut short";
+    case Fault::ZeroValue: return "value " + std::to_string(fault.at + 1) + " is 0";
+    case Fault::NoValues: return "no values before the end mark";
   }
-  std::size_t i = 0;
-  std::size_t values = 0;
-  while (i < text.size() && text.substr(i, 2) != "FF") {
-    std::size_t digits = text.substr(i, 2) == "FE" ? 4 : 2;
-    std::size_t start = text.substr(i, 2) == "FE" ? i + 2 : i;
-    if (start + digits > text.size()) return "the last value is cut short";
-    unsigned value = 0;
-    for (std::size_t k = start; k < start + digits; ++k) value = value * 16 + HexDigit(text[k]);
-    if (value == 0) return "value " + std::to_string(values + 1) + " is 0";
-    ++values;
-    i = start + digits;
-  }
-  if (values == 0) return "no values before the end mark";
   return {};
 }
+
+bool IsSignalText(std::string_view text) { return FindFault(text).kind == Fault::None; }
 
 std::string EncodeSignal(const std::vector<std::uint16_t>& values) {
   std::string out;

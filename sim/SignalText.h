@@ -14,7 +14,8 @@ namespace zecon::sim {
 // after the end mark "FF" must still be hexadecimal digits but are not read.
 std::string SignalTextProblem(std::string_view text);
 
-inline bool IsSignalText(std::string_view text) { return SignalTextProblem(text).empty(); }
+// The same check without the words: for the many callers that only need the verdict.
+bool IsSignalText(std::string_view text);
 
 // The shortest text of the values, ended by "FF". Values must be 1..65023.
 std::string EncodeSignal(const std::vector<std::uint16_t>& values);

@@ -1,11 +1,9 @@
 #include "TimerText.h"
 
-#include <cstdio>
+#include "PutText.h"
 
 namespace zecon::sim {
 namespace {
-
-constexpr const char* kDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 bool AllDigits(std::string_view s) {
   for (char c : s)
@@ -14,6 +12,21 @@ bool AllDigits(std::string_view s) {
 }
 
 int Number(std::string_view twoDigits) { return (twoDigits[0] - '0') * 10 + (twoDigits[1] - '0'); }
+
+std::string_view DayWord(int dayCode) {
+  static constexpr std::string_view kOneDay[] = {"  SUN", "  MON", "  TUE", "  WED",
+                                                 "  THU", "  FRI", "  SAT"};
+  static constexpr std::string_view kWeekly[] = {"R SUN", "R MON", "R TUE", "R WED",
+                                                 "R THU", "R FRI", "R SAT"};
+  if (dayCode >= 0 && dayCode <= 6) return kOneDay[dayCode];
+  if (dayCode >= 10 && dayCode <= 16) return kWeekly[dayCode - 10];
+  switch (dayCode) {
+    case 20: return "ToTHU";
+    case 21: return "ToFRI";
+    case 22: return "ToSAT";
+    default: return "DAILY";
+  }
+}
 
 }  // namespace
 
@@ -34,8 +47,9 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
       i = next == std::string_view::npos ? items.size() : next;
       continue;
     }
-    std::size_t close = items.find_first_of("*#", i + 1);
-    if (close == std::string_view::npos) {
+    std::size_t close = i + 1;
+    while (close < items.size() && items[close] != '*' && items[close] != '#') ++close;
+    if (close == items.size()) {
       ++result.ignored;
       break;
     }
@@ -43,7 +57,7 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
     bool ram = items[close] == '#';
     i = close + 1;
 
-    if (AllDigits(digits) && digits.size() == 2) {
+    if (digits.size() == 2 && AllDigits(digits)) {
       if (!haveHeader || result.entries.size() >= maxEntries) {
         ++result.ignored;
         continue;
@@ -52,7 +66,7 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
       entry.code = Number(digits);
       entry.rom = !ram;
       result.entries.push_back(entry);
-    } else if (AllDigits(digits) && (digits.size() == 4 || digits.size() == 6) && !ram) {
+    } else if ((digits.size() == 4 || digits.size() == 6) && !ram && AllDigits(digits)) {
       TimerEntry next;
       if (digits.size() == 6) {
         next.dayCode = Number(digits.substr(0, 2));
@@ -76,22 +90,23 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
   return result;
 }
 
-std::string DayField(int dayCode) {
-  if (dayCode >= 0 && dayCode <= 6) return std::string("  ") + kDays[dayCode];
-  if (dayCode >= 10 && dayCode <= 16) return std::string("R ") + kDays[dayCode - 10];
-  switch (dayCode) {
-    case 20: return "ToTHU";
-    case 21: return "ToFRI";
-    case 22: return "ToSAT";
-    default: return "DAILY";
-  }
-}
+std::string DayField(int dayCode) { return std::string(DayWord(dayCode)); }
 
 std::string EntryText(const TimerEntry& entry) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s %02d:%02d %02d%s", DayField(entry.dayCode).c_str(),
-                entry.hour % 100, entry.minute % 100, entry.code % 100, entry.rom ? "ROM" : "RAM");
-  return text;
+  char text[kEntryTextRoom];
+  return std::string(text, PutEntryText(text, entry));
+}
+
+char* PutEntryText(char* to, const TimerEntry& entry) {
+  // As "%s %02d:%02d %02d%s" writes it.
+  to = PutText(to, DayWord(entry.dayCode));
+  *to++ = ' ';
+  to = PutDecimal(to, entry.hour % 100, 2);
+  *to++ = ':';
+  to = PutDecimal(to, entry.minute % 100, 2);
+  *to++ = ' ';
+  to = PutDecimal(to, entry.code % 100, 2);
+  return PutText(to, entry.rom ? "ROM" : "RAM");
 }
 
 }  // namespace zecon::sim

@@ -28,10 +28,8 @@ int TwoDigits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
 
 Unit::Unit(UnitOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = HostLocalMilliseconds;
-  if (options_.learnable.empty()) {
-    for (const NamedSignal& s : BuiltinSignals()) options_.learnable.push_back(s.text);
-  }
   startMs_ = options_.clock();
+  answer_ = std::string(options_.faults.noise, kNoiseByte) + "A";
 }
 
 void Unit::SetState(UnitState state) {
@@ -50,112 +48,157 @@ std::string Unit::Receive(std::string_view bytes) {
   if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = false;
   lastInputMs_ = now;
   std::string out;
-  for (char c : bytes) {
-    CommandReader::Step step = reader_.Feed(c);
-    if (step.command) out += Execute(*step.command);
-    if (step.handshake) out += Answer();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::string_view rest(bytes.data() + i, bytes.size() - i);
+    if (reader_.TakesRuns()) {
+      i += reader_.FeedRun(rest);
+      if (i == bytes.size()) break;
+    } else if (const std::size_t whole = reader_.FeedWhole(rest)) {
+      i += whole;
+      Execute(reader_.Completed(), out);
+      continue;
+    }
+    CommandReader::Step step = reader_.Feed(bytes[i++]);
+    if (step.command) Execute(reader_.Completed(), out);
+    if (step.handshake) Answer(out);
   }
   return out;
 }
 
 std::string Unit::Pause() {
-  std::optional<Command> command = reader_.Pause();
-  return command ? Execute(*command) : std::string();
+  std::string out;
+  if (reader_.Pause()) Execute(reader_.Completed(), out);
+  return out;
 }
 
 void Unit::Hangup() { refused_ = false; }
 
-std::string Unit::Answer() const {
+void Unit::Answer(std::string& out) const {
   // A refused command shows only as a missing "A".
-  if (options_.faults.silent || refused_) return {};
-  return std::string(options_.faults.noise, kNoiseByte) + "A";
+  if (options_.faults.silent || refused_) return;
+  out += answer_;
 }
 
-std::string Unit::Reply(std::string bytes) const {
-  if (options_.faults.silent) return {};
-  if (options_.faults.replyLength && bytes.size() > *options_.faults.replyLength)
-    bytes.resize(*options_.faults.replyLength);
-  return bytes;
+void Unit::Reply(std::string& out, std::size_t from) const {
+  if (options_.faults.silent) {
+    out.resize(from);
+  } else if (options_.faults.replyLength && out.size() - from > *options_.faults.replyLength) {
+    out.resize(from + *options_.faults.replyLength);
+  }
 }
 
-JsonLine Unit::Line() const {
-  // Without a log nobody reads the line: it is not built.
-  JsonLine line(static_cast<bool>(logSink_));
-  line.AddSeconds("t", options_.clock() - startMs_);
-  return line;
+void Unit::Stamp(JsonLine& line) {
+  // Without a log nobody reads the line: it is not built, nor the clock asked.
+  line.Restart(static_cast<bool>(logSink_));
+  if (logSink_) line.AddSeconds("t", options_.clock() - startMs_);
 }
 
 void Unit::Sending(Record& record, std::string_view source, std::string_view code,
-                   const std::string* signal) const {
-  JsonLine line = Line();
+                   const std::string* signal) {
+  JsonLine line;
+  Stamp(line);
   line.Add("event", "sending").Add("source", source).Add("code", code);
   if (signal) line.Add("signal", *signal);
   record.events.push_back(std::move(line));
 }
 
-std::string Unit::Execute(const Command& command) {
-  const std::string& text = command.text;
-  Record record{Line(), {}};
+void Unit::Execute(const Command& command, std::string& out) {
+  const std::string_view text = command.text;
+  Stamp(commandLine_);
+  Record record{commandLine_, {}};
   record.command.Add("cmd", text);
-  std::string reply;
 
+  // Told apart by the first character, then by the whole form.
+  bool known = false;
   if (command.overflow) {
     record.Refuse("unknown", "too long");
-  } else if (text == "I") {
-    reply = Information(record);
-  } else if (text == "L99") {
-    reply = Learn(record);
-  } else if (text == "D199") {
-    reply = ReadLearned(record);
-  } else if (text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
-             (text[2] == '*' || text[2] == '#')) {
-    SendCode(text, record);
-  } else if (text[0] == 'P' || (text.size() >= 2 && text[0] == 'E' &&
-                                std::string_view("02345").find(text[1]) != std::string_view::npos)) {
-    Setting(text, record);
-  } else if (text.size() >= 3 && text.substr(0, 2) == "**" && text.back() == '*' &&
-             (text.size() == 9 || text.size() == 11)) {
-    SetDateOrClock(std::string_view(text).substr(2, text.size() - 3), record);
-  } else if (text[0] == 'U') {
-    Upload(command, record);
-  } else if (std::string_view(text).substr(0, kTimerClear.size()) == kTimerClear) {
-    Timer(text, record);
+    known = true;
   } else {
+    switch (text[0]) {
+      case 'I':
+        if ((known = text == "I")) Information(record, out);
+        break;
+      case 'L':
+        if ((known = text == "L99")) Learn(record);
+        break;
+      case 'D':
+        if ((known = text == "D199")) ReadLearned(record, out);
+        break;
+      case 'P':
+        Setting(text, record);
+        known = true;
+        break;
+      case 'E':
+        if ((known = text.size() >= 2 && std::string_view("02345").find(text[1]) != std::string_view::npos))
+          Setting(text, record);
+        break;
+      case '*':
+        if ((known = text.size() >= 3 && text[1] == '*' && text.back() == '*' &&
+                     (text.size() == 9 || text.size() == 11)))
+          SetDateOrClock(text.substr(2, text.size() - 3), record);
+        break;
+      case 'U':
+        Upload(command, record);
+        known = true;
+        break;
+      case '#':
+        if ((known = text.substr(0, kTimerClear.size()) == kTimerClear)) Timer(text, record);
+        break;
+      default:
+        if ((known = text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
+                     (text[2] == '*' || text[2] == '#')))
+          SendCode(text, record);
+    }
+  }
+  if (!known) {
     record.Refuse("unknown",
                   command.end == CommandEnd::Form ? "unknown command" : "incomplete command");
   }
 
   refused_ = record.refused;
   if (logSink_) {
-    logSink_(record.command.Text());
-    for (const JsonLine& event : record.events) logSink_(event.Text());
+    logSink_(commandLine_.Finish());
+    for (JsonLine& event : record.events) logSink_(event.Finish());
   }
-  return reply;
 }
 
-std::string Unit::Information(Record& record) {
+void Unit::Information(Record& record, std::string& out) {
   record.command.Add("kind", "information");
-  return Reply(options_.infoReply ? *options_.infoReply : InformationReply(state_, Now()));
+  if (options_.faults.silent) return;
+  const std::size_t from = out.size();
+  if (options_.infoReply) {
+    out += *options_.infoReply;
+  } else {
+    AppendInformationReply(out, state_, Now());
+  }
+  Reply(out, from);
 }
 
-std::string Unit::Learn(Record& record) {
+void Unit::Learn(Record& record) {
   record.command.Add("kind", "learn");
   // Stands for the user pointing a remote control at the unit.
-  state_.learned = options_.learnable[nextLearn_ % options_.learnable.size()];
+  const std::vector<NamedSignal>& builtin = BuiltinSignals();
+  state_.learned = options_.learnable.empty()
+                       ? builtin[nextLearn_ % builtin.size()].text
+                       : options_.learnable[nextLearn_ % options_.learnable.size()];
   ++nextLearn_;
   Changed();
   record.command.Add("signal", state_.learned);
-  return {};
 }
 
-std::string Unit::ReadLearned(Record& record) {
+void Unit::ReadLearned(Record& record, std::string& out) {
   record.command.Add("kind", "read_learned");
   if (state_.learned.empty()) {
     // No answer at all: the PC times out.
     record.Error("nothing learned");
-    return {};
+    return;
   }
-  return Reply(std::string(kSignalHeader) + state_.learned + "\r\n");
+  const std::size_t from = out.size();
+  out += kSignalHeader;
+  out += state_.learned;
+  out += "\r\n";
+  Reply(out, from);
 }
 
 void Unit::SendCode(std::string_view text, Record& record) {
@@ -258,9 +301,9 @@ void Unit::Upload(const Command& command, Record& record) {
     }
     signal.remove_suffix(3);
   }
-  std::string problem = SignalTextProblem(signal);
-  if (!problem.empty()) {
-    record.Error(problem);
+  if (!IsSignalText(signal)) {
+    // The words of the refusal only for the log.
+    record.Error(record.command.Built() ? SignalTextProblem(signal) : std::string());
     return;
   }
   std::string& slot = state_.memories[static_cast<std::size_t>(TwoDigits(memory))];

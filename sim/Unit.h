@@ -76,7 +76,7 @@ class Unit {
  private:
   // The log lines of one command: its own line, then the signals it sent.
   struct Record {
-    JsonLine command;
+    JsonLine& command;
     std::vector<JsonLine> events;
     bool refused = false;
     void Error(std::string_view why) {
@@ -91,14 +91,16 @@ class Unit {
   // How long the line must be quiet before a refusal is forgotten.
   static constexpr std::int64_t kRefusalHoldsMs = 1000;
 
-  std::string Execute(const Command& command);
-  std::string Answer() const;
-  std::string Reply(std::string bytes) const;
+  // Appends the unit's answer to `out`.
+  void Execute(const Command& command, std::string& out);
+  void Answer(std::string& out) const;
+  // Cuts what was appended to `out` after `from` as the faults say.
+  void Reply(std::string& out, std::size_t from) const;
 
-  // Command handlers: each fills the record and returns the unit's reply.
-  std::string Information(Record& record);
-  std::string Learn(Record& record);
-  std::string ReadLearned(Record& record);
+  // Command handlers: each fills the record; those that answer append to `out`.
+  void Information(Record& record, std::string& out);
+  void Learn(Record& record);
+  void ReadLearned(Record& record, std::string& out);
   void SendCode(std::string_view text, Record& record);
   void Setting(std::string_view text, Record& record);
   void SetDateOrClock(std::string_view digits, Record& record);
@@ -106,8 +108,9 @@ class Unit {
   void Timer(std::string_view text, Record& record);
 
   void Sending(Record& record, std::string_view source, std::string_view code,
-               const std::string* signal) const;
-  JsonLine Line() const;
+               const std::string* signal);
+  // Starts a log line with its time.
+  void Stamp(JsonLine& line);
   void Changed() { ++revision_; }
   std::int64_t HostSeconds() const;
 
@@ -118,6 +121,8 @@ class Unit {
   std::uint64_t revision_ = 0;
   std::size_t nextLearn_ = 0;
   LogSink logSink_;
+  JsonLine commandLine_;        // each command's log line, built in the room of the last
+  std::string answer_;          // the handshake's answer, with its noise
   bool refused_ = false;        // the last command was refused
   std::int64_t lastInputMs_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "UnitState.h"
 
 #include <charconv>
-#include <cstdio>
 
+#include "PutText.h"
 #include "SignalText.h"
 
 namespace zecon::sim {
@@ -36,7 +36,7 @@ bool ParseLine(std::string_view line, UnitState& state) {
   long long n = 0;
   if (key == "password") {
     if (!IsDigits(rest, 4)) return false;
-    state.password = std::string(rest);
+    state.password.assign(rest);
   } else if (key == "answer_time") {
     if (!ParseInt(rest, 1, 19, n)) return false;
     state.answerTime = static_cast<int>(n);
@@ -55,12 +55,11 @@ bool ParseLine(std::string_view line, UnitState& state) {
     state.clockOffsetSeconds = n;
   } else if (key == "learned") {
     if (!IsSignalText(rest)) return false;
-    state.learned = std::string(rest);
+    state.learned.assign(rest);
   } else if (key == "memory") {
     std::string_view number = NextWord(rest);
     if (!IsDigits(number, 2) || !IsSignalText(rest)) return false;
-    state.memories[static_cast<std::size_t>((number[0] - '0') * 10 + (number[1] - '0'))] =
-        std::string(rest);
+    state.memories[static_cast<std::size_t>((number[0] - '0') * 10 + (number[1] - '0'))].assign(rest);
   } else if (key == "timer") {
     // timer DD|-- HHMM NN ROM|RAM
     std::string_view day = NextWord(rest);
@@ -87,30 +86,76 @@ bool ParseLine(std::string_view line, UnitState& state) {
   return true;
 }
 
+// `to = std::move(from)`, but the memories that are empty on both sides are
+// left alone: most are, and a hundred string moves cost more than reading a
+// short state text.
+void MoveState(UnitState&& from, UnitState& to) {
+  // Does not compile when UnitState gains a member, which must be moved here too.
+  auto& [memories, learned, clockOffsetSeconds, adjustTenths, password, answerTime, sendWaitTenths,
+         ratio, timer] = from;
+  for (std::size_t i = 0; i < UnitState::kMemories; ++i) {
+    if ((memories[i].size() | to.memories[i].size()) != 0) to.memories[i] = std::move(memories[i]);
+  }
+  to.learned = std::move(learned);
+  to.clockOffsetSeconds = clockOffsetSeconds;
+  to.adjustTenths = adjustTenths;
+  to.password = std::move(password);
+  to.answerTime = answerTime;
+  to.sendWaitTenths = sendWaitTenths;
+  to.ratio = ratio;
+  to.timer = std::move(timer);
+}
+
 }  // namespace
 
 std::string StateText(const UnitState& state) {
-  std::string out = "# zeku17-sim state\n";
-  out += "password " + state.password + "\n";
-  out += "answer_time " + std::to_string(state.answerTime) + "\n";
-  out += "send_wait " + std::to_string(state.sendWaitTenths) + "\n";
-  out += "ratio " + std::to_string(state.ratio) + "\n";
-  out += "adjust " + std::to_string(state.adjustTenths) + "\n";
-  out += "clock_offset " + std::to_string(state.clockOffsetSeconds) + "\n";
-  if (!state.learned.empty()) out += "learned " + state.learned + "\n";
+  // Sized for the longest fields first, written in place, then cut to length.
+  // A timer line takes at most 25 characters: its numbers are cut to two digits.
+  std::size_t room = 100 + 5 * kDecimalRoom + state.password.size() + state.learned.size() +
+                     32 * state.timer.size();
+  for (const std::string& memory : state.memories) room += 11 + memory.size();
+  std::string out;
+  out.resize(room);
+  char* to = out.data();
+  to = PutText(to, "# zeku17-sim state\npassword ");
+  to = PutText(to, state.password);
+  to = PutText(to, "\nanswer_time ");
+  to = PutDecimal(to, state.answerTime);
+  to = PutText(to, "\nsend_wait ");
+  to = PutDecimal(to, state.sendWaitTenths);
+  to = PutText(to, "\nratio ");
+  to = PutDecimal(to, state.ratio);
+  to = PutText(to, "\nadjust ");
+  to = PutDecimal(to, state.adjustTenths);
+  to = PutText(to, "\nclock_offset ");
+  to = PutDecimal(to, state.clockOffsetSeconds);
+  *to++ = '\n';
+  if (!state.learned.empty()) {
+    to = PutText(to, "learned ");
+    to = PutText(to, state.learned);
+    *to++ = '\n';
+  }
   for (std::size_t i = 0; i < state.memories.size(); ++i) {
     if (state.memories[i].empty()) continue;
-    char number[3] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), '\0'};
-    out += std::string("memory ") + number + " " + state.memories[i] + "\n";
+    to = PutText(to, "memory ");
+    *to++ = static_cast<char>('0' + i / 10);
+    *to++ = static_cast<char>('0' + i % 10);
+    *to++ = ' ';
+    to = PutText(to, state.memories[i]);
+    *to++ = '\n';
   }
+  // As "timer %s %02d%02d %02d %s\n" writes it, the day "--" or "%02d".
   for (const TimerEntry& e : state.timer) {
-    char line[64];
-    char day[8] = "--";
-    if (e.dayCode != kNoDayCode) std::snprintf(day, sizeof day, "%02d", e.dayCode % 100);
-    std::snprintf(line, sizeof line, "timer %s %02d%02d %02d %s\n", day, e.hour % 100,
-                  e.minute % 100, e.code % 100, e.rom ? "ROM" : "RAM");
-    out += line;
+    to = PutText(to, "timer ");
+    to = e.dayCode == kNoDayCode ? PutText(to, "--") : PutDecimal(to, e.dayCode % 100, 2);
+    *to++ = ' ';
+    to = PutDecimal(to, e.hour % 100, 2);
+    to = PutDecimal(to, e.minute % 100, 2);
+    *to++ = ' ';
+    to = PutDecimal(to, e.code % 100, 2);
+    to = PutText(to, e.rom ? " ROM\n" : " RAM\n");
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
@@ -129,7 +174,7 @@ bool ParseStateText(std::string_view text, UnitState& state, std::string& error)
       return false;
     }
   }
-  state = std::move(parsed);
+  MoveState(std::move(parsed), state);
   return true;
 }
 

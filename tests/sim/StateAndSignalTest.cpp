@@ -38,6 +38,22 @@ TEST(StateTextTest, RoundTrips) {
   }
 }
 
+TEST(StateTextTest, ReadingReplacesWhatWasThere) {
+  UnitState other;
+  other.memories[0] = "0305FF";
+  other.memories[42] = "0102FF";
+  other.learned = "0203FF";
+  other.timer = {{10, 7, 30, 10, true}};
+  for (const UnitState& was : {UnitState(), FullState(), other}) {
+    for (const UnitState& text : {UnitState(), FullState(), other}) {
+      UnitState read = was;
+      std::string error;
+      ASSERT_TRUE(ParseStateText(StateText(text), read, error)) << error;
+      EXPECT_EQ(read, text);
+    }
+  }
+}
+
 TEST(StateTextTest, MalformedLinesAreRefusedAndChangeNothing) {
   const char* kBad[] = {
       "password 123\n",       "password 12345\n",        "answer_time 20\n",

@@ -396,5 +396,33 @@ TEST_F(UnitTest, OverlongCommandIsRefusedWithoutKeepingItAll) {
   EXPECT_LT(log[0].size(), CommandReader::kMaxCommand + 200);
 }
 
+// Long commands go into the reader as whole runs: at the reader's limit they
+// must end as they would byte by byte, the last byte kept or the command refused.
+TEST_F(UnitTest, CommandsAtTheReadersLimitEndAsByteByByte) {
+  const std::size_t kSizes[] = {CommandReader::kMaxCommand - 1, CommandReader::kMaxCommand,
+                                CommandReader::kMaxCommand + 1};
+  for (std::size_t size : kSizes) {
+    for (const std::string& start : {std::string("U05"), std::string("U99"), std::string("x")}) {
+      std::string body = start + std::string(size - start.size() - 2, '1') + "FF";
+      std::string burst = body + (start == "U99" ? "99#" : "") + "QIQ" + body + "Q";
+      log.clear();
+      Unit inOne = MakeUnit();
+      std::string oneReply = inOne.Receive(burst) + inOne.Pause();
+      std::vector<std::string> oneLog = log;
+      log.clear();
+      Unit byByte = MakeUnit();
+      std::string byteReply;
+      for (char c : burst) byteReply += byByte.Receive(std::string(1, c));
+      byteReply += byByte.Pause();
+      EXPECT_EQ(byteReply, oneReply) << start << " " << size;
+      EXPECT_EQ(log, oneLog) << start << " " << size;
+      EXPECT_EQ(byByte.State(), inOne.State()) << start << " " << size;
+      const std::size_t first = size + (start == "U99" ? 3 : 0);
+      const std::size_t overlong = (first > CommandReader::kMaxCommand) + (size > CommandReader::kMaxCommand);
+      EXPECT_EQ(LogWith("too long").size(), overlong) << start << " " << size;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zecon::sim::test
