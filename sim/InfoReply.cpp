@@ -46,7 +46,8 @@ void AppendInformationReply(std::string& out, const UnitState& state, const Civi
   to = PutText(to, "\r\nWAIT 0.");
   to = PutDecimal(to, state.sendWaitTenths % 10);
   // The PC takes the first four characters of the second word after "ADJUST TIME".
-  int tenths = std::abs(state.adjustTenths) % 100;
+  // In long long: the magnitude of the least int is no int.
+  const int tenths = static_cast<int>(std::llabs(static_cast<long long>(state.adjustTenths)) % 100);
   to = PutText(to, "\r\nADJUST TIME = ");
   *to++ = state.adjustTenths < 0 ? '-' : '+';
   to = PutDecimal(to, tenths / 10);

@@ -2,6 +2,7 @@
 // 255 characters, words counted after them, timer entries found by their colon.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -110,7 +111,7 @@ namespace {
 std::string PrintfReply(const UnitState& state, const CivilTime& now) {
   static constexpr const char* kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
   char line[256];
-  int tenths = std::abs(state.adjustTenths) % 100;
+  const int tenths = static_cast<int>(std::llabs(static_cast<long long>(state.adjustTenths)) % 100);
   std::snprintf(line, sizeof line,
                 "ZEKU-17\r\nDATE %04d/%02d/%02d %s %02d:%02d:%02d\r\nPASSWORD %s\r\nRATIO +%d\r\n"
                 "RING TIME %02d\r\nWAIT 0.%d\r\nADJUST TIME = %c%d.%dSEC\r\nTIMER\r\n",
@@ -127,7 +128,7 @@ TEST_F(InfoReplyTest, NumbersAreWrittenAsPrintfWritesThem) {
   const CivilTime times[] = {{1996, 5, 12, 21, 5, 33}, {12345, 12, 31, 23, 59, 59}, {-45, 1, 2, 3, 4, 5},
                              {7, 10, 10, 0, 0, 0}, {-20000, 3, 1, 12, 0, 9}};
   const int settings[][4] = {{0, 8, 5, 0}, {9, 19, 9, 99}, {-3, -7, -1, -99}, {123, 456, 789, -5},
-                             {2147483647, -2147483647, 10, 100}};
+                             {2147483647, -2147483647, 10, 100}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}};
   for (const CivilTime& now : times) {
     for (const auto& [ratio, answer, wait, adjust] : settings) {
       state.ratio = ratio;
