@@ -220,24 +220,13 @@ std::string LineOf(const TimerEntry& entry) {
   return line;
 }
 
-// From this many entries on, the entries are radix-sorted.
-constexpr std::size_t kRadixSortFrom = 48;
-
-// Stable order of the entries by their start keys. A reply holds a few entries
-// as a rule, and an insertion sort costs least there; for many, a radix sort of
-// the five bytes, last byte first, keeps the cost linear. Both keep entries
-// with equal keys in reply order.
+// Stable order of the entries by their start keys: a radix sort of the five
+// bytes, last byte first, which keeps entries with equal keys in reply order.
+// It takes the same paths for a few entries as for many, so that no path is
+// reached by long replies alone.
 void SortByStart(std::vector<TimerEntry>& entries) {
   const std::size_t n = entries.size();
-  if (n < kRadixSortFrom) {
-    for (std::size_t i = 1; i < n; ++i) {
-      const TimerEntry moving = entries[i];
-      std::size_t j = i;
-      for (; j > 0 && entries[j - 1].startKey > moving.startKey; --j) entries[j] = entries[j - 1];
-      entries[j] = moving;
-    }
-    return;
-  }
+  if (n < 2) return;
   // The counts of all five bytes in one pass; a byte that all keys share
   // needs no pass of its own.
   std::array<std::array<std::size_t, 257>, 5> starts{};

@@ -200,8 +200,7 @@ TEST(TimerLines, ManyLinesSortAsByTheirFirstFiveBytesKeepingReplyOrder) {
   EXPECT_EQ(lines, inReplyOrder);
 }
 
-// Replies with a few entries and with many are ordered by different means;
-// around the change-over, times running backwards with repeats keep the
+// One entry, a few and many: times running backwards with repeats keep the
 // order of a stable sort on the first five bytes.
 class TimerLineCount : public ::testing::TestWithParam<int> {};
 
@@ -223,7 +222,7 @@ TEST_P(TimerLineCount, BackwardTimesWithRepeatsSortStably) {
   EXPECT_EQ(lines, inReplyOrder);
 }
 
-INSTANTIATE_TEST_SUITE_P(AroundTheChangeOver, TimerLineCount, ::testing::Values(1, 2, 47, 48, 49, 200),
+INSTANTIATE_TEST_SUITE_P(Replies, TimerLineCount, ::testing::Values(1, 2, 3, 47, 200),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Entries";
                          });
