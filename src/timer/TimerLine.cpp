@@ -14,48 +14,28 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The refusals, each converted once: a timer file may refuse line after line.
-const std::string& NoStartTimeMessage() {
-  static const std::string text = Sjis("タイマーの開始時間を入力して下さい");
-  return text;
-}
+// The refusals, converted once: a timer file may refuse line after line.
+enum Refusal { kNoStartTime, kTimeFormat, kNotNumber, kBadTime, kBadCodeKey, kBadDayWord };
 
-const std::string& TimeFormatMessage() {
-  static const std::string text = Sjis("時間の入力に誤りがあります(xx:xx)");
-  return text;
-}
-
-const std::string& NotNumberMessage() {
-  static const std::string text = Sjis("数値以外が入力されています");
-  return text;
-}
-
-const std::string& BadTimeMessage() {
-  static const std::string text = Sjis("時間の入力に誤りがあります");
-  return text;
-}
-
-const std::string& BadCodeKeyMessage() {
-  static const std::string text = Sjis("コードの指定に誤りがあります(00ROM/00RAM)");
-  return text;
-}
-
-const std::string& BadDayWordMessage() {
-  static const std::string text = Sjis("曜日の指定に誤りがあります");
-  return text;
+const std::string& RefusalText(Refusal refusal) {
+  static const std::array<std::string, 6> texts = {
+      Sjis("タイマーの開始時間を入力して下さい"), Sjis("時間の入力に誤りがあります(xx:xx)"),
+      Sjis("数値以外が入力されています"),         Sjis("時間の入力に誤りがあります"),
+      Sjis("コードの指定に誤りがあります(00ROM/00RAM)"), Sjis("曜日の指定に誤りがあります")};
+  return texts[refusal];
 }
 
 // The start-time check on a view, so that a line's first five bytes need no copy.
 std::optional<std::string> RefusalOfStartTime(std::string_view text) {
-  if (text.empty()) return NoStartTimeMessage();
-  if (text.size() != 5 || text[2] != ':') return TimeFormatMessage();
+  if (text.empty()) return RefusalText(kNoStartTime);
+  if (text.size() != 5 || text[2] != ':') return RefusalText(kTimeFormat);
   const std::string digits{text[0], text[1], text[3], text[4]};
-  if (NumFilter(1, digits, "").empty()) return NotNumberMessage();
+  if (NumFilter(1, digits, "").empty()) return RefusalText(kNotNumber);
   int hhmm = StrToInt(digits);
   // A sign passes the filter, but "+1:30" or "-0:00" would reach the unit as
   // a header it cannot read.
   if (hhmm < 0 || hhmm / 100 > 23 || hhmm % 100 > 59 || !IsDigit(digits[0]))
-    return BadTimeMessage();
+    return RefusalText(kBadTime);
   return std::nullopt;
 }
 
@@ -68,7 +48,7 @@ std::optional<std::string> TimerLineRefusal(const std::string& line) {
   const std::string_view rest = std::string_view(line).substr(5);
   const bool codeKey = rest.size() >= 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
                        (rest.substr(3, 3) == "ROM" || rest.substr(3, 3) == "RAM") && rest[6] == ' ';
-  if (!codeKey) return BadCodeKeyMessage();
+  if (!codeKey) return RefusalText(kBadCodeKey);
   // Converted once: a timer file checks every one of its lines against them.
   static const std::array<std::string, kDayWords.size()> dayWords = [] {
     std::array<std::string, kDayWords.size()> converted;
@@ -78,7 +58,7 @@ std::optional<std::string> TimerLineRefusal(const std::string& line) {
   const std::string_view day = rest.substr(7);
   for (const std::string& word : dayWords)
     if (day == word) return std::nullopt;
-  return BadDayWordMessage();
+  return RefusalText(kBadDayWord);
 }
 
 std::optional<std::string> CodeKeyOfCode(std::string_view code) {
