@@ -585,8 +585,8 @@ int Runner::TimerPut() {
     // Text that is no UTF-8 (or has a character CP932 lacks) comes back changed.
     const std::string cp932 = Sjis(text);
     if (SjisToUtf8(cp932) != text) Refuse(S("{}行目: {}", {std::to_string(number), S("UTF-8 のテキストではありません")}));
-    if (std::optional<std::string> refusal = TimerLineRefusal(cp932))
-      Refuse(S("{}行目: {}", {std::to_string(number), S932(*refusal)}));
+    if (std::optional<std::string_view> refusal = TimerLineRefusal(cp932))
+      Refuse(S("{}行目: {}", {std::to_string(number), S932(std::string(*refusal))}));
     lines.push_back(cp932);
   }
   ChoosePort();

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (;;) {
     const std::size_t end = bytes.find('\n');
-    const std::string line(bytes.substr(0, end));
+    const std::string_view line = bytes.substr(0, end);
     if (!zecon::TimerLineRefusal(line)) {
       if (line.size() < 13 || line[2] != ':' || line[5] != ' ' || line[11] != ' ') __builtin_trap();
       const std::string header = zecon::TimeHeader(line);

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "app/NumFilter.h"
-#include "controls/Errors.h"
 #include "device/CodeComment.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
@@ -25,27 +23,29 @@ const std::string& RefusalText(Refusal refusal) {
   return texts[refusal];
 }
 
-// The start-time check on a view, so that a line's first five bytes need no copy.
-std::optional<std::string> RefusalOfStartTime(std::string_view text) {
+}  // namespace
+
+std::optional<std::string_view> StartTimeRefusal(std::string_view text) {
   if (text.empty()) return RefusalText(kNoStartTime);
   if (text.size() != 5 || text[2] != ':') return RefusalText(kTimeFormat);
-  const std::string digits{text[0], text[1], text[3], text[4]};
-  if (NumFilter(1, digits, "").empty()) return RefusalText(kNotNumber);
-  int hhmm = StrToInt(digits);
+  // The four digits as the number filter takes them (a sign may lead, the
+  // rest are digits), checked byte by byte: a timer file checks every line.
+  const char first = text[0];
+  const bool sign = first == '+' || first == '-';
+  if (!(sign || IsDigit(first)) || !IsDigit(text[1]) || !IsDigit(text[3]) || !IsDigit(text[4]))
+    return RefusalText(kNotNumber);
   // A sign passes the filter, but "+1:30" or "-0:00" would reach the unit as
   // a header it cannot read.
-  if (hhmm < 0 || hhmm / 100 > 23 || hhmm % 100 > 59 || !IsDigit(digits[0]))
-    return RefusalText(kBadTime);
+  if (sign) return RefusalText(kBadTime);
+  const int hours = (first - '0') * 10 + (text[1] - '0');
+  const int minutes = (text[3] - '0') * 10 + (text[4] - '0');
+  if (hours > 23 || minutes > 59) return RefusalText(kBadTime);
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> StartTimeRefusal(const std::string& text) { return RefusalOfStartTime(text); }
-
-std::optional<std::string> TimerLineRefusal(const std::string& line) {
-  if (auto refusal = RefusalOfStartTime(std::string_view(line).substr(0, 5))) return refusal;
-  const std::string_view rest = std::string_view(line).substr(5);
+std::optional<std::string_view> TimerLineRefusal(std::string_view line) {
+  if (auto refusal = StartTimeRefusal(line.substr(0, 5))) return refusal;
+  const std::string_view rest = line.substr(5);
   const bool codeKey = rest.size() >= 7 && rest[0] == ' ' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
                        (rest.substr(3, 3) == "ROM" || rest.substr(3, 3) == "RAM") && rest[6] == ' ';
   if (!codeKey) return RefusalText(kBadCodeKey);

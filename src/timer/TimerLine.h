@@ -12,14 +12,15 @@ namespace zecon {
 inline constexpr int kTimerLineLimit = 60;
 
 // nullopt when the start time is a time of day "HH:MM" (00:00 to 23:59), else
-// the status-line message (CP932) that refuses it.
-std::optional<std::string> StartTimeRefusal(const std::string& text);
+// the status-line message (CP932) that refuses it. The refusals' texts are
+// kept for the program's life, so a refusal may be held as a view.
+std::optional<std::string_view> StartTimeRefusal(std::string_view text);
 
 // nullopt when the line is a timer line as the list holds them: a start time
 // that StartTimeRefusal accepts, a space, a code key (two digits and "ROM" or
 // "RAM"), a space and one of the 19 day words; else the message (CP932),
 // StartTimeRefusal's for a bad start time.
-std::optional<std::string> TimerLineRefusal(const std::string& line);
+std::optional<std::string_view> TimerLineRefusal(std::string_view line);
 
 // The code key of a unit code: "05*" -> "05ROM", "12#" -> "12RAM"; nullopt for
 // anything but two digits and "*" or "#".

@@ -7,8 +7,8 @@
 namespace zecon {
 
 void TZeControll::EasySetStartClick() {
-  if (std::optional<std::string> refusal = StartTimeRefusal(TimerTime.Text())) {
-    ErrorOut(*refusal);
+  if (std::optional<std::string_view> refusal = StartTimeRefusal(TimerTime.Text())) {
+    ErrorOut(std::string(*refusal));
     return;
   }
   ListEasy.Clear();

@@ -30,7 +30,7 @@ TEST(TimerLineRefusal, AcceptsListLinesAndRefusesWithTheReason) {
       {"07:30 10ROM 毎日 ", "曜日の指定に誤りがあります"},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> refusal = TimerLineRefusal(Sjis(c.line));
+    const std::optional<std::string_view> refusal = TimerLineRefusal(Sjis(c.line));
     if (c.refusal == nullptr) {
       EXPECT_FALSE(refusal) << c.line << ": " << SjisToUtf8(*refusal);
     } else {

@@ -19,8 +19,8 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << '"' << c.text << '"'
 class StartTimeTest : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartTimeTest, ChecksTheStartTime) {
-  std::optional<std::string> refusal = StartTimeRefusal(GetParam().text);
-  EXPECT_EQ(refusal ? U8(*refusal) : std::string(), GetParam().message);
+  std::optional<std::string_view> refusal = StartTimeRefusal(GetParam().text);
+  EXPECT_EQ(refusal ? SjisToUtf8(*refusal) : std::string(), GetParam().message);
 }
 
 const char* kFormat = "時間の入力に誤りがあります(xx:xx)";
