@@ -1,6 +1,7 @@
 #include "CommandReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zecon::sim {
 namespace {
@@ -9,26 +10,34 @@ namespace {
 // began with "*" is no command the unit knows.
 constexpr std::size_t kMaxStarCommand = 16;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The length of the command of fixed length that each first character begins
+// ("E" by its second: kELength); 0 for the other forms. Read from tables: under
+// the fuzzer every compare is a call, and every command starts here.
+struct LengthTable {
+  unsigned char length[256] = {};
+};
 
-// The length of the command of fixed length that `start` begins, known by its
-// first character ("E" by its second); 0 for the other forms or when the
-// second character has not come yet.
+constexpr LengthTable kFirstLength = [] {
+  LengthTable t;
+  t.length[static_cast<unsigned char>('I')] = 1;  // information
+  t.length[static_cast<unsigned char>('L')] = 3;  // L99
+  t.length[static_cast<unsigned char>('D')] = 4;  // D199
+  t.length[static_cast<unsigned char>('P')] = 5;  // P and four digits
+  for (char c = '0'; c <= '9'; ++c) t.length[static_cast<unsigned char>(c)] = 3;  // NN* or NN#
+  return t;
+}();
+
+constexpr LengthTable kELength = [] {  // E0nn E2n E3n E4nn E5nn
+  LengthTable t;
+  for (char c : {'0', '4', '5'}) t.length[static_cast<unsigned char>(c)] = 4;
+  for (char c : {'2', '3'}) t.length[static_cast<unsigned char>(c)] = 3;
+  return t;
+}();
+
+// 0 also when the second character of "E" has not come yet.
 std::size_t FixedLength(std::string_view start) {
-  switch (start[0]) {
-    case 'I': return 1;  // information
-    case 'L': return 3;  // L99
-    case 'D': return 4;  // D199
-    case 'P': return 5;  // P and four digits
-    case 'E':            // E0nn E2n E3n E4nn E5nn
-      if (start.size() < 2) return 0;
-      switch (start[1]) {
-        case '0': case '4': case '5': return 4;
-        case '2': case '3': return 3;
-        default: return 0;
-      }
-    default: return IsDigit(start[0]) ? 3 : 0;  // NN* or NN#
-  }
+  if (start[0] != 'E') return kFirstLength.length[static_cast<unsigned char>(start[0])];
+  return start.size() < 2 ? 0 : kELength.length[static_cast<unsigned char>(start[1])];
 }
 
 }  // namespace
@@ -108,9 +117,8 @@ CommandReader::Step CommandReader::Feed(char c) {
 std::size_t CommandReader::FeedWhole(std::string_view bytes) {
   if (!text_.empty() || bytes.empty()) return 0;
   const std::size_t length = FixedLength(bytes);
-  if (length == 0 || length > bytes.size() ||
-      bytes.substr(0, length).find('Q') != std::string_view::npos)
-    return 0;
+  // No fixed form (0 wraps round) or not all of it here; a "Q" cuts it short.
+  if (length - 1 >= bytes.size() || std::memchr(bytes.data(), 'Q', length) != nullptr) return 0;
   // Where Feed would have left the reader after these bytes one by one.
   upload_ = false;
   overflow_ = false;

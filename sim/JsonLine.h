@@ -38,6 +38,8 @@ class JsonLine {
   // Writes the key and makes room for a value of `valueSize` bytes and more;
   // returns where the value goes. End marks the end of the value.
   char* Key(std::string_view key, std::size_t valueSize);
+  // Makes the room at least `need` bytes.
+  void Grow(std::size_t need);
   void End(const char* end) { size_ = static_cast<std::size_t>(end - body_.data()); }
 
   bool built_ = false;
