@@ -71,13 +71,10 @@ bool CommandReader::Take(CommandEnd end) {
   return true;
 }
 
-CommandReader::Step CommandReader::Feed(char c) {
-  Step step;
+unsigned CommandReader::Feed(char c) {
   if (c == 'Q') {
     // "Q" is never part of a command: it ends whatever is pending.
-    step.command = Take(CommandEnd::Handshake);
-    step.handshake = true;
-    return step;
+    return Take(CommandEnd::Handshake) ? kCommand | kHandshake : kHandshake;
   }
   if (text_.empty()) Start(c);
   if (text_.size() < kMaxCommand) {
@@ -94,13 +91,13 @@ CommandReader::Step CommandReader::Feed(char c) {
       }
       break;
     case Form::Fixed:
-      if (text_.size() == length_) step.command = Take(CommandEnd::Form);
+      if (text_.size() == length_) if (Take(CommandEnd::Form)) return kCommand;
       break;
     case Form::StarClosed:
       if (text_.size() == 2 && c != '*') {
         form_ = Form::UntilEnd;
       } else if (text_.size() >= 3 && c == '*') {
-        step.command = Take(CommandEnd::Form);
+        if (Take(CommandEnd::Form)) return kCommand;
       } else if (text_.size() > kMaxStarCommand) {
         form_ = Form::UntilEnd;
       }
@@ -108,14 +105,30 @@ CommandReader::Step CommandReader::Feed(char c) {
     case Form::UntilEnd:
       // "U99", signal text, "99#": the only upload that closes itself. A signal
       // text holds no "#", so the first one ends the upload.
-      if (upload_ && c == '#') step.command = Take(CommandEnd::Form);
+      if (upload_ && c == '#') if (Take(CommandEnd::Form)) return kCommand;
       break;
   }
-  return step;
+  return 0;
+}
+
+std::size_t CommandReader::Read(std::string_view bytes, unsigned& events) {
+  events = 0;
+  if (text_.empty()) {
+    if (const std::size_t whole = FeedWhole(bytes)) {
+      events = kCommand;
+      return whole;
+    }
+  } else if (form_ == Form::UntilEnd) {
+    const std::size_t run = FeedRun(bytes);
+    if (run == bytes.size()) return run;
+    events = Feed(bytes[run]);
+    return run + 1;
+  }
+  events = Feed(bytes[0]);
+  return 1;
 }
 
 std::size_t CommandReader::FeedWhole(std::string_view bytes) {
-  if (!text_.empty() || bytes.empty()) return 0;
   const std::size_t length = FixedLength(bytes);
   // No fixed form (0 wraps round) or not all of it here; a "Q" cuts it short.
   if (length - 1 >= bytes.size() || std::memchr(bytes.data(), 'Q', length) != nullptr) return 0;
@@ -133,7 +146,6 @@ std::size_t CommandReader::FeedWhole(std::string_view bytes) {
 std::size_t CommandReader::FeedRun(std::string_view bytes) {
   // Only a command of no fixed end waits this long; a "Q", and for an upload a
   // "#", ends it and goes through Feed.
-  if (!TakesRuns()) return 0;
   std::size_t run = bytes.find('Q');
   if (run == std::string_view::npos) run = bytes.size();
   if (upload_) run = std::min(run, bytes.substr(0, run).find('#'));

@@ -48,20 +48,11 @@ std::string Unit::Receive(std::string_view bytes) {
   if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = false;
   lastInputMs_ = now;
   std::string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::string_view rest(bytes.data() + i, bytes.size() - i);
-    if (reader_.TakesRuns()) {
-      i += reader_.FeedRun(rest);
-      if (i == bytes.size()) break;
-    } else if (const std::size_t whole = reader_.FeedWhole(rest)) {
-      i += whole;
-      Execute(reader_.Completed(), out);
-      continue;
-    }
-    CommandReader::Step step = reader_.Feed(bytes[i++]);
-    if (step.command) Execute(reader_.Completed(), out);
-    if (step.handshake) Answer(out);
+  while (!bytes.empty()) {
+    unsigned events = 0;
+    bytes.remove_prefix(reader_.Read(bytes, events));
+    if (events & CommandReader::kCommand) Execute(reader_.Completed(), out);
+    if (events & CommandReader::kHandshake) Answer(out);
   }
   return out;
 }
