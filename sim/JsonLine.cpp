@@ -98,7 +98,7 @@ std::string JsonEscape(std::string_view bytes) {
 }
 
 void JsonLine::Restart(bool built) {
-  built_ = built;
+  built_ = built ? 1 : 0;
   size_ = 0;
 }
 
@@ -144,6 +144,16 @@ JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {
   to = PutEscaped(to, text);
   *to++ = '"';
   End(to);
+  return *this;
+}
+
+JsonLine& JsonLine::AddWord(std::string_view key, std::string_view word) {
+  if (!built_) return *this;
+  char* to = Key(key, word.size() + 2);
+  *to = '"';
+  to = PutText(to + 1, word);
+  *to = '"';
+  End(to + 1);
   return *this;
 }
 
