@@ -61,9 +61,9 @@ void CommandReader::Start(char c) {
 
 bool CommandReader::Take(CommandEnd end) {
   if (text_.empty()) return false;
-  // Copied, not moved: both texts keep their storage, so that a stream of
-  // commands allocates nothing.
-  completed_.text.assign(text_);
+  // Swapped, not moved: the two texts trade their storage, which both keep,
+  // so that a stream of commands allocates nothing and copies no command.
+  completed_.text.swap(text_);
   completed_.end = end;
   completed_.overflow = overflow_;
   text_.clear();

@@ -195,7 +195,7 @@ void Unit::ReadLearned(Record& record, std::string& out) {
 }
 
 void Unit::SendCode(std::string_view text, Record& record) {
-  std::string code(text.substr(0, 2));
+  const std::string_view code = text.substr(0, 2);
   if (text[2] == '*') {
     record.command.AddWord("kind", "rom_code");
     Sending(record, "ROM", code, nullptr);
@@ -284,7 +284,7 @@ void Unit::Upload(const Command& command, Record& record) {
     record.Error("no memory number");
     return;
   }
-  std::string memory(text.substr(1, 2));
+  const std::string_view memory = text.substr(1, 2);
   record.command.AddWord("memory", memory);
   std::string_view signal = text.substr(3);
   if (send) {
@@ -300,7 +300,7 @@ void Unit::Upload(const Command& command, Record& record) {
     return;
   }
   std::string& slot = state_.memories[static_cast<std::size_t>(TwoDigits(memory))];
-  slot = std::string(signal);
+  slot.assign(signal);
   Changed();
   if (send) Sending(record, "RAM", memory, &slot);
 }
