@@ -91,13 +91,13 @@ unsigned CommandReader::Feed(char c) {
       }
       break;
     case Form::Fixed:
-      if (text_.size() == length_) if (Take(CommandEnd::Form)) return kCommand;
+      if (text_.size() == length_ && Take(CommandEnd::Form)) return kCommand;
       break;
     case Form::StarClosed:
       if (text_.size() == 2 && c != '*') {
         form_ = Form::UntilEnd;
       } else if (text_.size() >= 3 && c == '*') {
-        if (Take(CommandEnd::Form)) return kCommand;
+        return Take(CommandEnd::Form) ? kCommand : 0;
       } else if (text_.size() > kMaxStarCommand) {
         form_ = Form::UntilEnd;
       }
@@ -105,7 +105,7 @@ unsigned CommandReader::Feed(char c) {
     case Form::UntilEnd:
       // "U99", signal text, "99#": the only upload that closes itself. A signal
       // text holds no "#", so the first one ends the upload.
-      if (upload_ && c == '#') if (Take(CommandEnd::Form)) return kCommand;
+      if (upload_ && c == '#' && Take(CommandEnd::Form)) return kCommand;
       break;
   }
   return 0;

@@ -48,8 +48,9 @@ class JsonLine {
   // 1 when built: a byte, not a bool, which the sanitizer checks at each of
   // the many reads.
   std::uint8_t built_ = 0;
-  // The first `size_` bytes are the line, the rest room for more fields: the
-  // fields are written in place, not appended one std::string call at a time.
+  // The first `size_` bytes are the fields, each after its comma (Finish puts
+  // the brace over the first), the rest room for more: the fields are written
+  // in place, not appended one std::string call at a time.
   std::string body_;
   std::size_t size_ = 0;
   std::string text_;  // the finished line
