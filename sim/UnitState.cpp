@@ -127,7 +127,9 @@ std::string StateText(const UnitState& state) {
   // A timer line takes at most 25 characters: its numbers are cut to two digits.
   std::size_t room = 100 + 5 * kDecimalRoom + state.password.size() + state.learned.size() +
                      32 * state.timer.size();
-  for (const std::string& memory : state.memories) room += 11 + memory.size();
+  std::size_t memoryText = 0;
+  for (const std::string& memory : state.memories) memoryText += memory.size();
+  room += 11 * UnitState::kMemories + memoryText;
   std::string out;
   out.resize(room);
   char* to = out.data();
@@ -149,14 +151,18 @@ std::string StateText(const UnitState& state) {
     to = PutText(to, state.learned);
     *to++ = '\n';
   }
-  for (std::size_t i = 0; i < state.memories.size(); ++i) {
-    if (state.memories[i].empty()) continue;
-    to = PutText(to, "memory ");
-    *to++ = static_cast<char>('0' + i / 10);
-    *to++ = static_cast<char>('0' + i % 10);
-    *to++ = ' ';
-    to = PutText(to, state.memories[i]);
-    *to++ = '\n';
+  // Many states hold no memory at all: then the hundred are not walked (under
+  // the fuzzer each step and each test is a call).
+  if (memoryText != 0) {
+    for (std::size_t i = 0; i < state.memories.size(); ++i) {
+      if (state.memories[i].empty()) continue;
+      to = PutText(to, "memory ");
+      *to++ = static_cast<char>('0' + i / 10);
+      *to++ = static_cast<char>('0' + i % 10);
+      *to++ = ' ';
+      to = PutText(to, state.memories[i]);
+      *to++ = '\n';
+    }
   }
   // As "timer %s %02d%02d %02d %s\n" writes it, the day "--" or "%02d".
   for (const TimerEntry& e : state.timer) {
