@@ -1,6 +1,7 @@
 #include "CommandReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zecon::sim {
 namespace {
@@ -9,26 +10,34 @@ namespace {
 // began with "*" is no command the unit knows.
 constexpr std::size_t kMaxStarCommand = 16;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The length of the command of fixed length that each first character begins
+// ("E" by its second: kELength); 0 for the other forms. Read from tables: under
+// the fuzzer every compare is a call, and every command starts here.
+struct LengthTable {
+  unsigned char length[256] = {};
+};
 
-// The length of the command of fixed length that `start` begins, known by its
-// first character ("E" by its second); 0 for the other forms or when the
-// second character has not come yet.
+constexpr LengthTable kFirstLength = [] {
+  LengthTable t;
+  t.length[static_cast<unsigned char>('I')] = 1;  // information
+  t.length[static_cast<unsigned char>('L')] = 3;  // L99
+  t.length[static_cast<unsigned char>('D')] = 4;  // D199
+  t.length[static_cast<unsigned char>('P')] = 5;  // P and four digits
+  for (char c = '0'; c <= '9'; ++c) t.length[static_cast<unsigned char>(c)] = 3;  // NN* or NN#
+  return t;
+}();
+
+constexpr LengthTable kELength = [] {  // E0nn E2n E3n E4nn E5nn
+  LengthTable t;
+  for (char c : {'0', '4', '5'}) t.length[static_cast<unsigned char>(c)] = 4;
+  for (char c : {'2', '3'}) t.length[static_cast<unsigned char>(c)] = 3;
+  return t;
+}();
+
+// 0 also when the second character of "E" has not come yet.
 std::size_t FixedLength(std::string_view start) {
-  switch (start[0]) {
-    case 'I': return 1;  // information
-    case 'L': return 3;  // L99
-    case 'D': return 4;  // D199
-    case 'P': return 5;  // P and four digits
-    case 'E':            // E0nn E2n E3n E4nn E5nn
-      if (start.size() < 2) return 0;
-      switch (start[1]) {
-        case '0': case '4': case '5': return 4;
-        case '2': case '3': return 3;
-        default: return 0;
-      }
-    default: return IsDigit(start[0]) ? 3 : 0;  // NN* or NN#
-  }
+  if (start[0] != 'E') return kFirstLength.length[static_cast<unsigned char>(start[0])];
+  return start.size() < 2 ? 0 : kELength.length[static_cast<unsigned char>(start[1])];
 }
 
 }  // namespace
@@ -52,9 +61,9 @@ void CommandReader::Start(char c) {
 
 bool CommandReader::Take(CommandEnd end) {
   if (text_.empty()) return false;
-  // Copied, not moved: both texts keep their storage, so that a stream of
-  // commands allocates nothing.
-  completed_.text.assign(text_);
+  // Swapped, not moved: the two texts trade their storage, which both keep,
+  // so that a stream of commands allocates nothing and copies no command.
+  completed_.text.swap(text_);
   completed_.end = end;
   completed_.overflow = overflow_;
   text_.clear();
@@ -62,13 +71,10 @@ bool CommandReader::Take(CommandEnd end) {
   return true;
 }
 
-CommandReader::Step CommandReader::Feed(char c) {
-  Step step;
+unsigned CommandReader::Feed(char c) {
   if (c == 'Q') {
     // "Q" is never part of a command: it ends whatever is pending.
-    step.command = Take(CommandEnd::Handshake);
-    step.handshake = true;
-    return step;
+    return Take(CommandEnd::Handshake) ? kCommand | kHandshake : kHandshake;
   }
   if (text_.empty()) Start(c);
   if (text_.size() < kMaxCommand) {
@@ -85,13 +91,13 @@ CommandReader::Step CommandReader::Feed(char c) {
       }
       break;
     case Form::Fixed:
-      if (text_.size() == length_) step.command = Take(CommandEnd::Form);
+      if (text_.size() == length_ && Take(CommandEnd::Form)) return kCommand;
       break;
     case Form::StarClosed:
       if (text_.size() == 2 && c != '*') {
         form_ = Form::UntilEnd;
       } else if (text_.size() >= 3 && c == '*') {
-        step.command = Take(CommandEnd::Form);
+        return Take(CommandEnd::Form) ? kCommand : 0;
       } else if (text_.size() > kMaxStarCommand) {
         form_ = Form::UntilEnd;
       }
@@ -99,18 +105,33 @@ CommandReader::Step CommandReader::Feed(char c) {
     case Form::UntilEnd:
       // "U99", signal text, "99#": the only upload that closes itself. A signal
       // text holds no "#", so the first one ends the upload.
-      if (upload_ && c == '#') step.command = Take(CommandEnd::Form);
+      if (upload_ && c == '#' && Take(CommandEnd::Form)) return kCommand;
       break;
   }
-  return step;
+  return 0;
+}
+
+std::size_t CommandReader::Read(std::string_view bytes, unsigned& events) {
+  events = 0;
+  if (text_.empty()) {
+    if (const std::size_t whole = FeedWhole(bytes)) {
+      events = kCommand;
+      return whole;
+    }
+  } else if (form_ == Form::UntilEnd) {
+    const std::size_t run = FeedRun(bytes);
+    if (run == bytes.size()) return run;
+    events = Feed(bytes[run]);
+    return run + 1;
+  }
+  events = Feed(bytes[0]);
+  return 1;
 }
 
 std::size_t CommandReader::FeedWhole(std::string_view bytes) {
-  if (!text_.empty() || bytes.empty()) return 0;
   const std::size_t length = FixedLength(bytes);
-  if (length == 0 || length > bytes.size() ||
-      bytes.substr(0, length).find('Q') != std::string_view::npos)
-    return 0;
+  // No fixed form (0 wraps round) or not all of it here; a "Q" cuts it short.
+  if (length - 1 >= bytes.size() || std::memchr(bytes.data(), 'Q', length) != nullptr) return 0;
   // Where Feed would have left the reader after these bytes one by one.
   upload_ = false;
   overflow_ = false;
@@ -125,7 +146,6 @@ std::size_t CommandReader::FeedWhole(std::string_view bytes) {
 std::size_t CommandReader::FeedRun(std::string_view bytes) {
   // Only a command of no fixed end waits this long; a "Q", and for an upload a
   // "#", ends it and goes through Feed.
-  if (!TakesRuns()) return 0;
   std::size_t run = bytes.find('Q');
   if (run == std::string_view::npos) run = bytes.size();
   if (upload_) run = std::min(run, bytes.substr(0, run).find('#'));

@@ -28,27 +28,22 @@ class CommandReader {
   // Longer than any text the PC sends (its largest buffer holds 3,000).
   static constexpr std::size_t kMaxCommand = 8192;
 
-  struct Step {
-    bool command = false;    // this byte completed a command: Completed()
-    bool handshake = false;  // this byte is a "Q" to answer (after the command)
-  };
+  // What the bytes taken by Read brought, as bits (plain numbers: the unit
+  // tests them for every few bytes, and a bool read back is checked too).
+  static constexpr unsigned kCommand = 1;    // a command completed: Completed()
+  static constexpr unsigned kHandshake = 2;  // a "Q" to answer (after the command)
 
-  Step Feed(char c);
-  // Takes the leading bytes of `bytes` that only lengthen the pending command,
-  // as Feed would one by one, and returns how many; 0 when the next byte must
-  // go through Feed. Long uploads and timer texts go in as whole runs this way.
-  std::size_t FeedRun(std::string_view bytes);
-  // Takes a whole command of fixed length from the front of `bytes`, as Feed
-  // would one by one, when nothing is pending and no "Q" cuts it short; returns
-  // its length (Completed() holds it), else 0.
-  std::size_t FeedWhole(std::string_view bytes);
-  // Whether FeedRun can take any byte now: a command of no fixed end is pending.
-  bool TakesRuns() const { return form_ == Form::UntilEnd && !text_.empty(); }
+  // Takes bytes from the front of `bytes`, which is not empty, up to the first
+  // that completes a command or is a handshake, and returns how many; `events`
+  // says what they brought (0 when they only lengthen the pending command).
+  // The same as feeding them one by one, but long uploads and timer texts go
+  // in as whole runs, and a whole command of fixed length at once.
+  std::size_t Read(std::string_view bytes, unsigned& events);
   // The line has been quiet: a command without a closing form ends here.
   // True when one did: Completed().
   bool Pause();
   bool Pending() const { return !text_.empty(); }
-  // The command that the last Feed, FeedWhole or Pause completed, until the
+  // The command that the last Read or Pause completed, until the
   // next one. It keeps its storage from command to command.
   const Command& Completed() const { return completed_; }
 
@@ -62,6 +57,15 @@ class CommandReader {
 
   void Start(char c);
   bool Take(CommandEnd end);
+  // One byte; returns its events.
+  unsigned Feed(char c);
+  // Takes the leading bytes of `bytes` that only lengthen the pending command
+  // of no fixed end, and returns how many: up to a "Q" or, for an upload, a "#".
+  std::size_t FeedRun(std::string_view bytes);
+  // Takes a whole command of fixed length from the front of `bytes` (Read's:
+  // not empty, nothing pending) when no "Q" cuts it short; returns its
+  // length, else 0.
+  std::size_t FeedWhole(std::string_view bytes);
 
   std::string text_;
   Command completed_;

@@ -98,35 +98,40 @@ std::string JsonEscape(std::string_view bytes) {
 }
 
 void JsonLine::Restart(bool built) {
-  built_ = built;
+  built_ = built ? 1 : 0;
   size_ = 0;
-  if (!built_) return;
-  // Room for a usual line up front, so that it is not regrown field by field.
-  if (body_.size() < 128) body_.resize(128);
-  body_[0] = '{';
-  size_ = 1;
 }
 
 const std::string& JsonLine::Finish() {
-  if (!built_) {
+  // A line that nobody reads has no fields either.
+  if (size_ == 0) {
     text_ = "{}";
     return text_;
   }
-  // The room stays as it is for the next line; the text is its copy. Every
-  // field leaves room behind it, so the brace fits.
+  // The room stays as it is for the next line; the text is its copy. The
+  // first field's comma becomes the brace, and every field leaves room behind
+  // it, so the closing one fits.
+  body_[0] = '{';
   body_[size_] = '}';
   text_.assign(body_.data(), size_ + 1);
   return text_;
 }
 
+void JsonLine::Grow(std::size_t need) {
+  // A usual line fits in the first room; a longer one doubles it.
+  body_.resize(std::max({need, 2 * body_.size(), std::size_t{128}}));
+}
+
 char* JsonLine::Key(std::string_view key, std::size_t valueSize) {
-  const bool comma = size_ > 1;
+  // Every field opens with its comma, so that none asks whether it is the
+  // first: under the fuzzer each compare is a call, and each command's line
+  // has three or four fields.
   const std::size_t need = size_ + 4 + key.size() + valueSize + kSlack;
-  if (need > body_.size()) body_.resize(std::max(need, 2 * body_.size()));
+  if (need > body_.size()) Grow(need);
   char* to = body_.data() + size_;
-  to[0] = comma ? ',' : '"';
+  to[0] = ',';
   to[1] = '"';
-  to = PutText(to + 1 + comma, key);
+  to = PutText(to + 2, key);
   to[0] = '"';
   to[1] = ':';
   return to + 2;
@@ -142,12 +147,19 @@ JsonLine& JsonLine::Add(std::string_view key, std::string_view text) {
   return *this;
 }
 
+JsonLine& JsonLine::AddWord(std::string_view key, std::string_view word) {
+  if (!built_) return *this;
+  char* to = Key(key, word.size() + 2);
+  *to = '"';
+  to = PutText(to + 1, word);
+  *to = '"';
+  End(to + 1);
+  return *this;
+}
+
 JsonLine& JsonLine::Add(std::string_view key, std::int64_t number) {
   if (!built_) return *this;
-  const DecimalText digits(number);
-  char* to = Key(key, digits.View().size());
-  std::memcpy(to, digits.View().data(), digits.View().size());
-  End(to + digits.View().size());
+  End(PutDecimal(Key(key, kDecimalRoom), number));
   return *this;
 }
 
@@ -164,14 +176,12 @@ JsonLine& JsonLine::AddSeconds(std::string_view key, std::int64_t milliseconds) 
   if (!built_) return *this;
   // Widened first so that the most negative value has a magnitude too.
   long long ms = static_cast<long long>(milliseconds);
+  const bool negative = ms < 0;
   unsigned long long magnitude =
-      ms < 0 ? 0ULL - static_cast<unsigned long long>(ms) : static_cast<unsigned long long>(ms);
-  const DecimalText seconds(static_cast<long long>(magnitude / 1000));
-  const std::string_view whole = seconds.View();
-  char* to = Key(key, (ms < 0) + whole.size() + 4);
-  if (ms < 0) *to++ = '-';
-  std::memcpy(to, whole.data(), whole.size());
-  to += whole.size();
+      negative ? 0ULL - static_cast<unsigned long long>(ms) : static_cast<unsigned long long>(ms);
+  char* to = Key(key, 1 + kDecimalRoom + 4);
+  *to = '-';
+  to = PutDecimal(to + negative, static_cast<long long>(magnitude / 1000));
   const unsigned thousandths = static_cast<unsigned>(magnitude % 1000);
   *to++ = '.';
   *to++ = static_cast<char>('0' + thousandths / 100);

@@ -24,6 +24,9 @@ class JsonLine {
   void Restart(bool built);
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
+  // A word of the simulator's own (a kind, a refusal, digits the unit checked):
+  // printable ASCII without quote or backslash, written as it is.
+  JsonLine& AddWord(std::string_view key, std::string_view word);
   JsonLine& Add(std::string_view key, std::int64_t number);
   JsonLine& AddBool(std::string_view key, bool value);
   // Milliseconds written as seconds with three decimals.
@@ -32,17 +35,22 @@ class JsonLine {
   // Restart; no field is added after it.
   const std::string& Finish();
   // False for a line that nobody reads.
-  bool Built() const { return built_; }
+  bool Built() const { return built_ != 0; }
 
  private:
   // Writes the key and makes room for a value of `valueSize` bytes and more;
   // returns where the value goes. End marks the end of the value.
   char* Key(std::string_view key, std::size_t valueSize);
+  // Makes the room at least `need` bytes.
+  void Grow(std::size_t need);
   void End(const char* end) { size_ = static_cast<std::size_t>(end - body_.data()); }
 
-  bool built_ = false;
-  // The first `size_` bytes are the line, the rest room for more fields: the
-  // fields are written in place, not appended one std::string call at a time.
+  // 1 when built: a byte, not a bool, which the sanitizer checks at each of
+  // the many reads.
+  std::uint8_t built_ = 0;
+  // The first `size_` bytes are the fields, each after its comma (Finish puts
+  // the brace over the first), the rest room for more: the fields are written
+  // in place, not appended one std::string call at a time.
   std::string body_;
   std::size_t size_ = 0;
   std::string text_;  // the finished line

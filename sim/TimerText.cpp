@@ -1,5 +1,8 @@
 #include "TimerText.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "PutText.h"
 
 namespace zecon::sim {
@@ -36,6 +39,8 @@ bool IsDayCode(int code) {
 
 TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
   TimerItems result;
+  // Every entry takes an item of four characters at least: room for all at once.
+  result.entries.reserve(std::min(maxEntries, items.size() / 4));
   bool haveHeader = false;
   TimerEntry header;
   std::size_t i = 0;
@@ -47,8 +52,12 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
       i = next == std::string_view::npos ? items.size() : next;
       continue;
     }
-    std::size_t close = i + 1;
-    while (close < items.size() && items[close] != '*' && items[close] != '#') ++close;
+    // The piece ends at the next "*" or "#": the "#" looked for only up to
+    // that "*", by memchr as the "*" is, not a byte at a time.
+    const std::size_t star = std::min(items.find('*', i + 1), items.size());
+    const void* hash = std::memchr(items.data() + i + 1, '#', star - i - 1);
+    const std::size_t close =
+        hash != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hash) - items.data()) : star;
     if (close == items.size()) {
       ++result.ignored;
       break;

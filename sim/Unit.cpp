@@ -48,20 +48,11 @@ std::string Unit::Receive(std::string_view bytes) {
   if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = false;
   lastInputMs_ = now;
   std::string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::string_view rest(bytes.data() + i, bytes.size() - i);
-    if (reader_.TakesRuns()) {
-      i += reader_.FeedRun(rest);
-      if (i == bytes.size()) break;
-    } else if (const std::size_t whole = reader_.FeedWhole(rest)) {
-      i += whole;
-      Execute(reader_.Completed(), out);
-      continue;
-    }
-    CommandReader::Step step = reader_.Feed(bytes[i++]);
-    if (step.command) Execute(reader_.Completed(), out);
-    if (step.handshake) Answer(out);
+  while (!bytes.empty()) {
+    unsigned events = 0;
+    bytes.remove_prefix(reader_.Read(bytes, events));
+    if (events & CommandReader::kCommand) Execute(reader_.Completed(), out);
+    if (events & CommandReader::kHandshake) Answer(out);
   }
   return out;
 }
@@ -96,9 +87,11 @@ void Unit::Stamp(JsonLine& line) {
 
 void Unit::Sending(Record& record, std::string_view source, std::string_view code,
                    const std::string* signal) {
+  // The events are only for the log.
+  if (!logSink_) return;
   JsonLine line;
   Stamp(line);
-  line.Add("event", "sending").Add("source", source).Add("code", code);
+  line.AddWord("event", "sending").AddWord("source", source).AddWord("code", code);
   if (signal) line.Add("signal", *signal);
   record.events.push_back(std::move(line));
 }
@@ -164,7 +157,7 @@ void Unit::Execute(const Command& command, std::string& out) {
 }
 
 void Unit::Information(Record& record, std::string& out) {
-  record.command.Add("kind", "information");
+  record.command.AddWord("kind", "information");
   if (options_.faults.silent) return;
   const std::size_t from = out.size();
   if (options_.infoReply) {
@@ -176,7 +169,7 @@ void Unit::Information(Record& record, std::string& out) {
 }
 
 void Unit::Learn(Record& record) {
-  record.command.Add("kind", "learn");
+  record.command.AddWord("kind", "learn");
   // Stands for the user pointing a remote control at the unit.
   const std::vector<NamedSignal>& builtin = BuiltinSignals();
   state_.learned = options_.learnable.empty()
@@ -188,7 +181,7 @@ void Unit::Learn(Record& record) {
 }
 
 void Unit::ReadLearned(Record& record, std::string& out) {
-  record.command.Add("kind", "read_learned");
+  record.command.AddWord("kind", "read_learned");
   if (state_.learned.empty()) {
     // No answer at all: the PC times out.
     record.Error("nothing learned");
@@ -202,13 +195,13 @@ void Unit::ReadLearned(Record& record, std::string& out) {
 }
 
 void Unit::SendCode(std::string_view text, Record& record) {
-  std::string code(text.substr(0, 2));
+  const std::string_view code = text.substr(0, 2);
   if (text[2] == '*') {
-    record.command.Add("kind", "rom_code");
+    record.command.AddWord("kind", "rom_code");
     Sending(record, "ROM", code, nullptr);
     return;
   }
-  record.command.Add("kind", "ram_code");
+  record.command.AddWord("kind", "ram_code");
   const std::string& signal = state_.memories[static_cast<std::size_t>(TwoDigits(code))];
   if (signal.empty()) {
     record.Error("memory empty");
@@ -220,7 +213,7 @@ void Unit::SendCode(std::string_view text, Record& record) {
 void Unit::Setting(std::string_view text, Record& record) {
   std::string_view value = text.substr(text[0] == 'P' ? 1 : 2);
   auto number = [&](std::string_view kind, std::size_t digits, int min, int max, int& result) {
-    record.command.Add("kind", kind);
+    record.command.AddWord("kind", kind);
     if (value.size() != digits || !AllDigits(value)) {
       record.Error(value.size() < digits ? "incomplete command" : "not digits");
       return false;
@@ -254,7 +247,7 @@ void Unit::Setting(std::string_view text, Record& record) {
 
 void Unit::SetDateOrClock(std::string_view digits, Record& record) {
   bool date = digits.size() == 8;
-  record.command.Add("kind", date ? "date" : "clock");
+  record.command.AddWord("kind", date ? "date" : "clock");
   if (!AllDigits(digits)) {
     record.Error("not digits");
     return;
@@ -286,13 +279,13 @@ void Unit::Upload(const Command& command, Record& record) {
   // Closed by "#": "U99", signal, "99#" stores in memory 99 and sends it.
   // Otherwise "U", two digits, signal, ended by the next "Q" or a pause.
   bool send = command.end == CommandEnd::Form;
-  record.command.Add("kind", send ? "upload_send" : "upload");
+  record.command.AddWord("kind", send ? "upload_send" : "upload");
   if (text.size() < 3 || !IsDigit(text[1]) || !IsDigit(text[2])) {
     record.Error("no memory number");
     return;
   }
-  std::string memory(text.substr(1, 2));
-  record.command.Add("memory", memory);
+  const std::string_view memory = text.substr(1, 2);
+  record.command.AddWord("memory", memory);
   std::string_view signal = text.substr(3);
   if (send) {
     if (memory != "99" || signal.size() < 3 || signal.substr(signal.size() - 3) != "99#") {
@@ -307,7 +300,7 @@ void Unit::Upload(const Command& command, Record& record) {
     return;
   }
   std::string& slot = state_.memories[static_cast<std::size_t>(TwoDigits(memory))];
-  slot = std::string(signal);
+  slot.assign(signal);
   Changed();
   if (send) Sending(record, "RAM", memory, &slot);
 }
@@ -316,11 +309,11 @@ void Unit::Timer(std::string_view text, Record& record) {
   std::string_view items = text.substr(kTimerClear.size());
   state_.timer.clear();
   if (items.empty()) {
-    record.command.Add("kind", "timer_clear");
+    record.command.AddWord("kind", "timer_clear");
   } else {
     TimerItems parsed = ParseTimerItems(items, UnitState::kMaxTimerEntries);
     state_.timer = std::move(parsed.entries);
-    record.command.Add("kind", "timer").Add("entries", static_cast<std::int64_t>(state_.timer.size()));
+    record.command.AddWord("kind", "timer").Add("entries", static_cast<std::int64_t>(state_.timer.size()));
     if (parsed.ignored > 0) record.command.Add("ignored", static_cast<std::int64_t>(parsed.ignored));
   }
   Changed();

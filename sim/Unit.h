@@ -80,11 +80,11 @@ class Unit {
     std::vector<JsonLine> events;
     bool refused = false;
     void Error(std::string_view why) {
-      command.Add("error", why);
+      command.AddWord("error", why);
       refused = true;
     }
     void Refuse(std::string_view kind, std::string_view why) {
-      command.Add("kind", kind);
+      command.AddWord("kind", kind);
       Error(why);
     }
   };

@@ -1,5 +1,6 @@
 #include "UnitState.h"
 
+#include <bit>
 #include <charconv>
 
 #include "PutText.h"
@@ -29,8 +30,14 @@ std::string_view NextWord(std::string_view& rest) {
   return word;
 }
 
-// One line into `state`; false when it is malformed.
-bool ParseLine(std::string_view line, UnitState& state) {
+// The memories a text held, one bit each.
+struct MemorySet {
+  std::uint64_t bits[2] = {};
+  void Add(std::size_t memory) { bits[memory / 64] |= std::uint64_t{1} << (memory % 64); }
+};
+
+// One line into `state`, noting a memory in `held`; false when it is malformed.
+bool ParseLine(std::string_view line, UnitState& state, MemorySet& held) {
   std::string_view rest = line;
   std::string_view key = NextWord(rest);
   long long n = 0;
@@ -59,7 +66,9 @@ bool ParseLine(std::string_view line, UnitState& state) {
   } else if (key == "memory") {
     std::string_view number = NextWord(rest);
     if (!IsDigits(number, 2) || !IsSignalText(rest)) return false;
-    state.memories[static_cast<std::size_t>((number[0] - '0') * 10 + (number[1] - '0'))].assign(rest);
+    const auto memory = static_cast<std::size_t>((number[0] - '0') * 10 + (number[1] - '0'));
+    state.memories[memory].assign(rest);
+    held.Add(memory);
   } else if (key == "timer") {
     // timer DD|-- HHMM NN ROM|RAM
     std::string_view day = NextWord(rest);
@@ -86,15 +95,20 @@ bool ParseLine(std::string_view line, UnitState& state) {
   return true;
 }
 
-// `to = std::move(from)`, but the memories that are empty on both sides are
-// left alone: most are, and a hundred string moves cost more than reading a
-// short state text.
-void MoveState(UnitState&& from, UnitState& to) {
+// `to = std::move(from)`, where `from` holds only the memories in `held`: the
+// others of `to` are emptied and only those moved. Most memories are empty,
+// and a hundred string moves or tests cost more than reading a short state
+// text (under the fuzzer each test is a call).
+void MoveState(UnitState&& from, const MemorySet& held, UnitState& to) {
   // Does not compile when UnitState gains a member, which must be moved here too.
   auto& [memories, learned, clockOffsetSeconds, adjustTenths, password, answerTime, sendWaitTenths,
          ratio, timer] = from;
-  for (std::size_t i = 0; i < UnitState::kMemories; ++i) {
-    if ((memories[i].size() | to.memories[i].size()) != 0) to.memories[i] = std::move(memories[i]);
+  for (std::string& memory : to.memories) memory.clear();
+  for (std::size_t word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = held.bits[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t i = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+      to.memories[i] = std::move(memories[i]);
+    }
   }
   to.learned = std::move(learned);
   to.clockOffsetSeconds = clockOffsetSeconds;
@@ -113,7 +127,9 @@ std::string StateText(const UnitState& state) {
   // A timer line takes at most 25 characters: its numbers are cut to two digits.
   std::size_t room = 100 + 5 * kDecimalRoom + state.password.size() + state.learned.size() +
                      32 * state.timer.size();
-  for (const std::string& memory : state.memories) room += 11 + memory.size();
+  std::size_t memoryText = 0;
+  for (const std::string& memory : state.memories) memoryText += memory.size();
+  room += 11 * UnitState::kMemories + memoryText;
   std::string out;
   out.resize(room);
   char* to = out.data();
@@ -135,14 +151,18 @@ std::string StateText(const UnitState& state) {
     to = PutText(to, state.learned);
     *to++ = '\n';
   }
-  for (std::size_t i = 0; i < state.memories.size(); ++i) {
-    if (state.memories[i].empty()) continue;
-    to = PutText(to, "memory ");
-    *to++ = static_cast<char>('0' + i / 10);
-    *to++ = static_cast<char>('0' + i % 10);
-    *to++ = ' ';
-    to = PutText(to, state.memories[i]);
-    *to++ = '\n';
+  // Many states hold no memory at all: then the hundred are not walked (under
+  // the fuzzer each step and each test is a call).
+  if (memoryText != 0) {
+    for (std::size_t i = 0; i < state.memories.size(); ++i) {
+      if (state.memories[i].empty()) continue;
+      to = PutText(to, "memory ");
+      *to++ = static_cast<char>('0' + i / 10);
+      *to++ = static_cast<char>('0' + i % 10);
+      *to++ = ' ';
+      to = PutText(to, state.memories[i]);
+      *to++ = '\n';
+    }
   }
   // As "timer %s %02d%02d %02d %s\n" writes it, the day "--" or "%02d".
   for (const TimerEntry& e : state.timer) {
@@ -161,6 +181,7 @@ std::string StateText(const UnitState& state) {
 
 bool ParseStateText(std::string_view text, UnitState& state, std::string& error) {
   UnitState parsed;
+  MemorySet held;
   std::size_t lineNumber = 0;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -169,12 +190,12 @@ bool ParseStateText(std::string_view text, UnitState& state, std::string& error)
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
-    if (!ParseLine(line, parsed)) {
+    if (!ParseLine(line, parsed, held)) {
       error = "line " + std::to_string(lineNumber) + " is not a valid state line";
       return false;
     }
   }
-  MoveState(std::move(parsed), state);
+  MoveState(std::move(parsed), held, state);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // would byte by byte.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -49,6 +50,21 @@ TEST(JsonLineTest, ALongLineAndThenAShortOneInItsRoom) {
   line.Restart(true);
   line.Add("kind", "unknown");
   EXPECT_EQ(line.Finish(), R"({"kind":"unknown"})");
+}
+
+TEST(JsonLineTest, FirstFieldOpensTheLineAndNumbersAtTheirEnds) {
+  JsonLine line(true);
+  EXPECT_EQ(line.Finish(), "{}") << "a line without fields";
+  line.Restart(true);
+  line.AddSeconds("t", 0).AddSeconds("u", 9'999).AddSeconds("v", -1);
+  EXPECT_EQ(line.Finish(), R"({"t":0.000,"u":9.999,"v":-0.001})");
+  line.Restart(true);
+  line.AddSeconds("t", INT64_MIN).Add("n", std::int64_t{INT64_MIN}).Add("m", std::int64_t{99});
+  EXPECT_EQ(line.Finish(),
+            R"({"t":-9223372036854775.808,"n":-9223372036854775808,"m":99})");
+  line.Restart(false);
+  line.Add("kind", "unknown").AddSeconds("t", 5);
+  EXPECT_EQ(line.Finish(), "{}") << "a line that nobody reads";
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "BuiltinSignals.h"
 #include "PcReading.h"
 #include "SignalText.h"
+#include "TimerText.h"
 #include "UnitFixture.h"
 
 namespace zecon::sim::test {
@@ -75,6 +77,7 @@ const FormCase kForms[] = {
     {"AdjustMinus", "E503", "", "adjust", false,
      [](const UnitState& s) { return s.adjustTenths == -3; }},
     {"AdjustUnitsOnly", "E45Q", "", "adjust", true, nullptr},
+    {"UnknownSetting", "E71Q", "", "unknown", true, nullptr},
     {"Date", "**19960513*", "", "date", false,
      [](const UnitState& s) { return s.clockOffsetSeconds == 86400; }},
     {"DateFeb30", "**19960230*", "", "date", true, nullptr},
@@ -240,6 +243,31 @@ TEST_F(UnitTest, TimerTextReplacesTheSchedule) {
 
   unit.Receive("##999999#Q");
   EXPECT_TRUE(unit.State().timer.empty());
+}
+
+// Where each piece of a timer text ends: at the next "*" or "#", whichever
+// comes first, and a piece left open at the end is dropped.
+TEST(TimerItemsTest, PiecesEndAtTheirFirstMark) {
+  struct Case {
+    const char* items;
+    std::vector<TimerEntry> entries;
+    std::size_t ignored;
+  };
+  const Case kCases[] = {
+      {"*0600**02", {}, 1},
+      {"*0600*#", {}, 1},
+      {"*0600**02#**07*", {{kNoDayCode, 6, 0, 2, false}}, 3},
+      {"*0600**1#2*", {}, 3},
+      {"*0600#*05*", {}, 2},
+      {"*06#00**05*", {}, 5},
+      {"#*0600**05#", {{kNoDayCode, 6, 0, 5, false}}, 1},
+      {"*0600**05*x", {{kNoDayCode, 6, 0, 5, true}}, 1},
+  };
+  for (const Case& c : kCases) {
+    TimerItems parsed = ParseTimerItems(c.items, UnitState::kMaxTimerEntries);
+    EXPECT_EQ(parsed.entries, c.entries) << c.items;
+    EXPECT_EQ(parsed.ignored, c.ignored) << c.items;
+  }
 }
 
 TEST_F(UnitTest, ScheduleStopsAtItsCapacity) {
