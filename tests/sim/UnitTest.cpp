@@ -18,7 +18,31 @@ namespace {
 
 const std::string kSignal = "2010FE01F4302CFF";
 
-using UnitTest = UnitFixture;
+class UnitTest : public UnitFixture {
+ protected:
+  // The same bytes fed to one unit in one call and to another byte by byte,
+  // each followed by a pause; `log` holds the byte-by-byte unit's lines after.
+  struct FedTwice {
+    std::string oneReply, byteReply;
+    std::vector<std::string> oneLog;
+    UnitState inOne, byByte;
+  };
+  FedTwice FeedTwice(const std::string& bytes) {
+    FedTwice fed;
+    log.clear();
+    Unit inOne = MakeUnit();
+    fed.oneReply = inOne.Receive(bytes);
+    fed.oneReply += inOne.Pause();
+    fed.oneLog = std::move(log);
+    log.clear();
+    Unit byByte = MakeUnit();
+    for (char c : bytes) fed.byteReply += byByte.Receive(std::string(1, c));
+    fed.byteReply += byByte.Pause();
+    fed.inOne = inOne.State();
+    fed.byByte = byByte.State();
+    return fed;
+  }
+};
 
 TEST_F(UnitTest, AnswersEveryHandshakeWithA) {
   Unit unit = MakeUnit();
@@ -167,23 +191,13 @@ const std::string kBursts[] = {
 TEST_F(UnitTest, ChunkingOfTheBytesDoesNotMatter) {
   std::string whole;
   for (const std::string& burst : kBursts) whole += burst;
-  Unit inOne = MakeUnit();
-  std::string oneReply = inOne.Receive(whole);
-  oneReply += inOne.Pause();
-  std::vector<std::string> oneLog = log;
-  log.clear();
-
-  Unit byByte = MakeUnit();
-  std::string byteReply;
-  for (char c : whole) byteReply += byByte.Receive(std::string(1, c));
-  byteReply += byByte.Pause();
-
-  EXPECT_EQ(byteReply, oneReply);
-  EXPECT_EQ(log, oneLog);
-  EXPECT_EQ(byByte.State(), inOne.State());
-  EXPECT_EQ(inOne.State().timer.size(), 3u);
-  EXPECT_EQ(inOne.State().password, "9876");
-  EXPECT_EQ(inOne.State().memories[99], kSignal);
+  const FedTwice fed = FeedTwice(whole);
+  EXPECT_EQ(fed.byteReply, fed.oneReply);
+  EXPECT_EQ(log, fed.oneLog);
+  EXPECT_EQ(fed.byByte, fed.inOne);
+  EXPECT_EQ(fed.inOne.timer.size(), 3u);
+  EXPECT_EQ(fed.inOne.password, "9876");
+  EXPECT_EQ(fed.inOne.memories[99], kSignal);
   EXPECT_EQ(LogWith("\"error\"").size(), 1u) << "only the empty ratio is refused";
 }
 
@@ -433,18 +447,10 @@ TEST_F(UnitTest, CommandsAtTheReadersLimitEndAsByteByByte) {
     for (const std::string& start : {std::string("U05"), std::string("U99"), std::string("x")}) {
       std::string body = start + std::string(size - start.size() - 2, '1') + "FF";
       std::string burst = body + (start == "U99" ? "99#" : "") + "QIQ" + body + "Q";
-      log.clear();
-      Unit inOne = MakeUnit();
-      std::string oneReply = inOne.Receive(burst) + inOne.Pause();
-      std::vector<std::string> oneLog = log;
-      log.clear();
-      Unit byByte = MakeUnit();
-      std::string byteReply;
-      for (char c : burst) byteReply += byByte.Receive(std::string(1, c));
-      byteReply += byByte.Pause();
-      EXPECT_EQ(byteReply, oneReply) << start << " " << size;
-      EXPECT_EQ(log, oneLog) << start << " " << size;
-      EXPECT_EQ(byByte.State(), inOne.State()) << start << " " << size;
+      const FedTwice fed = FeedTwice(burst);
+      EXPECT_EQ(fed.byteReply, fed.oneReply) << start << " " << size;
+      EXPECT_EQ(log, fed.oneLog) << start << " " << size;
+      EXPECT_EQ(fed.byByte, fed.inOne) << start << " " << size;
       const std::size_t first = size + (start == "U99" ? 3 : 0);
       const std::size_t overlong = (first > CommandReader::kMaxCommand) + (size > CommandReader::kMaxCommand);
       EXPECT_EQ(LogWith("too long").size(), overlong) << start << " " << size;
