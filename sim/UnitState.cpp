@@ -151,8 +151,9 @@ std::string StateText(const UnitState& state) {
     to = PutText(to, state.learned);
     *to++ = '\n';
   }
-  // Many states hold no memory at all: then the hundred are not walked (under
-  // the fuzzer each step and each test is a call).
+  // Many states hold no memory at all: then the walk that tests each of the
+  // hundred is skipped, the sizes summed above having said so (under the
+  // fuzzer each step and each test is a call).
   if (memoryText != 0) {
     for (std::size_t i = 0; i < state.memories.size(); ++i) {
       if (state.memories[i].empty()) continue;
