@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CliSession.h"
+#include "TerminalText.h"
 #include "controls/Errors.h"
 #include "controls/SafeFile.h"
 #include "device/DeviceParameters.h"
@@ -162,7 +163,12 @@ class Runner {
 
   std::string ReadTextFile(const std::string& path) const;
 
-  void Print(const json& data) { *env_.Out << data.dump(2) << "\n"; }
+  // Bytes that are no UTF-8 (a device path of the file system) become
+  // U+FFFD rather than ending the program.
+  void Print(const json& data) { *env_.Out << data.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
+  // The check of an information reply, with what it says on standard error
+  // (whatever --quiet says: it is about the data). Unusable: status 3.
+  void CheckReply(bool forTimerList);
 
   TOptions o_;
   TCliEnvironment& env_;
@@ -294,24 +300,27 @@ std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, int* num
 
 int Runner::Ports() {
   const std::vector<TSerialDevice> devices = env_.Devices();
+  PortProbe probe(env_.LockFolders);
   json data = {{"devices", json::array()}, {"ports", json::array()}};
   std::ostringstream text;
   for (const TSerialDevice& d : devices) {
-    const TPortState state = ProbePort(d.Path, env_.LockFolders);
+    const TPortState state = probe.State(d.Path);
     data["devices"].push_back({{"path", d.Path},
                                {"vendor", d.Vendor},
                                {"model", d.Model},
                                {"serial", d.Serial},
                                {"state", PortStateName(state)}});
-    text << d.Path << "\t" << PortStateName(state) << "\t" << d.Vendor << "\t" << d.Model << "\t" << d.Serial
-         << "\n";
+    text << ForTerminal(d.Path) << "\t" << PortStateName(state) << "\t" << ForTerminal(d.Vendor) << "\t"
+         << ForTerminal(d.Model) << "\t" << ForTerminal(d.Serial) << "\n";
   }
   for (int i = 1; i <= 5; ++i) {
     const std::string name = "COM" + std::to_string(i);
+    // The settings file is CP932, as every text of the window.
     const std::string path = PortPath(profile_, name);
-    const TPortState state = ProbePort(path, env_.LockFolders);
-    data["ports"].push_back({{"name", name}, {"path", path}, {"state", PortStateName(state)}});
-    text << name << "\t" << path << "\t" << PortStateName(state) << "\n";
+    const TPortState state = probe.State(path);
+    const std::string shown = SjisToUtf8(path);
+    data["ports"].push_back({{"name", name}, {"path", shown}, {"state", PortStateName(state)}});
+    text << name << "\t" << ForTerminal(shown) << "\t" << PortStateName(state) << "\n";
   }
   if (o_.Json) {
     Print(data);
@@ -325,6 +334,13 @@ json Field(const std::optional<std::string>& value) {
   return value ? json(SjisToUtf8(*value)) : json(nullptr);
 }
 
+void Runner::CheckReply(bool forTimerList) {
+  const TInfoReplyCheck check =
+      CheckInfoReply(session_->Engine.InfoBuffer.CStr(), session_->Engine.ReplyCut(), forTimerList);
+  if (!check.Usable) throw TFailure{kExitNoAnswer, S932(check.Message)};
+  if (!check.Message.empty()) *env_.Err << "zecon-cli: " << S932(check.Message) << "\n";
+}
+
 int Runner::Info() {
   ChoosePort();
   session_ = NewSession();
@@ -336,6 +352,8 @@ int Runner::Info() {
   };
   session_->Engine.CommandText.Set(command::kInformation);
   RunSession(script::kInformation);
+  // What is shown goes with the settings, as the device page takes them.
+  CheckReply(false);
 
   // The keys are the names of "set".
   const std::pair<const char*, const std::optional<std::string>*> rows[] = {
@@ -350,10 +368,11 @@ int Runner::Info() {
     Print(data);
     return kExitDone;
   }
+  // The unit's bytes are shown, never obeyed by the terminal.
   for (const auto& [key, value] : rows)
-    *env_.Out << key << "\t" << (*value ? SjisToUtf8(**value) : std::string()) << "\n";
+    *env_.Out << key << "\t" << (*value ? ForTerminal(SjisToUtf8(**value)) : std::string()) << "\n";
   *env_.Out << "timer\t" << timer.size() << "\n";
-  for (const std::string& line : timer) *env_.Out << SjisToUtf8(line) << "\n";
+  for (const std::string& line : timer) *env_.Out << ForTerminal(SjisToUtf8(line)) << "\n";
   return kExitDone;
 }
 
@@ -556,6 +575,9 @@ int Runner::TimerGet() {
   session_->OnInfoReply = [&] { lines = ParseTimerLines(session_->Engine.InfoBuffer.CStr()); };
   session_->Engine.CommandText.Set(command::kInformation);
   RunSession(script::kInformation);
+  // A reply that is not the unit's schedule leaves the file as it was: an
+  // empty one would clear the unit when it is put back.
+  CheckReply(true);
   std::string text;
   for (const std::string& line : lines) text += SjisToUtf8(line) + "\n";
   if (!o_.TimerFile.empty()) {
@@ -565,7 +587,7 @@ int Runner::TimerGet() {
     for (const std::string& line : lines) data.push_back(SjisToUtf8(line));
     Print({{"timer", data}});
   } else {
-    *env_.Out << text;
+    for (const std::string& line : lines) *env_.Out << ForTerminal(SjisToUtf8(line)) << "\n";
   }
   return kExitDone;
 }
@@ -629,7 +651,9 @@ TCliEnvironment TCliEnvironment::Standard() {
   return env;
 }
 
-int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
+namespace {
+
+int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   TOptions o;
   CLI::App app{"zecon-cli: drives the ZEKU-17 learning remote unit on a serial line", "zecon-cli"};
   app.set_version_flag("--version", std::string("zecon-cli ") + ZECON_VERSION_TEXT);
@@ -706,6 +730,27 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   if (*timerGet) return runner.Guard([&] { return runner.TimerGet(); });
   if (*timerPut) return runner.Guard([&] { return runner.TimerPut(); });
   return runner.Guard([&] { return runner.TimerClear(); });
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
+  // Whatever a command did not expect still ends in a message and a status
+  // of its own, not in an abort.
+  auto fail = [&env](std::string_view what) {
+    const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
+    if (env.Err) *env.Err << "zecon-cli: " << Say(lang, "予期しないエラーです: {}", {what}) << "\n";
+    return kExitUnexpected;
+  };
+  try {
+    return RunCliCommand(args, env);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(ForTerminal(e.what()));
+  } catch (...) {
+    return fail("?");
+  }
 }
 
 }  // namespace zecon::cli

@@ -25,6 +25,7 @@ inline constexpr int kExitRefused = 1;     // input refused; the message says wh
 inline constexpr int kExitPortFailed = 2;  // the port could not be opened
 inline constexpr int kExitNoAnswer = 3;    // the unit did not answer (time-out)
 inline constexpr int kExitFileError = 4;
+inline constexpr int kExitUnexpected = 5;  // a fault of the program; the message says what failed
 inline constexpr int kExitInterrupted = 130;  // SIGINT or SIGTERM during an exchange, as shells count it
 
 struct TCliEnvironment {

@@ -82,6 +82,13 @@ constexpr TMessage kMessages[] = {
     {"{} の代わりに {} を送信しました", "in place of {}, {} was sent"},
     {"そのボタンにはデータ登録がありません", "that button has no DATA entry"},
     {"登録ファイルの {} 行目を読み込めません", "the registry file's line {} could not be read"},
+    {"予期しないエラーです: {}", "unexpected error: {}"},
+    // The information reply
+    {"受信した情報に設定値もタイマーデータもありません", "the unit's reply holds neither settings nor timer data"},
+    {"受信した情報が3000バイトを超えたため、以降を切り捨てました",
+     "the unit's reply was longer than 3000 bytes; the rest was cut off"},
+    {"受信した情報が3000バイトを超えたため、タイマーデータは読み込みませんでした",
+     "the unit's reply was longer than 3000 bytes and was cut; its timer data was not read"},
 };
 
 const std::unordered_map<std::string_view, std::string_view>& EnglishByJapanese() {

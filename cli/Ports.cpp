@@ -1,14 +1,16 @@
 #include "Ports.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <libudev.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "link/DeviceLock.h"
 
@@ -66,26 +68,51 @@ std::vector<TSerialDevice> SerialDevices() {
   return devices;
 }
 
-TPortState ProbePort(const std::string& path, const std::vector<std::string>& lockFolders) {
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    switch (errno) {
-      case EBUSY: return TPortState::InUse;
-      case EACCES:
-      case EPERM: return TPortState::NoAccess;
-      default: return TPortState::Missing;
+PortProbe::PortProbe(std::vector<std::string> lockFolders, std::string procRoot)
+    : lockFolders_(std::move(lockFolders)), procRoot_(std::move(procRoot)) {}
+
+void PortProbe::ScanProcesses() {
+  scanned_ = true;
+  // Where /proc hides the processes of other users (hidepid), they are not
+  // even listed: process 1 always runs.
+  struct stat init {};
+  if (geteuid() != 0 && stat((procRoot_ + "/1").c_str(), &init) != 0) someUnseen_ = true;
+  DIR* processes = opendir(procRoot_.c_str());
+  if (processes == nullptr) {
+    someUnseen_ = true;
+    return;
+  }
+  while (const dirent* process = readdir(processes)) {
+    const char* name = process->d_name;
+    if (*name == '\0' || std::strspn(name, "0123456789") != std::strlen(name)) continue;
+    const std::string fdFolder = procRoot_ + "/" + name + "/fd";
+    DIR* fds = opendir(fdFolder.c_str());
+    if (fds == nullptr) {
+      // Gone since the listing: it holds nothing any more.
+      if (errno != ENOENT && errno != ESRCH) someUnseen_ = true;
+      continue;
     }
+    while (const dirent* fd = readdir(fds)) {
+      if (fd->d_name[0] == '.') continue;
+      // Through the link to what is open, without opening it.
+      struct stat open {};
+      if (fstatat(dirfd(fds), fd->d_name, &open, 0) == 0 && S_ISCHR(open.st_mode)) held_.push_back(open.st_rdev);
+    }
+    closedir(fds);
   }
-  TPortState state = TPortState::Free;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    state = TPortState::InUse;
-  } else {
-    DeviceLock lock;
-    if (!lock.Acquire(path, lockFolders)) state = TPortState::InUse;
-    flock(fd, LOCK_UN);
-  }
-  close(fd);
-  return state;
+  closedir(processes);
+  std::sort(held_.begin(), held_.end());
+}
+
+TPortState PortProbe::State(const std::string& path) {
+  struct stat device {};
+  if (stat(path.c_str(), &device) != 0) return errno == EACCES ? TPortState::NoAccess : TPortState::Missing;
+  if (!S_ISCHR(device.st_mode)) return TPortState::Missing;
+  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return TPortState::NoAccess;
+  if (RunningLockHolder(path, lockFolders_)) return TPortState::InUse;
+  if (!scanned_) ScanProcesses();
+  if (std::binary_search(held_.begin(), held_.end(), device.st_rdev)) return TPortState::InUse;
+  return someUnseen_ ? TPortState::Unknown : TPortState::Free;
 }
 
 const char* PortStateName(TPortState state) {
@@ -94,6 +121,7 @@ const char* PortStateName(TPortState state) {
     case TPortState::InUse: return "in use";
     case TPortState::NoAccess: return "no access";
     case TPortState::Missing: return "missing";
+    case TPortState::Unknown: return "unknown";
   }
   return "";
 }

@@ -2,12 +2,17 @@
 // free: what "zecon-cli ports" lists beside the COM1..COM5 of ZeCon.ini.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 namespace zecon::cli {
 
-enum class TPortState { Free, InUse, NoAccess, Missing };
+// Unknown: no lock file and none of the processes that can be seen holds
+// the device, but some processes cannot be seen (those of other users, for
+// anyone but root), and one of them might.
+enum class TPortState { Free, InUse, NoAccess, Missing, Unknown };
 
 struct TSerialDevice {
   std::string Path;                  // /dev/ttyUSB0
@@ -20,11 +25,26 @@ struct TSerialDevice {
 // consoles), in path order.
 std::vector<TSerialDevice> SerialDevices();
 
-// Whether the device could be taken now: a program holding it (a lock file of
-// a running program, TIOCEXCL or a flock) makes it InUse. The device is
-// opened without waiting and closed at once; nothing on it is changed.
-TPortState ProbePort(const std::string& path, const std::vector<std::string>& lockFolders);
+// Whether devices could be taken now, without opening them: opening a serial
+// device raises DTR, which resets many boards. A device is InUse when a lock
+// file of a running program names it, or when a process holds it open (as
+// fuser finds them: the open files under /proc/*/fd, compared by device
+// number). The processes are looked at once, on the first question.
+class PortProbe {
+ public:
+  explicit PortProbe(std::vector<std::string> lockFolders, std::string procRoot = "/proc");
+  TPortState State(const std::string& path);
 
-const char* PortStateName(TPortState state);  // "free", "in use", "no access", "missing"
+ private:
+  void ScanProcesses();
+
+  std::vector<std::string> lockFolders_;
+  std::string procRoot_;
+  bool scanned_ = false;
+  bool someUnseen_ = false;  // a process whose open files could not be read
+  std::vector<dev_t> held_;  // device numbers of the character devices open somewhere
+};
+
+const char* PortStateName(TPortState state);  // "free", "in use", "no access", "missing", "unknown"
 
 }  // namespace zecon::cli

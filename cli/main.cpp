@@ -1,6 +1,8 @@
 // zecon-cli: the command line on the ZeCon core.
 #include <csignal>
 #include <clocale>
+#include <cstdio>
+#include <exception>
 
 #include "Cli.h"
 #include "CliSession.h"
@@ -20,6 +22,12 @@ int main(int argc, char** argv) {
   sigemptyset(&interrupt.sa_mask);
   sigaction(SIGINT, &interrupt, nullptr);
   sigaction(SIGTERM, &interrupt, nullptr);
-  zecon::cli::TCliEnvironment environment = zecon::cli::TCliEnvironment::Standard();
-  return zecon::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), environment);
+  try {
+    zecon::cli::TCliEnvironment environment = zecon::cli::TCliEnvironment::Standard();
+    return zecon::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), environment);
+  } catch (const std::exception& e) {
+    // RunCli catches what its commands throw; this is what setting it up may throw.
+    std::fprintf(stderr, "zecon-cli: %s\n", e.what());
+    return zecon::cli::kExitUnexpected;
+  }
 }

@@ -18,8 +18,18 @@ void TZeControll::GetSysClick(const TControl* sender) {
   Engine.StartSession(script::kInformation);
 }
 
+static_assert(decltype(SessionEngine::InfoBuffer)::kCapacity == 3000,
+              "the message about a cut reply names the info buffer's capacity");
+
 void TZeControll::ParseInfoReply() {
   const char* reply = Engine.InfoBuffer.CStr();
+  const TInfoReplyCheck check = CheckInfoReply(reply, Engine.ReplyCut(), TimerRequest);
+  if (!check.Message.empty()) {
+    // The session ends here, so that its closing "E" leaves the message.
+    ErrorOut(check.Message);
+    Engine.EndAfterThisReply();
+  }
+  if (!check.Usable) return;
   if (TimerRequest) {
     ListTimer.SetItems(ParseTimerLines(reply));
     return;

@@ -67,6 +67,24 @@ TDeviceFields ParseDeviceFields(const char* reply) {
 
 namespace {
 
+// Every keyword a reply of the unit holds one of.
+constexpr std::string_view kInfoKeywords[] = {"DATE", "PASSWORD", "RATIO", "RING", "WAIT", "ADJUST TIME", "TIMER"};
+
+}  // namespace
+
+TInfoReplyCheck CheckInfoReply(const char* reply, bool cut, bool forTimerList) {
+  const std::string_view search = SearchText(reply);
+  const bool recognisable = std::any_of(std::begin(kInfoKeywords), std::end(kInfoKeywords),
+                                        [search](std::string_view k) { return FindKeyword(search, k).has_value(); });
+  if (!recognisable) return {false, Sjis("受信した情報に設定値もタイマーデータもありません")};
+  // The number is the info buffer's capacity.
+  if (cut && forTimerList) return {false, Sjis("受信した情報が3000バイトを超えたため、タイマーデータは読み込みませんでした")};
+  if (cut) return {true, Sjis("受信した情報が3000バイトを超えたため、以降を切り捨てました")};
+  return {true, {}};
+}
+
+namespace {
+
 struct DayRule {
   std::string_view field;
   bool exact;  // equal, ignoring ASCII case; otherwise contained, case counting

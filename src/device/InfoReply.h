@@ -30,6 +30,22 @@ TDeviceFields ParseDeviceFields(const char* reply);
 // equal times in reply order. Empty when the reply holds no "TIMER".
 std::vector<std::string> ParseTimerLines(const char* reply);
 
+// Whether a complete information reply may be used, and what is said about
+// it (CP932, through ErrorOut or on standard error; empty when nothing need
+// be said). A reply that holds none of the keywords in its search text is
+// no information of the unit (noise, another device) and is used for
+// nothing. A reply cut at the info buffer's end still gives the device
+// fields, which lie in its first 255 characters, but not the timer list:
+// entries lost past the cut would be missing from the list, and so from the
+// unit once the list is sent back.
+struct TInfoReplyCheck {
+  bool Usable = false;
+  std::string Message;
+};
+// `cut`: the reply was longer than the info buffer. `forTimerList`: the reply
+// is to replace the timer list (the device fields otherwise).
+TInfoReplyCheck CheckInfoReply(const char* reply, bool cut, bool forTimerList);
+
 // The day word (CP932) of a timer entry's 5-character day field; `entry` is
 // the whole entry, which decides "毎週".
 std::string DayWordOf(std::string_view dayField, std::string_view entry);

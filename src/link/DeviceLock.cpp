@@ -1,5 +1,6 @@
 #include "link/DeviceLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace zecon {
 
@@ -48,18 +50,30 @@ std::string ReadSmallFile(int fd) {
 
 enum class Holder { None, Ended, Running };
 
-// Who holds the lock file at `path`. A lock that names no process (empty,
-// unreadable, or being written just now) is respected, as the serial tools
-// do: only a process id that is gone makes a lock stale.
-Holder LockHolder(const std::string& path) {
+struct LockLook {
+  Holder holder = Holder::None;
+  pid_t pid = 0;
+};
+
+// Who holds the lock file at `path`. A lock that names no process (unreadable,
+// or being written just now) is respected, as the serial tools do: only a
+// process id that is gone makes a lock stale, and an empty lock that has been
+// empty for longer than any writer takes, which only a killed writer leaves.
+LockLook LookAtLock(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Holder::None : Holder::Running;
+  if (fd < 0) return {errno == ENOENT ? Holder::None : Holder::Running, 0};
+  struct stat info {};
+  const bool stated = fstat(fd, &info) == 0;
   const std::string bytes = ReadSmallFile(fd);
   close(fd);
   const pid_t pid = LockFilePid(bytes);
-  if (pid <= 0) return Holder::Running;
-  if (kill(pid, 0) != 0 && errno == ESRCH) return Holder::Ended;
-  return Holder::Running;
+  if (pid <= 0) {
+    const bool oldAndEmpty = stated && bytes.empty() && info.st_size == 0 &&
+                             time(nullptr) - info.st_mtime > kEmptyLockGraceSeconds;
+    return {oldAndEmpty ? Holder::Ended : Holder::Running, 0};
+  }
+  if (kill(pid, 0) != 0 && errno == ESRCH) return {Holder::Ended, pid};
+  return {Holder::Running, pid};
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -77,7 +91,46 @@ bool SameFolder(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A file in `folder` that holds `content`, for linking into place: the
+// serial tools' "LTMP." files. Empty when the folder takes no file.
+std::string WriteTemporaryLock(const std::string& folder, const std::string& content) {
+  std::string path = folder + "/LTMP.XXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  // Other programs must be able to read who holds the device.
+  const bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, content);
+  if (close(fd) != 0 || !written) {
+    unlink(path.c_str());
+    return {};
+  }
+  return path;
+}
+
+// Temporary lock files of writers that were killed before they could link
+// them into place (or remove them), judged by their content as a lock is.
+void RemoveLeftoverTemporaries(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, "LTMP.", 5) != 0) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    if (LookAtLock(path).holder == Holder::Ended) unlink(path.c_str());
+  }
+  closedir(dir);
+}
+
 }  // namespace
+
+std::optional<TLockHolder> RunningLockHolder(const std::string& devicePath,
+                                             const std::vector<std::string>& folders) {
+  const std::string name = LockName(devicePath);
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/" + name;
+    const LockLook look = LookAtLock(path);
+    if (look.holder == Holder::Running) return TLockHolder{path, look.pid};
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string> DefaultLockFolders() { return {"/run/lock", "/var/lock"}; }
 
@@ -112,6 +165,7 @@ std::string LockFileText(pid_t pid) {
 
 bool DeviceLock::Acquire(const std::string& devicePath, const std::vector<std::string>& folders) {
   Release();
+  holder_ = {};
   const std::string name = LockName(devicePath);
   const std::string mine = LockFileText(getpid());
   std::vector<struct stat> seen;
@@ -125,34 +179,39 @@ bool DeviceLock::Acquire(const std::string& devicePath, const std::vector<std::s
     seen.push_back(info);
 
     const std::string path = folder + "/" + name;
+    RemoveLeftoverTemporaries(folder);
+    // The content is complete before the lock appears, so a kill at any point
+    // leaves either no lock or one that names this process.
+    const std::string temporary = WriteTemporaryLock(folder, mine);
+    if (!temporary.empty() && gLockKillPoint != nullptr) gLockKillPoint();
     // A few rounds: a stale lock is removed and the place tried again, and
     // another program may come and go between two looks.
+    bool refused = false;
     for (int round = 0; round < 4; ++round) {
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd >= 0) {
-        const bool written = WriteAll(fd, mine);
-        if (close(fd) == 0 && written) {
-          held_.push_back(path);
-        } else {
-          unlink(path.c_str());  // a lock that names nobody would keep others out for ever
-        }
+      if (!temporary.empty() && link(temporary.c_str(), path.c_str()) == 0) {
+        held_.push_back(path);
         break;
       }
-      const bool exists = errno == EEXIST;
-      const Holder holder = LockHolder(path);
-      if (holder == Holder::Running) {
-        Release();
-        return false;
+      const LockLook look = LookAtLock(path);
+      if (look.holder == Holder::Running) {
+        holder_ = {path, look.pid};
+        refused = true;
+        break;
       }
-      if (holder == Holder::Ended) {
+      if (look.holder == Holder::Ended) {
         // Where it cannot be removed (a folder that is not ours) it still
         // means nothing.
         if (unlink(path.c_str()) != 0 && errno != ENOENT) break;
         continue;
       }
-      // Gone since the first look: try again. Not there and not creatable:
-      // the folder is not writable, so nothing is placed there.
-      if (!exists) break;
+      // Not there and not placeable: the folder takes no file, so nothing
+      // is placed there. Gone since the link was refused: try again.
+      if (temporary.empty()) break;
+    }
+    if (!temporary.empty()) unlink(temporary.c_str());
+    if (refused) {
+      Release();
+      return false;
     }
   }
   return true;

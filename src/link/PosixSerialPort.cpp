@@ -96,6 +96,15 @@ std::string OpenFailureReason(const TOpenFailure& failure, bool japanese) {
   } else {
     reason = std::strerror(failure.Error);
   }
+  if (failure.Error == EBUSY && !failure.LockFile.empty()) {
+    const std::string pid = std::to_string(failure.HolderPid);
+    if (failure.HolderPid > 0) {
+      reason += japanese ? " (ロックファイル " + failure.LockFile + "、プロセス " + pid + ")"
+                         : " (lock file " + failure.LockFile + ", process " + pid + ")";
+    } else {
+      reason += japanese ? " (ロックファイル " + failure.LockFile + ")" : " (lock file " + failure.LockFile + ")";
+    }
+  }
   if (failure.Error == EACCES && !failure.Group.empty()) {
     reason += japanese ? " (グループ " + failure.Group + " に使用権があります)"
                        : " (the group " + failure.Group + " grants access)";
@@ -135,7 +144,7 @@ PosixSerialPort::Port* PosixSerialPort::Find(std::int16_t handle) {
 
 std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   const std::string path = resolver_(name);
-  lastFailure_ = TOpenFailure{name, path, ENODEV, {}};
+  lastFailure_ = TOpenFailure{name, path, ENODEV, {}, {}, 0};
   if (path.empty()) return kNoSuchPort;
   auto refuse = [this, &path](std::int16_t code, int error) {
     lastFailure_.Error = error;
@@ -168,7 +177,11 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   if (!isatty(fd)) return fail(kCannotSetUp, ENOTTY);
   // Programs that keep out of each other's way only by lock files (the
   // serial terminal tools) would not be seen otherwise.
-  if (!port.lock.Acquire(path, lockFolders_)) return fail(kPortInUse, EBUSY);
+  if (!port.lock.Acquire(path, lockFolders_)) {
+    lastFailure_.LockFile = port.lock.Holder().LockFile;
+    lastFailure_.HolderPid = port.lock.Holder().Pid;
+    return fail(kPortInUse, EBUSY);
+  }
   // Root opens past TIOCEXCL, so the flock is what keeps two holders apart.
   // It is taken first: a refused port must not be left exclusive.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,21 @@ std::string DefaultDevicePath(const std::string& comName);
 // Why the last OpenPort failed: the device it tried (empty when the name
 // means none) and the system's error number (EBUSY when another program
 // holds the device, ENOTTY when it is no terminal). For a refused permission,
-// the group that owns the device, which grants access to its members.
+// the group that owns the device, which grants access to its members; for a
+// device held by a lock file, that file and the process id it names (0 when
+// it names none yet).
 struct TOpenFailure {
   std::string ComName;
   std::string Device;
   int Error = 0;
   std::string Group;
+  std::string LockFile;
+  pid_t HolderPid = 0;
 };
 
 // Why, as UTF-8 text in Japanese for the window or in English:
-// "Permission denied (the group dialout grants access)".
+// "Permission denied (the group dialout grants access)", "in use by another
+// program (lock file /run/lock/LCK..ttyS0, process 1234)".
 std::string OpenFailureReason(const TOpenFailure& failure, bool japanese);
 // The device and why: "/dev/ttyS0: Permission denied (...)".
 std::string OpenFailureText(const TOpenFailure& failure, bool japanese);

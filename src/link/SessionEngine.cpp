@@ -50,6 +50,8 @@ int SessionEngine::StartSession(std::string_view script) {
   script_.Set(script);
   infoIndex_ = 0;
   receivedIndex_ = 0;
+  replyCut_ = false;
+  endAfterReply_ = false;
   dataLength_ = 0;
   writtenSinceData_ = 0;
   queueSeen_ = 0;
@@ -231,10 +233,14 @@ SessionEngine::ReplyState SessionEngine::Collect(Text& text, std::size_t& index,
   while (ReadByte(c) && c != '\0') {
     // Past the buffer's end the bytes are still read, so that they do not
     // pile up, but dropped: they do not keep the reply alive, or a device
-    // that never pauses would hold the port for ever.
-    if (keep(c) && text.Put(index, c)) {
+    // that never pauses would hold the port for ever. The host is told that
+    // the reply was cut.
+    if (!keep(c)) continue;
+    if (text.Put(index, c)) {
       ++index;
       stored = true;
+    } else {
+      replyCut_ = true;
     }
   }
   if (stored) SetTicks(kAfterReplyTicks);
@@ -251,7 +257,11 @@ bool SessionEngine::CollectInfo() {
   if (state == ReplyState::Waiting) return false;
   if (state == ReplyState::Complete) {
     host_.InfoReplyComplete();
-    Drop();
+    if (endAfterReply_) {
+      EndSession();
+    } else {
+      Drop();
+    }
   }
   return true;
 }

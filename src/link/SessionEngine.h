@@ -92,6 +92,14 @@ class SessionEngine {
   FixedText<3000> InfoBuffer;
   FixedText<1100> ReceivedData;
 
+  // True when the reply collected last in this session was longer than its
+  // buffer: the bytes past its end were read and dropped.
+  bool ReplyCut() const { return replyCut_; }
+  // Called by the host while it handles a reply: the session ends as soon as
+  // that handling returns, without the rest of its script, so that a closing
+  // "E" does not clear what the host has just put in the status line.
+  void EndAfterThisReply() { endAfterReply_ = true; }
+
   std::int16_t PortHandle() const { return portHandle_; }
   // Ends a session still running at program exit, without a message: no
   // further pass runs, the tick stops and the port is closed.
@@ -128,6 +136,8 @@ class SessionEngine {
   std::int16_t portHandle_ = -1;
   std::size_t infoIndex_ = 0;
   std::size_t receivedIndex_ = 0;
+  bool replyCut_ = false;
+  bool endAfterReply_ = false;
   // For Progress only: the ticks the current wait lasts, the length of the
   // send or timer text written in this session, the bytes written since it
   // began (it included), and the transmit queue as last seen (raised by what

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
+#include "support/Pty.h"
 #include "support/RealTicks.h"
 #include "support/SimProcess.h"
 #include "support/Unprivileged.h"
@@ -227,7 +229,10 @@ TEST_F(WireFixture, APortTheWindowHoldsGivesStatusTwoAtOnce) {
   const test::CliResult r = Cli({"info"});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "no waiting for the port";
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zecon-cli: " + cliSim->TerminalPath() + " could not be opened: in use by another program\n");
+  const std::string lock =
+      "/run/lock/LCK.." + std::filesystem::path(cliSim->TerminalPath()).filename().string();
+  EXPECT_EQ(r.err, "zecon-cli: " + cliSim->TerminalPath() + " could not be opened: in use by another program (lock file " +
+                       lock + ", process " + std::to_string(getpid()) + ")\n");
   window.ClosePort(held);
   EXPECT_EQ(Cli({"info"}).status, 0) << "free again";
 }
@@ -253,7 +258,10 @@ TEST_F(WireFixture, PortFailuresNameTheDeviceAndTheSystemsReason) {
 }
 
 TEST_F(WireFixture, PortsListsTheDevicesWhetherInUseAndTheComMapping) {
-  const std::string tty = cliSim->TerminalPath();
+  // A terminal that no process holds: the simulator keeps its own open.
+  test::BarePty bare;
+  ASSERT_TRUE(bare.Ok());
+  const std::string tty = bare.Path();
   test::WriteBytes(profile.Path(), "[Ports]\r\nCOM3=" + tty + "\r\n");
   cli.env.Devices = [tty] {
     return std::vector<cli::TSerialDevice>{{tty, "FTDI", "FT232R USB UART", "A600ABCD"}};

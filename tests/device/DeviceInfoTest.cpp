@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FormFixture.h"
+#include "text/Cp932.h"
 
 namespace zecon {
 namespace {
@@ -57,12 +58,74 @@ TEST_F(DeviceInfoTest, TimerPageRebuildsTheListOnlyOnACompleteReply) {
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
   EXPECT_EQ(form->ListTimer.Count(), 2);
 
-  Receive(&form->GetSysTimer, "no keyword here\r\n");
+  // Settings without timer entries: the unit has no schedule.
+  Receive(&form->GetSysTimer, "DATE 1996/05/12 X 21:05:33\r\n");
   EXPECT_EQ(form->ListTimer.Count(), 0);
   // Lines added later go to the end: the list does not sort itself.
   form->ListTimer.Add("00:00 01ROM 当日");
   form->ListTimer.Add("");
   EXPECT_EQ(form->ListTimer.Item(1), "");
+}
+
+class UnusableReplyTest : public DeviceInfoTest {
+ protected:
+  UnusableReplyTest() {
+    form->Zeku17Date.SetText("1996/05/12");
+    form->PassWord.SetText("1234");
+    form->ListTimer.Add(Sjis("06:00 02RAM 毎日"));
+  }
+  void ExpectKept() {
+    EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
+    EXPECT_EQ(form->PassWord.Text(), "1234");
+    ASSERT_EQ(form->ListTimer.Count(), 1);
+    EXPECT_EQ(test::U8(form->ListTimer.Item(0)), "06:00 02RAM 毎日");
+  }
+  // Runs a session whose reply may be long, and tells whether the unit was
+  // asked for its closing handshake.
+  bool ReceiveLong(const TControl* button, const std::string& reply) {
+    form->GetSysClick(button);
+    platform.port.Arrive("A");
+    Tick();
+    platform.port.TakeWritten();
+    platform.port.Arrive(reply);
+    Tick(40);
+    const bool closing = platform.port.TakeWritten().find('Q') != std::string::npos;
+    platform.port.Arrive("A");
+    Tick();
+    return closing;
+  }
+};
+
+TEST_F(UnusableReplyTest, AReplyWithNothingRecognisableIsReportedAndChangesNothing) {
+  const std::string noise = "\x8f\x02\xff random bytes\r\n\x1b[2J no keyword at all";
+  const TControl* buttons[] = {&form->GetSys, &form->GetSysTimer};
+  for (const TControl* button : buttons) {
+    const int beeps = platform.beeps;
+    EXPECT_FALSE(ReceiveLong(button, noise));
+    EXPECT_FALSE(form->Timer.Enabled());
+    EXPECT_EQ(Status(), "受信した情報に設定値もタイマーデータもありません");
+    EXPECT_GT(platform.beeps, beeps) << "through ErrorOut";
+    ExpectKept();
+  }
+}
+
+TEST_F(UnusableReplyTest, ACutReplyGivesTheFieldsButNotTheTimerListAndSaysThatItWasCut) {
+  std::string reply = "DATE 2001/02/03 X 04:05:06\r\nTIMER\r\n";
+  while (reply.size() < 3200) reply += "DAILY 07:00 03ROM\r\n";
+  EXPECT_FALSE(ReceiveLong(&form->GetSysTimer, reply));
+  EXPECT_EQ(Status(), "受信した情報が3000バイトを超えたため、タイマーデータは読み込みませんでした");
+  ExpectKept();
+
+  EXPECT_FALSE(ReceiveLong(&form->GetSys, reply));
+  EXPECT_EQ(Status(), "受信した情報が3000バイトを超えたため、以降を切り捨てました");
+  EXPECT_EQ(form->Zeku17Date.Text(), "2001/02/03");
+  EXPECT_EQ(form->Zeku17Time.Text(), "04:05:06");
+
+  // A reply that just fits is whole.
+  reply.resize(3000);
+  EXPECT_TRUE(ReceiveLong(&form->GetSysTimer, reply));
+  EXPECT_EQ(Status(), "");
+  EXPECT_GT(form->ListTimer.Count(), 100);
 }
 
 TEST_F(DeviceInfoTest, BusyRequestChangesNothing) {

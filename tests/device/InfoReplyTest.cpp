@@ -85,6 +85,41 @@ TEST(DeviceFields, KeywordsBeyondTheFirst255CharactersAreNotFound) {
   EXPECT_EQ(ParseDeviceFields(reply.c_str()).Password, "4321");
 }
 
+TEST(CheckInfoReply, AReplyWithNoKeywordIsUsedForNothingAndACutOneNotForTheTimerList) {
+  const std::string unreadable = Sjis("受信した情報に設定値もタイマーデータもありません");
+  const std::string cutFields = Sjis("受信した情報が3000バイトを超えたため、以降を切り捨てました");
+  const std::string cutTimer = Sjis("受信した情報が3000バイトを超えたため、タイマーデータは読み込みませんでした");
+  const std::string noise = "\x8f\x02\xff\x1b[2J random bytes, no keyword";
+  const std::string lateKeyword = std::string(300, '.') + "DATE 1996/05/12";
+  const std::string keywordAcrossTheLimit = std::string(252, '.') + "TIMER";
+  const struct {
+    const char* name;
+    std::string reply;
+    bool cut, forTimerList;
+    bool usable;
+    std::string message;
+  } cases[] = {
+      {"settings", "DATE 1996/05/12 X 21:05:33\r\n", false, false, true, ""},
+      {"settings for the timer list: it is emptied", "WAIT 0.5\r\n", false, true, true, ""},
+      {"timer alone for the device page", "TIMER\r\n", false, false, true, ""},
+      {"every keyword counts", "PASSWORD 1234", false, false, true, ""},
+      {"two-word keyword", "ADJUST TIME X +0.5", false, true, true, ""},
+      {"noise", noise, false, false, false, unreadable},
+      {"noise for the timer list", noise, false, true, false, unreadable},
+      {"keyword past the search text", lateKeyword, false, false, false, unreadable},
+      {"keyword across the end of the search text", keywordAcrossTheLimit, false, true, false, unreadable},
+      {"cut, for the device page", "DATE 1996/05/12", true, false, true, cutFields},
+      {"cut, for the timer list", "TIMER\r\nDAILY 06:00 02RAM", true, true, false, cutTimer},
+      {"cut noise", noise, true, false, false, unreadable},
+      {"empty", "", false, false, false, unreadable},
+  };
+  for (const auto& c : cases) {
+    const TInfoReplyCheck check = CheckInfoReply(c.reply.c_str(), c.cut, c.forTimerList);
+    EXPECT_EQ(check.Usable, c.usable) << c.name;
+    EXPECT_EQ(check.Message, c.message) << c.name;
+  }
+}
+
 TEST(TimerLines, SortedByTimeWithEqualTimesInReplyOrder) {
   std::string reply = Lines({"TIMER", "R SUN 07:30 10ROM", "DAILY 06:00 02RAM", "ToFRI 07:30 11ROM"});
   std::vector<std::string> expected = {Sjis("06:00 02RAM 毎日"), Sjis("07:30 10ROM 毎週日曜"),

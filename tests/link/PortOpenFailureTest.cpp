@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 
 #include "link/PosixSerialPort.h"
@@ -23,15 +24,21 @@ TEST(OpenFailureText, NamesTheDeviceAndTheReasonInEitherLanguage) {
     const char* english;
     const char* japanese;
   } cases[] = {
-      {{"COM1", "/dev/ttyUSB0", EACCES, "dialout"},
+      {{"COM1", "/dev/ttyUSB0", EACCES, "dialout", {}, 0},
        "/dev/ttyUSB0: Permission denied (the group dialout grants access)",
        "/dev/ttyUSB0: Permission denied (グループ dialout に使用権があります)"},
-      {{"COM1", "/dev/ttyUSB0", EACCES, ""}, "/dev/ttyUSB0: Permission denied", "/dev/ttyUSB0: Permission denied"},
-      {{"COM2", "/dev/ttyS1", EBUSY, ""}, "/dev/ttyS1: in use by another program", "/dev/ttyS1: 他のプログラムが使用中です"},
-      {{"COM2", "/etc/hostname", ENOTTY, ""}, "/etc/hostname: not a serial port", "/etc/hostname: シリアルポートではありません"},
-      {{"COM7", "", ENODEV, ""}, "COM7: no device is assigned to this port",
+      {{"COM1", "/dev/ttyUSB0", EACCES, "", {}, 0}, "/dev/ttyUSB0: Permission denied", "/dev/ttyUSB0: Permission denied"},
+      {{"COM2", "/dev/ttyS1", EBUSY, "", {}, 0}, "/dev/ttyS1: in use by another program", "/dev/ttyS1: 他のプログラムが使用中です"},
+      {{"COM2", "/dev/ttyS1", EBUSY, "", "/run/lock/LCK..ttyS1", 4321},
+       "/dev/ttyS1: in use by another program (lock file /run/lock/LCK..ttyS1, process 4321)",
+       "/dev/ttyS1: 他のプログラムが使用中です (ロックファイル /run/lock/LCK..ttyS1、プロセス 4321)"},
+      {{"COM2", "/dev/ttyS1", EBUSY, "", "/run/lock/LCK..ttyS1", 0},
+       "/dev/ttyS1: in use by another program (lock file /run/lock/LCK..ttyS1)",
+       "/dev/ttyS1: 他のプログラムが使用中です (ロックファイル /run/lock/LCK..ttyS1)"},
+      {{"COM2", "/etc/hostname", ENOTTY, "", {}, 0}, "/etc/hostname: not a serial port", "/etc/hostname: シリアルポートではありません"},
+      {{"COM7", "", ENODEV, "", {}, 0}, "COM7: no device is assigned to this port",
        "COM7: このポートに割り当てられたデバイスがありません"},
-      {{"COM1", "/dev/ttyS9", ENOENT, ""}, "/dev/ttyS9: No such file or directory",
+      {{"COM1", "/dev/ttyS9", ENOENT, "", {}, 0}, "/dev/ttyS9: No such file or directory",
        "/dev/ttyS9: No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -90,6 +97,20 @@ TEST_F(PortHintTest, AFailedOpenKeepsTheStatusTextAndItsHintNamesTheDeviceAndWhy
   EXPECT_EQ(form->MsgOut.Hint(), "");
   form->ErrorOut("x");
   EXPECT_EQ(form->MsgOut.Hint(), "");
+}
+
+TEST_F(PortHintTest, APortHeldByALockFileNamesTheFileAndTheHolderInTheHint) {
+  test::Pty pty;
+  test::TempDir locks;
+  const std::string lock = locks.File("LCK.." + std::filesystem::path(pty.Path()).filename().string());
+  test::WriteBytes(lock, LockFileText(1));
+  PosixSerialPort serial([&](const std::string&) { return pty.Path(); }, {locks.Path().string()});
+  platform.serialOverride = &serial;
+  form = std::make_unique<TZeControll>(platform, profile);
+  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  EXPECT_EQ(Status(), "COM1 open error!");
+  EXPECT_EQ(test::U8(form->MsgOut.Hint()),
+            pty.Path() + ": 他のプログラムが使用中です (ロックファイル " + lock + "、プロセス 1)");
 }
 
 }  // namespace

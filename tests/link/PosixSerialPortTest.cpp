@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -414,6 +416,82 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"EndedInUsualForm", [] { return LockFileText(EndedProcessId()); }, false},
         LockCase{"EndedInShortForm", [] { return std::to_string(EndedProcessId()) + "\n"; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The lock-folder entries whose name begins with `prefix`.
+std::vector<std::string> EntriesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(PosixSerialPortTest, AKillWhileTheLockIsWrittenLeavesNoEmptyLockBehind) {
+  // The child is killed after the lock's content is written and before the
+  // lock is in place: the point where an empty lock used to be left.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    gLockKillPoint = [] { raise(SIGKILL); };
+    DeviceLock lock;
+    lock.Acquire(pty_.Path(), LockFolders());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the kill point was never reached";
+  EXPECT_FALSE(std::filesystem::exists(LockPath())) << "no lock, empty or not, appeared";
+  ASSERT_EQ(EntriesStartingWith(lockDir_.Path(), "LTMP.").size(), 1u) << "the child's complete temporary file";
+  const std::int16_t h = port_.OpenPort("COM1");
+  EXPECT_GE(h, 0) << "the port is not blocked";
+  port_.ClosePort(h);
+  EXPECT_TRUE(std::filesystem::is_empty(lockDir_.Path())) << "the killed writer's temporary file is removed too";
+}
+
+TEST_F(PosixSerialPortTest, AnOpenLeavesOnlyTheLockItPlacedAndNoTemporaryFile) {
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  EXPECT_EQ(std::filesystem::status(LockPath()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644))
+      << "other programs can read who holds the port";
+  EXPECT_TRUE(EntriesStartingWith(lockDir_.Path(), "LTMP.").empty());
+  port_.ClosePort(h);
+  EXPECT_TRUE(std::filesystem::is_empty(lockDir_.Path()));
+}
+
+TEST_F(PosixSerialPortTest, AnEmptyLockIsRespectedWhileYoungAndTakenOverOnceOld) {
+  test::WriteBytes(LockPath(), "");
+  EXPECT_EQ(port_.OpenPort("COM1"), PosixSerialPort::kPortInUse) << "it may be being written just now";
+  EXPECT_EQ(port_.LastOpenFailure().LockFile, LockPath());
+  EXPECT_EQ(port_.LastOpenFailure().HolderPid, 0);
+
+  const timespec old[2] = {{time(nullptr) - kEmptyLockGraceSeconds - 60, 0},
+                           {time(nullptr) - kEmptyLockGraceSeconds - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, LockPath().c_str(), old, 0), 0);
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0) << "an empty lock that old was left by a killed writer";
+  EXPECT_EQ(test::ReadBytes(LockPath()), LockFileText(getpid()));
+  port_.ClosePort(h);
+
+  // An old lock that names a running program still counts.
+  test::WriteBytes(LockPath(), LockFileText(1));
+  ASSERT_EQ(utimensat(AT_FDCWD, LockPath().c_str(), old, 0), 0);
+  EXPECT_EQ(port_.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+}
+
+TEST_F(PosixSerialPortTest, InUseByALockFileNamesTheFileAndTheHoldersProcess) {
+  test::WriteBytes(LockPath(), LockFileText(1));
+  EXPECT_EQ(port_.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+  const TOpenFailure& failure = port_.LastOpenFailure();
+  EXPECT_EQ(failure.LockFile, LockPath());
+  EXPECT_EQ(failure.HolderPid, 1);
+  EXPECT_EQ(OpenFailureText(failure, false),
+            pty_.Path() + ": in use by another program (lock file " + LockPath() + ", process 1)");
+  EXPECT_EQ(OpenFailureText(failure, true),
+            pty_.Path() + ": 他のプログラムが使用中です (ロックファイル " + LockPath() + "、プロセス 1)");
+}
 
 TEST_F(PosixSerialPortTest, LockFoldersAreSeenOnceAndThoseThatTakeNoLockArePassedOver) {
   test::TempDir second;

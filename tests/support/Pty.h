@@ -79,4 +79,30 @@ class Pty {
   std::string path_;
 };
 
+// A pseudo-terminal whose device no process holds open: the test keeps only
+// the master end, so the device is as free as an unused serial port.
+class BarePty {
+ public:
+  BarePty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, name, sizeof name) != 0)
+      return;
+    path_ = name;
+  }
+  ~BarePty() {
+    if (master_ >= 0) close(master_);
+  }
+  BarePty(const BarePty&) = delete;
+  BarePty& operator=(const BarePty&) = delete;
+
+  bool Ok() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
 }  // namespace zecon::test
