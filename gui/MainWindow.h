@@ -33,6 +33,10 @@ class MainWindow : public QMainWindow {
   bool finished() const { return finished_; }
   // Runs PutParam once, while the window still exists.
   void finish();
+  // The program is told to end (a signal) and cannot ask: the form's end
+  // without a question, also while PutParam's question is open. The caller
+  // ends the event loop.
+  void endWithoutQuestion();
 
  Q_SIGNALS:
   // The window was closed and PutParam has run: the program may end.

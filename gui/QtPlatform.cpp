@@ -94,6 +94,11 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
       break;
+    case TMsgButtons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Cancel);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
   }
   const int answer = box.exec();
   switch (answer) {
@@ -108,8 +113,8 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
     default:
       // Closed by Escape or the window's close button.
       return buttons == TMsgButtons::YesNo ? TMsgAnswer::No
-             : buttons == TMsgButtons::OkCancel ? TMsgAnswer::Cancel
-                                                : TMsgAnswer::Ok;
+             : buttons == TMsgButtons::Ok       ? TMsgAnswer::Ok
+                                                : TMsgAnswer::Cancel;
   }
 }
 

@@ -16,27 +16,44 @@ namespace zecon::gui {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
+  // How long a start waits, in all, for another one (its lock and its
+  // answer): a fraction of a second, so that nothing another program holds
+  // can keep the window from coming up.
+  static constexpr int kStartTimeoutMs = 500;
+  // How long the running one keeps a connection that sends no request.
+  static constexpr int kIdleTimeoutMs = 2000;
+
   // The socket of the ZeCon that uses the settings file at `settingsPath`:
-  // in $XDG_RUNTIME_DIR when there is one, else a name of this user's in the
-  // temporary folder.
+  // in $XDG_RUNTIME_DIR when it is a private folder of this user's, else in
+  // this user's private folder zecon-<uid> of the temporary folder, made
+  // 0700 when missing. Empty when that folder is a link, someone else's or
+  // open to others: the window then runs without the hand-off.
   static QString nameFor(const QString& settingsPath);
+  // Where the socket of a name is on disk.
+  static QString socketPathFor(const QString& name);
 
   explicit SingleInstance(QString name, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   enum class Start {
-    First,      // no other ZeCon runs: this one listens from now on
+    First,      // no other ZeCon of this user's runs: this one listens from now on (or, with no
+                // private place for the socket, runs without the hand-off)
     HandedOff,  // the running ZeCon was asked to come to the front and said so
     NoAnswer,   // one is there but did not answer in time
   };
-  // Blocks for at most `timeoutMs` while a running one answers.
-  Start start(int timeoutMs = 5000);
+  // Blocks for at most `timeoutMs` in all while another start holds the
+  // turn or a running one answers.
+  Start start(int timeoutMs = kStartTimeoutMs);
 
   const QString& name() const { return name_; }
   bool listening() const;
+  // A connection of the running one that sends no request in this time is closed.
+  void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
 
   // The client side alone: asks the ZeCon listening at `name` to come to the
-  // front; true when it said it did. `reached` tells whether anyone listened.
+  // front; true when it said it did. `reached` tells whether anyone of this
+  // user's listened. A socket that is not this user's (its file or the
+  // process behind it) is not asked.
   static bool askToActivate(const QString& name, int timeoutMs, bool* reached = nullptr);
 
  Q_SIGNALS:
@@ -44,11 +61,14 @@ class SingleInstance : public QObject {
   void activationRequested();
 
  private:
+  enum class Answer { Nobody, Activated, Silent, NotOurs };
+  static Answer ask(const QString& name, int timeoutMs);
   bool listen();
   void answer();
 
   QString name_;
   QLocalServer* server_ = nullptr;
+  int idleTimeoutMs_ = kIdleTimeoutMs;
 };
 
 // For a start that found ZeCon running: says so on stderr and gives the exit

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "EndSignals.h"
 #include "MainWindow.h"
 #include "QtJapanese.h"
 #include "QtPlatform.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
   zecon::gui::InstallQtJapanese(app);
   zecon::gui::InstallWindowStyle();
   parser.process(app);
+  // A logout or Ctrl-C ends the window as closing it does, without a
+  // question; one that comes during the start waits for the start to finish.
+  zecon::gui::EndSignals endSignals;
 
   // A second start for the same settings brings the running window forward instead.
   zecon::gui::SingleInstance instance(
@@ -120,12 +124,21 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &zecon::gui::SingleInstance::activationRequested, &window,
                    [&window] { zecon::gui::BringToFront(&window); });
 
-  // OnCreate: the settings and the last registry, before the window is shown.
+  // OnCreate: the settings and the last registry, before the window is shown;
+  // then what an earlier run could not save or finish writing.
   window.link().Forward([&form] { form.GetParam(); });
+  window.link().Forward([&form] { form.OfferRecoveryCopies(); });
+  QObject::connect(&endSignals, &zecon::gui::EndSignals::received, &window, [&window] {
+    window.endWithoutQuestion();
+    // Every event loop ends, a dialog's too, and no new one starts.
+    QCoreApplication::exit(0);
+  });
+  endSignals.listen();
   window.show();
 
   const int status = QApplication::exec();
-  // The window is still there for the save question, however the loop ended.
+  // The window is still there for the save question, however the loop ended
+  // (after an end by a signal, the question was not asked and is not now).
   window.finish();
   return status;
 }

@@ -18,6 +18,7 @@
 namespace zecon {
 
 class ProfileFile;
+struct TRecoveryEntry;
 struct TSetterResult;
 struct TSignalPlot;
 
@@ -134,6 +135,10 @@ class TZeControll : public SessionHost {
   std::uint8_t RegistryModified = 0;
   bool HelpOpened = false;                   // the help command ran once in this run
   bool CloseRequested = false;               // the exit command asks the view to close the window
+  // How far the program's end has gone: an end told while PutParam asks
+  // still keeps the registry, one told after PutParam has nothing to do.
+  enum class TEnding : std::uint8_t { Running, Closing, Ended };
+  TEnding Ending = TEnding::Running;
   SignalTable Signals;
   SessionEngine Engine;
   // The PC's clock, as KP1Click reads it; tests set their own.
@@ -144,6 +149,14 @@ class TZeControll : public SessionHost {
   // ---- Shell ---------------------------------------------------------------
   void GetParam();                           // OnCreate
   void PutParam();                           // OnDestroy
+  // The end when the program is told to end (a signal at logout) and no one
+  // can be asked: PutParam's settings written and the port closed, a changed
+  // registry kept as a recovery copy instead of the save question. Nothing
+  // when PutParam already ran to its end. What could not be done, as CP932
+  // lines; empty when all went well.
+  std::string EndWithoutQuestion();
+  // After GetParam: offers back each recovery copy an earlier run left.
+  void OfferRecoveryCopies();
   void WriteStatus(const std::string& text); // plain status-line write, no sound
   void ErrorOut(const std::string& text) override;
   void NotebookChange();
@@ -256,6 +269,10 @@ class TZeControll : public SessionHost {
   // The common end of the seven setters: the edit shows what the check made
   // of it, then the command goes out or the refusal to the status line.
   void SendSetting(TEdit& edit, const TSetterResult& result);
+  // PutParam's first step: the eight keys in one write.
+  void WriteParams();
+  void OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne);
+  void OfferRewriteCopy(const TRecoveryEntry& entry);
   void BuildOperationPage();
   void BuildTimerPage();
   void BuildDataPage();

@@ -70,20 +70,25 @@ void TZeControll::GetParam() {
   TabbedNotebook1.SetPage(kPageOperation);
 }
 
+void TZeControll::WriteParams() {
+  Profile.WriteProfileEntries({
+      {"Com", "Port", DecimalText(PortNum.ItemIndex() + 1)},
+      {"Maker", "TV", ComboTv.Text()},
+      {"Maker", "VTR", ComboVtr.Text()},
+      {"Maker", "USER", ComboExt.Text()},
+      {"Com", "File", OpenFileName},
+      {"Com", "Sound", DecimalText(Sound.ItemIndex())},
+      {"Com", "FirstSend", DecimalText(FirstSend.ItemIndex())},
+      {"Com", "FirstComment", DecimalText(FirstComment.ItemIndex())},
+  });
+}
+
 void TZeControll::PutParam() {
+  Ending = TEnding::Closing;
   // One write of the file for all eight keys. A failure is shown, and the
   // steps after it still run, so a changed registry can be saved all the same.
   try {
-    Profile.WriteProfileEntries({
-        {"Com", "Port", DecimalText(PortNum.ItemIndex() + 1)},
-        {"Maker", "TV", ComboTv.Text()},
-        {"Maker", "VTR", ComboVtr.Text()},
-        {"Maker", "USER", ComboExt.Text()},
-        {"Com", "File", OpenFileName},
-        {"Com", "Sound", DecimalText(Sound.ItemIndex())},
-        {"Com", "FirstSend", DecimalText(FirstSend.ItemIndex())},
-        {"Com", "FirstComment", DecimalText(FirstComment.ItemIndex())},
-    });
+    WriteParams();
   } catch (const EInOutError& e) {
     Plat.ShowException(e.what());
   }
@@ -110,6 +115,7 @@ void TZeControll::PutParam() {
   }
 
   Signals.Clear();
+  Ending = TEnding::Ended;
 }
 
 }  // namespace zecon

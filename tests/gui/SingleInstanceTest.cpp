@@ -9,17 +9,26 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <QLockFile>
+
+#include <grp.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "SingleInstance.h"
 #include "gui/GuiTestSupport.h"
 #include "support/FormFixture.h"
+#include "support/Unprivileged.h"
 
 namespace zecon::test {
 namespace {
@@ -64,9 +73,7 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   // Where QLocalServer puts the socket of a name.
-  QString SocketPath() const {
-    return QDir::isAbsolutePath(name) ? name : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
-  }
+  QString SocketPath() const { return SingleInstance::socketPathFor(name); }
 
   TempDir dir;
   QString name;
@@ -142,13 +149,158 @@ TEST_F(SingleInstanceTest, NameIsPerSettingsFolder) {
   // The same folder however it is spelt.
   EXPECT_EQ(SingleInstance::nameFor(QString::fromStdString((dir.Path() / "." / "ZeCon.ini").string())), name);
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  ::chmod(other.Path().c_str(), 0700);
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(other.Path().string()));
   EXPECT_TRUE(SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")))
                   .startsWith(QString::fromStdString(other.Path().string()) + QLatin1Char('/')));
+  // A runtime folder open to others is no place for it.
+  ::chmod(other.Path().c_str(), 0755);
+  const QString ownFolder = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/zecon-%1/").arg(geteuid());
+  EXPECT_TRUE(SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini"))).startsWith(ownFolder));
   qunsetenv("XDG_RUNTIME_DIR");
-  EXPECT_TRUE(SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")))
-                  .startsWith(QStringLiteral("zecon-%1-").arg(getuid())));
+  EXPECT_TRUE(SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini"))).startsWith(ownFolder));
   if (!runtime.isNull()) qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// Another user's socket, in a temporary folder of the test's own (sticky and
+// open to all, as /tmp is) with no XDG_RUNTIME_DIR: it answers "ok" to
+// anyone, as a planted one would.
+class PlantedSocketTest : public SingleInstanceTest {
+ protected:
+  PlantedSocketTest() {
+    ::chmod(tmp.Path().c_str(), 01777);
+    saveEnv("TMPDIR", oldTmp_);
+    saveEnv("XDG_RUNTIME_DIR", oldRuntime_);
+    qputenv("TMPDIR", QByteArray::fromStdString(tmp.Path().string()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    fallback = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/zecon-%1").arg(geteuid());
+  }
+  ~PlantedSocketTest() override {
+    if (planter_ > 0) {
+      ::kill(planter_, SIGKILL);
+      ::waitpid(planter_, nullptr, 0);
+    }
+    restoreEnv("TMPDIR", oldTmp_);
+    restoreEnv("XDG_RUNTIME_DIR", oldRuntime_);
+  }
+
+  // User nobody, in a child process, makes `folder` (open to all) when it is
+  // missing and listens at `path`, answering every connection with "ok".
+  bool PlantAs(const QString& folder, const QString& path) {
+    const QByteArray dirBytes = QFile::encodeName(folder), pathBytes = QFile::encodeName(path);
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    planter_ = ::fork();
+    if (planter_ < 0) return false;
+    if (planter_ == 0) {
+      ::close(ready[0]);
+      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                               ::setresuid(kNobody, kNobody, kNobody) != 0))
+        ::_exit(2);
+      ::mkdir(dirBytes.constData(), 0777);
+      ::chmod(dirBytes.constData(), 0777);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path, pathBytes.constData(),
+                  std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(pathBytes.size())));
+      if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          ::chmod(pathBytes.constData(), 0777) != 0 || ::listen(fd, 8) != 0)
+        ::_exit(3);
+      [[maybe_unused]] const ssize_t said = ::write(ready[1], "r", 1);
+      for (;;) {
+        const int client = ::accept(fd, nullptr, nullptr);
+        if (client < 0) continue;
+        [[maybe_unused]] const ssize_t ok = ::write(client, "ok\n", 3);
+        ::close(client);
+      }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool up = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    return up;
+  }
+
+  TempDir tmp;
+  QString fallback;
+
+ private:
+  static void saveEnv(const char* name, std::optional<QByteArray>& saved) {
+    if (qEnvironmentVariableIsSet(name)) saved = qgetenv(name);
+  }
+  static void restoreEnv(const char* name, const std::optional<QByteArray>& saved) {
+    if (saved) {
+      qputenv(name, *saved);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  std::optional<QByteArray> oldTmp_, oldRuntime_;
+  pid_t planter_ = -1;
+};
+
+TEST_F(PlantedSocketTest, AFallbackFolderPlantedByAnotherUserIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is played by nobody, which takes root";
+  const QString settings = QString::fromStdString(dir.File("ZeCon.ini"));
+  // The name that the fallback folder would give, taken first by nobody.
+  ASSERT_TRUE(PlantAs(fallback, fallback + QStringLiteral("/planted")));
+  EXPECT_TRUE(SingleInstance::nameFor(settings).isEmpty());
+  EXPECT_FALSE(SingleInstance::askToActivate(fallback + QStringLiteral("/planted"), 5000))
+      << "a socket that is not this user's is not asked";
+
+  SingleInstance start(SingleInstance::nameFor(settings));
+  EXPECT_EQ(start.start(), SingleInstance::Start::First) << "it runs, without the hand-off";
+  EXPECT_FALSE(start.listening());
+}
+
+TEST_F(PlantedSocketTest, ASocketOfAnotherUsersProcessInOurFolderIsReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is played by nobody, which takes root";
+  const QString name = SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")));
+  ASSERT_TRUE(name.startsWith(fallback + QLatin1Char('/')));
+  // Listened on by nobody, then moved into our folder and given to us: only
+  // the process behind it tells that it is not ours.
+  const QString open = QString::fromStdString(tmp.File("open"));
+  ASSERT_TRUE(PlantAs(open, open + QStringLiteral("/s")));
+  ASSERT_EQ(::rename(QFile::encodeName(open + QStringLiteral("/s")).constData(), QFile::encodeName(name).constData()), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 0, 0), 0);
+  EXPECT_FALSE(SingleInstance::askToActivate(name, 5000));
+
+  SingleInstance start(name);
+  EXPECT_EQ(start.start(), SingleInstance::Start::First);
+  EXPECT_TRUE(start.listening()) << "the name is ours again";
+  bool answered = false;
+  OnOtherThread([&] { answered = SingleInstance::askToActivate(name, 5000); });
+  EXPECT_TRUE(answered);
+}
+
+TEST_F(SingleInstanceTest, ALockHeldByAStartThatHangsDoesNotHoldThisOne) {
+  // Held as a start that hangs would hold it: a live process of this name.
+  QLockFile held(SingleInstance::socketPathFor(name) + QStringLiteral(".lock"));
+  ASSERT_TRUE(held.tryLock(0));
+  SingleInstance::Start later = SingleInstance::Start::NoAnswer;
+  bool listening = false;
+  OnOtherThread([&] {
+    SingleInstance second(name);
+    later = second.start(200);
+    listening = second.listening();
+  });
+  EXPECT_EQ(later, SingleInstance::Start::First);
+  EXPECT_TRUE(listening);
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatSaysNothingIsClosed) {
+  SingleInstance first(name);
+  ASSERT_EQ(first.start(), SingleInstance::Start::First);
+  first.setIdleTimeout(50);
+  QLocalSocket idle;
+  idle.connectToServer(name);
+  ASSERT_TRUE(idle.waitForConnected(5000));
+  EXPECT_TRUE(WaitUntil([&] { return idle.state() == QLocalSocket::UnconnectedState; }, 10000));
+  // The one that asks is still answered.
+  bool answered = false;
+  OnOtherThread([&] { answered = SingleInstance::askToActivate(name, 5000); });
+  EXPECT_TRUE(answered);
 }
 
 #ifdef ZECON_PROGRAM

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SIGTERM, SIGHUP and SIGINT end the window as closing it does, without a
+// question: the settings are written and a changed registry is kept as a
+// recovery copy, in this test program's window and in a running zecon.
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "EndSignals.h"
+#include "SingleInstance.h"
+#include "controls/RecoveryCopies.h"
+#include "gui/WindowFixture.h"
+#include "support/Files.h"
+
+namespace zecon::test {
+namespace {
+
+const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// The recovery copies go to a state folder of the test's own.
+class StateFolder {
+ public:
+  StateFolder() {
+    const char* old = std::getenv("XDG_STATE_HOME");
+    hadOld_ = old != nullptr;
+    if (old) saved_ = old;
+    ::setenv("XDG_STATE_HOME", dir_.Path().c_str(), 1);
+  }
+  ~StateFolder() {
+    if (hadOld_) {
+      ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+  }
+  const std::filesystem::path& Path() const { return dir_.Path(); }
+
+ private:
+  TempDir dir_;
+  std::string saved_;
+  bool hadOld_ = false;
+};
+
+class EndSignalsTest : public WindowFixture {
+ protected:
+  StateFolder state;
+};
+
+TEST_F(EndSignalsTest, ASignalEndsTheWindowWithTheSettingsWrittenAndTheRegistryKept) {
+  for (int signalNumber : kEndSignals) {
+    SCOPED_TRACE(signalNumber);
+    for (const TRecoveryEntry& entry : PendingRecoveryCopies()) DropRecoveryCopy(entry);
+    std::filesystem::remove(profile.Path());
+    form = std::make_unique<TZeControll>(platform, profile);
+    window = std::make_unique<gui::MainWindow>(*form);
+    window->show();
+    form->PortNum.SetItemIndex(1);
+    form->OpenFileName = dir.File("registry.txt");
+    form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+    form->RegistryModified = 1;
+
+    gui::EndSignals endSignals;
+    QObject::connect(&endSignals, &gui::EndSignals::received, window.get(), [this] { window->endWithoutQuestion(); });
+    endSignals.listen();
+    ASSERT_EQ(::kill(::getpid(), signalNumber), 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->finished(); }));
+
+    EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 0), 2);
+    const auto pending = PendingRecoveryCopies();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].Kind, TRecoveryKind::Unsaved);
+    EXPECT_EQ(pending[0].FileName, dir.File("registry.txt"));
+    EXPECT_EQ(RecoveryCopyContents(pending[0]), "SONY TV2 1 CODE Power 10*\r\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("registry.txt"))));
+    // The close that follows asks nothing and writes nothing more.
+    window->finish();
+    EXPECT_EQ(PendingRecoveryCopies().size(), 1u);
+  }
+}
+
+#ifdef ZECON_PROGRAM
+
+// A running zecon told to end by each signal: it ends normally, and the
+// settings file holds what its exit writes.
+TEST_F(EndSignalsTest, ARunningZeconToldToEndWritesItsSettings) {
+  for (int signalNumber : kEndSignals) {
+    SCOPED_TRACE(signalNumber);
+    WriteBytes(dir.File("ZeCon.ini"), "[Com]\r\nPort=3\r\n");
+    QProcess zecon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.Path().string()));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    zecon.setProcessEnvironment(env);
+    zecon.start(QStringLiteral(ZECON_PROGRAM), {});
+    ASSERT_TRUE(zecon.waitForStarted());
+    // Its socket is there once it is past the point where the signals are caught.
+    const QString name = gui::SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")));
+    const QString socket = gui::SingleInstance::socketPathFor(name);
+    const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
+    ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), signalNumber), 0);
+    if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
+      zecon.kill();
+      zecon.waitForFinished();
+      FAIL() << "zecon did not end";
+    }
+    EXPECT_EQ(zecon.exitStatus(), QProcess::NormalExit) << "not cut off by the signal";
+    EXPECT_EQ(zecon.exitCode(), 0) << zecon.readAllStandardError().toStdString();
+    const std::string settings = ReadBytes(dir.File("ZeCon.ini"));
+    EXPECT_NE(settings.find("Port=3"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("FirstSend=1"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[Maker]"), std::string::npos) << settings;
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace zecon::test
