@@ -94,6 +94,11 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
       break;
+    case TMsgButtons::YesNoCancel:
+      // The answer that changes nothing is the one Enter gives.
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Cancel);
+      break;
   }
   const int answer = box.exec();
   switch (answer) {
@@ -107,9 +112,9 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
       return TMsgAnswer::Ok;
     default:
       // Closed by Escape or the window's close button.
-      return buttons == TMsgButtons::YesNo ? TMsgAnswer::No
-             : buttons == TMsgButtons::OkCancel ? TMsgAnswer::Cancel
-                                                : TMsgAnswer::Ok;
+      if (buttons == TMsgButtons::YesNo) return TMsgAnswer::No;
+      if (buttons == TMsgButtons::OkCancel || buttons == TMsgButtons::YesNoCancel) return TMsgAnswer::Cancel;
+      return TMsgAnswer::Ok;
   }
 }
 

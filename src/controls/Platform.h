@@ -12,7 +12,7 @@ namespace zecon {
 
 class SerialPort;
 
-enum class TMsgButtons { Ok, OkCancel, YesNo };
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TMsgAnswer { Ok, Cancel, Yes, No };
 
 // A file dialog: the file name it opens with (a pattern like "*.txt" or a path)

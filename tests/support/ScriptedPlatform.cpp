@@ -14,7 +14,7 @@ TMsgAnswer ScriptedPlatform::MessageBox(const std::string& text, const std::stri
     answers.pop_front();
     return a;
   }
-  return buttons == TMsgButtons::YesNo ? TMsgAnswer::Yes : TMsgAnswer::Ok;
+  return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? TMsgAnswer::Yes : TMsgAnswer::Ok;
 }
 
 std::string ScriptedPlatform::SerialOpenFailure() {
