@@ -29,6 +29,7 @@
 #include "link/DeviceLock.h"
 #include "link/PosixSerialPort.h"
 #include "registry/RegistryFile.h"
+#include "registry/RegistryGuard.h"
 #include "registry/SignalRegistry.h"
 #include "registry/SignalTable.h"
 #include "remote/ButtonEntry.h"
@@ -279,7 +280,11 @@ void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool may
 
 std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, int* number,
                                 std::string* category) const {
-  const std::string maker = Sjis(button.at(0));
+  // The maker the registry would hold: a name CP932 cannot hold exactly, or
+  // one with a control byte, names no entry and may not make one.
+  const TEntryText checked = EntryTextFromUtf8(button.at(0), TEntryField::Maker);
+  if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
+  const std::string& maker = checked.Text;
   if (maker.empty()) Refuse(S("メーカーが指定されていません"));
   if (maker.size() > kMakerLimit) Refuse(S("メーカー名は10バイト迄です"));
   const std::string& cat = button.at(1);
@@ -420,17 +425,20 @@ int Runner::Learn() {
   std::string category, key, path;
   TRegistry registry;
   const bool registering = !o_.Register.empty();
-  const std::string comment = Sjis(o_.Comment);
+  std::string maker, comment;
   if (registering) {
     key = ButtonKeyOf(o_.Register, &number, &category);
+    maker = EntryTextFromUtf8(o_.Register[0], TEntryField::Maker).Text;
+    const TEntryText checked = EntryTextFromUtf8(o_.Comment, TEntryField::Comment);
+    if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
+    comment = checked.Text;
     if (comment.size() > kCommentLimit) Refuse(S("コメントは空白なしで40バイト迄です"));
     path = RegistryPath();
     LoadRegistry(path, registry, true);
     // Written back, the file would lose the lines the table had no room for.
     if (registry.Incomplete) Refuse(S("登録数オーバーしています"));
     const TRegistration probe =
-        RegistrationLine(Sjis(o_.Register[0]), category, number, comment, kData,
-                         std::to_string(SignalTable::kSlots - 1));
+        RegistrationLine(maker, category, number, comment, kData, std::to_string(SignalTable::kSlots - 1));
     if (!probe.Line) Refuse(S932(probe.Refusal));
   }
   const std::int16_t correction = o_.Correct ? CorrectionValue(*o_.Correct) : 0;
@@ -460,21 +468,27 @@ int Runner::Learn() {
 
   std::optional<std::string> registered;
   if (registering) {
-    const int slot = registry.Signals.Store(signal);
-    if (slot < 0) Refuse(S("登録数オーバーしています"));
-    TRegistration entry = RegistrationLine(Sjis(o_.Register[0]), category, number, comment, kData,
-                                           std::to_string(slot));
-    if (!entry.Line) Refuse(S932(entry.Refusal));
-    auto at = std::upper_bound(registry.Lines.begin(), registry.Lines.end(), *entry.Line, RegistryLineLess);
-    registry.Lines.insert(at, *entry.Line);
     try {
-      ReplaceFileContents(path, BuildRegistryFile(registry.Lines, registry.Signals));
-    } catch (const EInOutError&) {
-      // The unit's learned signal is not lost with the file.
+      // Others may have written the file while the unit learned: the one new
+      // line goes into the file as it is now, read again under the lock that
+      // every writer of the registry holds until its write is done.
+      const RegistryLock lock(path);
+      TRegistry current;
+      LoadRegistry(path, current, true);
+      if (current.Incomplete) Refuse(S("登録数オーバーしています"));
+      const int slot = current.Signals.Store(signal);
+      if (slot < 0) Refuse(S("登録数オーバーしています"));
+      TRegistration entry = RegistrationLine(maker, category, number, comment, kData, std::to_string(slot));
+      if (!entry.Line) Refuse(S932(entry.Refusal));
+      auto at = std::upper_bound(current.Lines.begin(), current.Lines.end(), *entry.Line, RegistryLineLess);
+      current.Lines.insert(at, *entry.Line);
+      ReplaceFileContents(path, BuildRegistryFile(current.Lines, current.Signals));
+      registered = *entry.Line;
+    } catch (...) {
+      // The unit's learned signal is not lost with the registration.
       *env_.Out << signal << "\n";
       throw;
     }
-    registered = *entry.Line;
     Note(S("{} に登録しました", {path}));
   }
 

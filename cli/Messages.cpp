@@ -26,6 +26,10 @@ constexpr TMessage kMessages[] = {
     {"ユーザに登録するにはコメントを入力して下さい", "a USER button needs a comment (--comment)"},
     {"メーカー名かコメントが長すぎます", "the maker name or the comment is too long"},
     {"登録数オーバーしています", "the registry holds as many signals as it can (300)"},
+    {"メーカー名に制御文字は使えません", "the maker name may not hold a control character (tab, line break, ...)"},
+    {"コメントに制御文字は使えません", "the comment may not hold a control character (tab, line break, ...)"},
+    {"メーカー名にShift-JISで表せない文字があります", "the maker name holds a character that Shift-JIS cannot hold"},
+    {"コメントにShift-JISで表せない文字があります", "the comment holds a character that Shift-JIS cannot hold"},
     // Learning, correction, transfer
     {"信号を学習させて下さい", "let the unit learn the signal"},
     {"データを受信しています", "receiving data"},
@@ -59,6 +63,7 @@ constexpr TMessage kMessages[] = {
     {"ファイルを読み込めません", "cannot read the file"},
     {"ファイルを開けません", "cannot open the file"},
     {"ワイルドカードを含む名前には保存できません", "cannot save to a name with wildcard characters"},
+    {"ほかのプログラムが書き込み中のため保存できません", "another program is writing it, so it was not saved"},
     // The command line's own
     {"{}行目: {}", "line {}: {}"},
     {"{} を開けません: {}", "{} could not be opened: {}"},

@@ -95,6 +95,7 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
       box.setDefaultButton(QMessageBox::Yes);
       break;
     case TMsgButtons::YesNoCancel:
+      // The answer that changes nothing is the one Enter and Escape give.
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       box.setDefaultButton(QMessageBox::Cancel);
       box.setEscapeButton(QMessageBox::Cancel);
@@ -112,9 +113,9 @@ TMsgAnswer QtPlatform::MessageBox(const std::string& text, const std::string& ca
       return TMsgAnswer::Ok;
     default:
       // Closed by Escape or the window's close button.
-      return buttons == TMsgButtons::YesNo ? TMsgAnswer::No
-             : buttons == TMsgButtons::Ok       ? TMsgAnswer::Ok
-                                                : TMsgAnswer::Cancel;
+      if (buttons == TMsgButtons::YesNo) return TMsgAnswer::No;
+      if (buttons == TMsgButtons::OkCancel || buttons == TMsgButtons::YesNoCancel) return TMsgAnswer::Cancel;
+      return TMsgAnswer::Ok;
   }
 }
 

@@ -1,7 +1,5 @@
 #include "QtText.h"
 
-#include <algorithm>
-
 #include "text/Cp932.h"
 
 namespace zecon::gui {
@@ -19,11 +17,8 @@ std::string ToSjis(const QString& text) { return Sjis(text.toStdString()); }
 
 int Cp932Length(const QString& text) { return static_cast<int>(ToSjis(text).size()); }
 
-bool FitsCp932(const QString& text) {
-  // The converter writes "?" for a character it cannot hold, so more question
-  // marks out than in means something was lost.
-  const std::string bytes = ToSjis(text);
-  return std::count(bytes.begin(), bytes.end(), '?') == text.count(QLatin1Char('?'));
-}
+// The exact conversion says so itself; counting the "?" that the lossy one
+// writes would also need the text's own question marks to be told apart.
+bool FitsCp932(const QString& text) { return SjisExact(text.toStdString()).has_value(); }
 
 }  // namespace zecon::gui

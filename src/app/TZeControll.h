@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "controls/Controls.h"
 #include "controls/Errors.h"
 #include "controls/Platform.h"
 #include "link/SessionEngine.h"
+#include "registry/RegistryGuard.h"
 #include "registry/SignalTable.h"
 
 namespace zecon {
@@ -186,7 +188,18 @@ class TZeControll : public SessionHost {
   void UserChange();                          // OnChange of ComboExt
   void RefreshTotal();                        // Total := count + "件"
   void ReadRegistry(const std::string& fileName);
+  // Writes the file under the registry's lock, whatever is on disk.
   void WriteRegistry(const std::string& fileName);
+  // The save of Save, Save As and the exit question: WriteRegistry, but when
+  // the file is the one this window read or wrote and another program has
+  // changed it since, the user is asked first ("保存"): write over it, read it
+  // again (the window's changes dropped), or neither. The modified flag is
+  // cleared when the file was written or read again.
+  enum class TSaveResult { Written, Reloaded, Cancelled };
+  TSaveResult SaveRegistry(const std::string& fileName);
+  // The registry file as this window last read or wrote it.
+  std::string StampedFileName;
+  std::optional<TFileStamp> RegistryFileStamp;
 
   // ---- Remote panel --------------------------------------------------------
   void ChClick(const TControl* sender);
@@ -273,6 +286,8 @@ class TZeControll : public SessionHost {
   void WriteParams();
   void OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne);
   void OfferRewriteCopy(const TRecoveryEntry& entry);
+  // WriteRegistry's write, for a caller that holds the registry's lock.
+  void WriteLockedRegistry(const std::string& fileName);
   void BuildOperationPage();
   void BuildTimerPage();
   void BuildDataPage();

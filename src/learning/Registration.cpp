@@ -21,6 +21,28 @@ std::optional<std::string> NewEntryLine(std::string_view buttonKey, std::string_
   return line;
 }
 
+std::string EntryTextRefusal(std::string_view text, TEntryField field) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F)
+      return Sjis(field == TEntryField::Maker ? "メーカー名に制御文字は使えません" : "コメントに制御文字は使えません");
+  }
+  return {};
+}
+
+TEntryText EntryTextFromUtf8(std::string_view utf8, TEntryField field) {
+  TEntryText result;
+  std::optional<std::string> cp932 = SjisExact(utf8);
+  if (!cp932) {
+    result.Refusal = Sjis(field == TEntryField::Maker ? "メーカー名にShift-JISで表せない文字があります"
+                                                      : "コメントにShift-JISで表せない文字があります");
+    return result;
+  }
+  result.Refusal = EntryTextRefusal(*cp932, field);
+  if (result.Refusal.empty()) result.Text = std::move(*cp932);
+  return result;
+}
+
 TRegistration RegistrationLine(std::string_view maker, std::string_view category, int number,
                                std::string_view comment, std::string_view kind, std::string_view payload) {
   TRegistration result;
@@ -31,6 +53,13 @@ TRegistration RegistrationLine(std::string_view maker, std::string_view category
   result.Maker = SpacesToUnderscores(maker);
   result.Comment = SpacesToUnderscores(comment);
   if (result.Comment.empty()) result.Comment = "None";
+  for (std::string refusal : {EntryTextRefusal(result.Maker, TEntryField::Maker),
+                              EntryTextRefusal(result.Comment, TEntryField::Comment)}) {
+    if (!refusal.empty()) {
+      result.Refusal = std::move(refusal);
+      return result;
+    }
+  }
   result.Line = NewEntryLine(ButtonKey(result.Maker, category, number), kind, result.Comment, payload);
   if (!result.Line) result.Refusal = Sjis("メーカー名かコメントが長すぎます");
   return result;

@@ -21,10 +21,33 @@ bool CodeFitsEntryLine(std::string_view code);
 std::optional<std::string> NewEntryLine(std::string_view buttonKey, std::string_view kind,
                                         std::string_view comment, std::string_view payload);
 
+// The two free texts of an entry, the words a user chooses.
+enum class TEntryField { Maker, Comment };
+
+// Why the maker or comment (CP932) cannot stand in an entry, as a one-line
+// message (CP932); empty when it can. A control byte (0x00 to 0x1F, 0x7F) is
+// refused: the registry file separates words at every byte up to the space,
+// ends a line at CR and LF and the whole file at Ctrl-Z, so such an entry
+// would not read back, and the entries after a Ctrl-Z would be lost with it.
+// Every registration, in the window and on the command line, asks this at the
+// moment it builds the line, whatever way the text came in.
+std::string EntryTextRefusal(std::string_view text, TEntryField field);
+
+// The maker or comment given as UTF-8 (the command line's arguments), as
+// CP932; Refusal says why not when CP932 cannot hold it exactly (stored as
+// "?", it would name another maker) or when EntryTextRefusal refuses it.
+struct TEntryText {
+  std::string Text;
+  std::string Refusal;
+};
+TEntryText EntryTextFromUtf8(std::string_view utf8, TEntryField field);
+
 // The entry line that registers to a button of a panel, as a press in
 // register-on-press mode makes it: spaces in the maker and the comment become
-// "_", an empty comment is "None", and a USER button needs a comment (its
-// caption). Refusal is the status-line message (CP932) when there is no line.
+// "_", an empty comment is "None", a USER button needs a comment (its
+// caption), and EntryTextRefusal is asked of both. Refusal is the
+// status-line message (CP932) when there is no line; Maker and Comment are
+// then set all the same, except for a USER button without a comment.
 struct TRegistration {
   std::optional<std::string> Line;
   std::string Maker, Comment;  // as the line holds them

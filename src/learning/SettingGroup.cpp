@@ -38,6 +38,15 @@ void TZeControll::SettingClick() {
     refuse("メーカーが指定されていません");
     return;
   }
+  // Asked again when the line is built (a press reads the texts anew); here
+  // so that the mode is not entered for a registration that cannot be made.
+  for (std::string refusal : {EntryTextRefusal(MakerBox.Text(), TEntryField::Maker),
+                              EntryTextRefusal(Comment.Text(), TEntryField::Comment)}) {
+    if (!refusal.empty()) {
+      Plat.MessageBox(refusal, Sjis("設定"), TMsgButtons::Ok);
+      return;
+    }
+  }
   MakerBox.SetText(SpacesToUnderscores(MakerBox.Text()));
 
   if (kind == kDataSend || kind == kCodeSend) {

@@ -43,18 +43,14 @@ void TZeControll::KO1Click() {
   ReadRegistry(OpenFileName);
 }
 
-void TZeControll::KS1Click() {
-  WriteRegistry(OpenFileName);
-  RegistryModified = 0;
-}
+void TZeControll::KS1Click() { SaveRegistry(OpenFileName); }
 
 void TZeControll::KA1Click() {
   auto name = Plat.SaveFileDialog({"*.txt", FileFilter(), {}});
   if (!name) return;
   CheckRememberable(*name);
   OpenFileName = *name;
-  WriteRegistry(OpenFileName);
-  RegistryModified = 0;
+  SaveRegistry(OpenFileName);
 }
 
 }  // namespace zecon

@@ -7,6 +7,7 @@
 
 #include "app/TZeControll.h"
 #include "registry/RegistryFile.h"
+#include "registry/RegistryGuard.h"
 #include "registry/SignalRegistry.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
@@ -62,6 +63,9 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
     throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, ENOENT));
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
   if (!file) throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, errno));
+  // The file that is read, not the one the name means a moment later.
+  StampedFileName = fileName;
+  RegistryFileStamp = FileStampOf(fileno(file.get()));
 
   // The lines and makers are collected and given to the sorted lists at the
   // end, sorted once; also when the load fails, so that what was read stays.
@@ -114,11 +118,66 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   SetUserCaptions();
 }
 
-void TZeControll::WriteRegistry(const std::string& fileName) {
+namespace {
+
+void CheckSavable(const std::string& fileName) {
   // A name beginning with "*" is the pattern of the dialogs, not a file.
   if (!fileName.empty() && NamesNoFile(fileName))
     throw EInOutError(InOutErrorText(Sjis("ワイルドカードを含む名前には保存できません"), fileName));
+}
+
+}  // namespace
+
+void TZeControll::WriteRegistry(const std::string& fileName) {
+  CheckSavable(fileName);
+  const RegistryLock lock(fileName);
+  WriteLockedRegistry(fileName);
+}
+
+void TZeControll::WriteLockedRegistry(const std::string& fileName) {
   ReplaceFileContents(fileName, BuildRegistryFile(ListBox.Items(), Signals));
+  // Under the lock, so that this is the stamp of what was just written.
+  StampedFileName = fileName;
+  RegistryFileStamp = FileStampOf(fileName);
+}
+
+TZeControll::TSaveResult TZeControll::SaveRegistry(const std::string& fileName) {
+  CheckSavable(fileName);
+  // The outside change the user chose to write over; one made while the
+  // question was open is asked about again.
+  std::optional<TFileStamp> overwritable;
+  for (;;) {
+    std::optional<TFileStamp> onDisk;
+    {
+      const RegistryLock lock(fileName);
+      onDisk = FileStampOf(fileName);
+      // A file that is gone holds nothing to lose; another file than the one
+      // read or written is the save dialog's to ask about.
+      const bool changed = fileName == StampedFileName && onDisk && onDisk != RegistryFileStamp;
+      if (!changed || onDisk == overwritable) {
+        WriteLockedRegistry(fileName);
+        RegistryModified = 0;
+        return TSaveResult::Written;
+      }
+    }
+    // Asked without the lock: the other program may go on writing meanwhile.
+    const TMsgAnswer answer = Plat.MessageBox(
+        Sjis("このファイルは、このウィンドウで読み込むか保存した後に、ほかのプログラムによって変更されています。\n\n"
+             "はい: このウィンドウの内容で上書きします（ほかのプログラムによる変更は失われます）\n"
+             "いいえ: ファイルを読み直します（このウィンドウでの変更は失われます）\n"
+             "キャンセル: 保存しません"),
+        Sjis("保存"), TMsgButtons::YesNoCancel);
+    if (answer == TMsgAnswer::Yes) {
+      overwritable = onDisk;
+      continue;
+    }
+    if (answer == TMsgAnswer::No) {
+      ReadRegistry(fileName);
+      RegistryModified = 0;
+      return TSaveResult::Reloaded;
+    }
+    return TSaveResult::Cancelled;
+  }
 }
 
 }  // namespace zecon

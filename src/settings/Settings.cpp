@@ -106,8 +106,9 @@ void TZeControll::PutParam() {
           Plat.SaveFileDialog({"*.txt", Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"), {}});
       if (!fileName) break;
       try {
-        WriteRegistry(*fileName);
-        break;
+        // Cancelled when the file changed on disk: the question comes again,
+        // so that another file can be chosen or the changes given up.
+        if (SaveRegistry(*fileName) != TSaveResult::Cancelled) break;
       } catch (const EInOutError& e) {
         Plat.ShowException(e.what());
       }

@@ -41,9 +41,10 @@ class Converter {
 };
 
 // One conversion with a fixed replacement for what the target cannot hold or
-// the source does not form.
+// the source does not form; `replaced` (when given) tells whether there was any.
 std::string Convert(const Converter& converter, std::string_view in, std::string_view replacement,
-                    int skipOnBad) {
+                    int skipOnBad, bool* replaced = nullptr) {
+  if (replaced) *replaced = false;
   std::string out;
   // CP932 holds the ASCII bytes as they are.
   if (IsAscii(in) || !converter.Ok()) {
@@ -68,6 +69,7 @@ std::string Convert(const Converter& converter, std::string_view in, std::string
     // EILSEQ or EINVAL: replace and step over the offending bytes, but never
     // over a byte that cannot belong to them (it starts the next character).
     out.append(replacement);
+    if (replaced) *replaced = true;
     size_t step = 1;
     if (skipOnBad > 1 && srcLeft >= 2 &&
         IsSjisLeadByte(static_cast<unsigned char>(*src)) &&
@@ -88,11 +90,20 @@ std::string Convert(const Converter& converter, std::string_view in, std::string
   return out;
 }
 
+const Converter& ToCp932() {
+  thread_local const Converter toCp932("CP932", "UTF-8");
+  return toCp932;
+}
+
 }  // namespace
 
-std::string Sjis(std::string_view utf8) {
-  thread_local const Converter toCp932("CP932", "UTF-8");
-  return Convert(toCp932, utf8, "?", 0);
+std::string Sjis(std::string_view utf8) { return Convert(ToCp932(), utf8, "?", 0); }
+
+std::optional<std::string> SjisExact(std::string_view utf8) {
+  bool replaced = false;
+  std::string out = Convert(ToCp932(), utf8, "?", 0, &replaced);
+  if (replaced) return std::nullopt;
+  return out;
 }
 
 std::string SjisToUtf8(std::string_view cp932) {

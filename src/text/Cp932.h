@@ -2,6 +2,7 @@
 // the quoted Japanese texts are written in UTF-8 source and converted once here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace zecon {
 
 // UTF-8 -> CP932. Characters that CP932 cannot hold become "?".
 std::string Sjis(std::string_view utf8);
+
+// UTF-8 -> CP932 where nothing may be lost: nullopt when a character has no
+// CP932 form or the text is not UTF-8. For what the user gives as a name
+// (a maker, a comment): stored as "?", it would be another name.
+std::optional<std::string> SjisExact(std::string_view utf8);
 
 // CP932 -> UTF-8 for display. Bytes that are not valid CP932 become U+FFFD;
 // the caller keeps the original bytes.

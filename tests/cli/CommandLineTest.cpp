@@ -154,6 +154,42 @@ TEST_F(CliFixture, AnInterruptEndsTheExchangeAtTheNextTickWithThePortClosed) {
   EXPECT_FALSE(port.isOpen);
 }
 
+// A maker or comment that the registry could not read back, or that CP932
+// cannot hold (it would be stored as "?"), is refused before the unit is
+// asked, and the file stays as it was.
+TEST_F(CliFixture, LearnRefusesAMakerOrCommentTheRegistryCouldNotKeep) {
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  const struct {
+    const char* name;
+    std::string maker, comment, message;
+  } cases[] = {
+      {"tab in the maker", "A\tB", "c", "the maker name may not hold a control character"},
+      {"Ctrl-Z in the maker", "A\x1a", "c", "the maker name may not hold a control character"},
+      {"line feed in the maker", "A\nB", "c", "the maker name may not hold a control character"},
+      {"0x01 in the maker", "\x01", "c", "the maker name may not hold a control character"},
+      {"carriage return in the comment", "SONY", "x\ry", "the comment may not hold a control character"},
+      {"Ctrl-Z in the comment", "SONY", "x\x1a", "the comment may not hold a control character"},
+      {"delete in the comment", "SONY", "\x7f", "the comment may not hold a control character"},
+      {"emoji in the maker", "A" + emoji, "c", "the maker name holds a character that Shift-JIS cannot hold"},
+      {"emoji in the comment", "SONY", emoji, "the comment holds a character that Shift-JIS cannot hold"},
+      {"no UTF-8 in the maker", "A\xFF", "c", "the maker name holds a character that Shift-JIS cannot hold"},
+  };
+  const std::string before = test::ReadBytes(dir.File("reg.txt"));
+  for (const auto& c : cases) {
+    const test::CliResult r =
+        run({"--config", dir.File("ZeCon.ini"), "learn", "--register", c.maker, "TV2", "5", "--comment", c.comment});
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("zecon-cli: " + c.message, 0), 0u) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(port.written, "") << c.name << ": nothing goes to the unit";
+    EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), before) << c.name;
+  }
+  // A maker that cannot be held names no entry to send either.
+  const test::CliResult send = run({"--config", dir.File("ZeCon.ini"), "send", emoji, "TV2", "1"});
+  EXPECT_EQ(send.status, 1);
+  EXPECT_EQ(send.err, "zecon-cli: the maker name holds a character that Shift-JIS cannot hold\n");
+}
+
 TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {
   // The table is reached through Say: a Japanese text that it holds gives an
   // English one without Japanese in it, with as many "{}" as the original.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -307,6 +309,90 @@ TEST_F(WireFixture, AFileThatCannotBeWrittenAfterTheExchangeLosesNothingItRead) 
   r = cli(with({"timer", "get", dir.File("gone/timer.txt")}));
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")).find("SONY TV2 3"), std::string::npos) << "the registry is untouched";
+}
+
+// Holds each of its parties at its first tick until all have come, so that
+// every run has read the registry before any of them writes it: the
+// interleaving that lost an entry. The wait is bounded, not a deadline to meet.
+class FirstTickGate {
+ public:
+  explicit FirstTickGate(int parties) : parties_(parties) {}
+  std::function<std::function<void()>()> Ticks() {
+    return [this] {
+      return std::function<void()>([this, real = cli::CliSession::RealTicks(), first = true]() mutable {
+        if (first) {
+          first = false;
+          std::unique_lock<std::mutex> lock(mutex_);
+          ++arrived_;
+          arrivedChanged_.notify_all();
+          arrivedChanged_.wait_for(lock, std::chrono::seconds(20), [this] { return arrived_ >= parties_; });
+        }
+        real();
+      });
+    };
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrivedChanged_;
+  int arrived_ = 0;
+  const int parties_;
+};
+
+TEST_F(WireFixture, TwoRegistrationsRacingOnOneRegistryKeepBothEntries) {
+  // Two units, one for each run, and one registry file.
+  test::SimProcess otherSim({"--no-pace"});
+  ASSERT_TRUE(otherSim.Running()) << otherSim.Error();
+  const std::string registry = dir.File("race.txt");
+  for (int round = 0; round < 4; ++round) {
+    test::WriteBytes(registry, "SONY TV2 1 CODE Power 10*\r\n");
+    FirstTickGate gate(2);
+    test::CliRun first, second;
+    test::CliResult a, b;
+    auto run = [&](test::CliRun& runner, test::CliResult& result, const std::string& port, const char* number) {
+      runner.env.Ticks = gate.Ticks();
+      result = runner({"--config", profile.Path(), "--registry", registry, "--port", port, "-q", "learn",
+                       "--register", "SONY", "TV2", number, "--comment", std::string("n") + number});
+    };
+    std::thread one([&] { run(first, a, cliSim->TerminalPath(), "5"); });
+    std::thread two([&] { run(second, b, otherSim.TerminalPath(), "6"); });
+    one.join();
+    two.join();
+    ASSERT_EQ(a.status, 0) << "round " << round << ": " << a.err;
+    ASSERT_EQ(b.status, 0) << "round " << round << ": " << b.err;
+    const std::string bytes = test::ReadBytes(registry);
+    EXPECT_EQ(bytes.rfind("SONY TV2 1 CODE Power 10*\r\n", 0), 0u) << "round " << round << ":\n" << bytes;
+    EXPECT_NE(bytes.find("SONY TV2 5 DATA n5 "), std::string::npos) << "round " << round << ":\n" << bytes;
+    EXPECT_NE(bytes.find("SONY TV2 6 DATA n6 "), std::string::npos) << "round " << round << ":\n" << bytes;
+  }
+}
+
+// The window's Save after zecon-cli added an entry while the window was open.
+TEST_F(WireFixture, TheWindowsSaveAsksAboutAnEntryTheCommandLineAddedAndReloadsIt) {
+  form->OpenFileName = dir.File("reg.txt");
+  form->ListBox.Add("SONY TV2 9 CODE Window 19*");
+  form->RegistryModified = 1;
+  const test::CliResult r = Cli({"-q", "learn", "--register", "SONY", "TV2", "3", "--comment", "Cli"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string withCli = test::ReadBytes(dir.File("reg.txt"));
+  ASSERT_NE(withCli.find("SONY TV2 3 DATA Cli "), std::string::npos);
+
+  platform.answers = {TMsgAnswer::Cancel};
+  form->Dispatch([&] { form->KS1Click(); });
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].caption, "保存");
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), withCli) << "nothing written without an answer";
+  EXPECT_EQ(form->RegistryModified, 1);
+
+  platform.answers = {TMsgAnswer::No};
+  form->Dispatch([&] { form->KS1Click(); });
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), withCli);
+  const std::vector<std::string>& lines = form->ListBox.Items();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.rfind("SONY TV2 3 DATA Cli ", 0) == 0; }),
+            lines.end())
+      << "the reloaded list holds the command line's entry";
+  EXPECT_EQ(form->RegistryModified, 0);
 }
 
 TEST(SerialDevices, TheRealUdevTreeListsDeviceNodesInOrder) {

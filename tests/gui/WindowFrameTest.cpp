@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTimer>
 
@@ -61,6 +62,22 @@ TEST_F(WindowFrameTest, QtsOwnTextsAreJapaneseAndAMessageBoxIsAsWideAsItsCaption
              },
              QMessageBox::No);
   EXPECT_EQ(answer, TMsgAnswer::No);
+}
+
+TEST_F(WindowFrameTest, AYesNoCancelBoxHasThreeAnswersAndEnterGivesTheOneThatChangesNothing) {
+  for (auto [button, expected] : {std::pair{QMessageBox::Yes, TMsgAnswer::Yes},
+                                  std::pair{QMessageBox::No, TMsgAnswer::No},
+                                  std::pair{QMessageBox::Cancel, TMsgAnswer::Cancel}}) {
+    TMsgAnswer answer = TMsgAnswer::Ok;
+    WhileModal([&] { answer = platform.MessageBox(Sjis("上書きしますか？"), Sjis("保存"), TMsgButtons::YesNoCancel); },
+               [&](QMessageBox& box) {
+                 EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                 EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Cancel));
+                 EXPECT_EQ(box.windowTitle(), QStringLiteral("保存"));
+               },
+               button);
+    EXPECT_EQ(answer, expected);
+  }
 }
 
 TEST_F(WindowFrameTest, AFixedWindowHasNoMaximizeButton) {

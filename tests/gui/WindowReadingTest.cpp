@@ -23,6 +23,7 @@
 #include "QtPlatform.h"
 #include "gui/WindowFixture.h"
 #include "support/FormFixture.h"
+#include "support/ScriptedPlatform.h"
 
 namespace zecon::test {
 namespace {
@@ -121,6 +122,48 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
   maker->setText(QAccessible::Value, QStringLiteral("ソニー"));
   EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->text(), QStringLiteral("照明"));
+}
+
+// A maker or comment that the registry could not keep is refused whatever way
+// it reaches the window: a character CP932 lacks never enters the form (it
+// would be stored as "?"), and a control byte, which can come in through the
+// accessibility interface or a paste, is refused when the entry is made.
+class EntryTextViewTest : public WindowFixtureOn<ScriptedPlatform> {};
+
+TEST_F(EntryTextViewTest, AMakerOrCommentTheRegistryCannotKeepIsRefused) {
+  form->TabbedNotebook1.SetPage(kPageData);
+  window->sync();
+  auto* makerEdit = Find<QComboBox>("MakerBox")->lineEdit();
+  auto* commentEdit = Find<QLineEdit>("Comment");
+  QAccessibleInterface* maker = QAccessible::queryAccessibleInterface(makerEdit);
+  QAccessibleInterface* comment = QAccessible::queryAccessibleInterface(commentEdit);
+  ASSERT_NE(maker, nullptr);
+  ASSERT_NE(comment, nullptr);
+  maker->setText(QAccessible::Value, QStringLiteral("ソニー?"));
+  comment->setText(QAccessible::Value, QStringLiteral("照明"));
+  ASSERT_EQ(form->MakerBox.Text(), Sjis("ソニー?")) << "a question mark of its own is a character like any";
+
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  maker->setText(QAccessible::Value, QStringLiteral("ソ") + emoji);
+  comment->editableTextInterface()->insertText(0, emoji);
+  makerEdit->insert(emoji);  // as typing or a paste inserts it
+  EXPECT_EQ(form->MakerBox.Text(), Sjis("ソニー?"));
+  EXPECT_EQ(form->Comment.Text(), Sjis("照明"));
+  EXPECT_EQ(makerEdit->text(), QStringLiteral("ソニー?"));
+  EXPECT_EQ(commentEdit->text(), QStringLiteral("照明"));
+
+  // Save only, with a signal: the control byte reaches the form, the entry does not.
+  form->Engine.ReceivedData.Set("0A0BFF");
+  form->SettingData.SetCaption(Sjis("データ有"));
+  form->SettingId.SetItemIndex(2);
+  window->sync();
+  comment->setText(QAccessible::Value, QStringLiteral("a\tb"));
+  ASSERT_EQ(form->Comment.Text(), "a\tb");
+  Find<QAbstractButton>("Setting")->click();
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, "コメントに制御文字は使えません");
+  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->RegistryModified, 0);
 }
 
 // The room a widget gives its text, and the text, for the kinds that show one.

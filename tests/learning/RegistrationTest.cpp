@@ -62,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SaveOnlyWithNothing", 2, false, "M", "c", "", "データを受信するかコードを設定して下さい"},
         Refusal{"SaveOnlyWithoutComment", 2, true, "M", "", "", "ユーザ部は必ず入力して下さい"},
         Refusal{"SaveOnlyCodeWithASpace", 2, false, "M", "c", "1 2", "コードに空白は使えません"},
-        Refusal{"LineLongerThan255", 2, true, std::string(240, 'm'), "c", "", "メーカー名かコメントが長すぎます"}),
+        Refusal{"LineLongerThan255", 2, true, std::string(240, 'm'), "c", "", "メーカー名かコメントが長すぎます"},
+        // A control byte makes a line the registry file does not read back
+        // (a Ctrl-Z ends the file for the reader, the entries after it lost).
+        Refusal{"MakerWithATab", 0, true, "A\tB", "", "", "メーカー名に制御文字は使えません"},
+        Refusal{"MakerWithCtrlZ", 2, true, "A\x1a", "c", "", "メーカー名に制御文字は使えません"},
+        Refusal{"MakerWithStartOfHeading", 1, false, "\x01M", "", "12*", "メーカー名に制御文字は使えません"},
+        Refusal{"CommentWithALineFeed", 2, true, "M", "x\ny", "", "コメントに制御文字は使えません"},
+        Refusal{"CommentWithACarriageReturn", 0, true, "M", "a\rb", "", "コメントに制御文字は使えません"},
+        Refusal{"CommentWithDelete", 1, false, "M", "x\x7f", "12*", "コメントに制御文字は使えません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistrationTest, DataOrCodeSendWaitsForTheNextPress) {
@@ -142,6 +150,41 @@ TEST_F(RegistrationTest, PressRegistersTheSignalInTheLowestFreeSlot) {
   form->ReadRegistry(file);
   form->Dispatch([&] { form->ExtClick(&form->Ext3); });
   EXPECT_EQ(Finish(), "QU990A0BFF99#Q");
+}
+
+// The press reads the data page's texts anew: a control byte that came into
+// them after the mode began (set through the accessibility interface, say)
+// is refused there, on the status line, and no entry is made.
+TEST_F(RegistrationTest, APressRefusesAControlByteThatCameAfterTheModeBegan) {
+  const struct {
+    const char* name;
+    std::string maker, comment, status;
+  } cases[] = {
+      {"tab in the maker", "A\tB", "c", "メーカー名に制御文字は使えません"},
+      {"Ctrl-Z in the maker", "M\x1a", "c", "メーカー名に制御文字は使えません"},
+      {"line feed in the comment", "M", "x\ny", "コメントに制御文字は使えません"},
+      {"0x01 in the comment", "M", "\x01", "コメントに制御文字は使えません"},
+      {"delete in the comment", "M", "x\x7f", "コメントに制御文字は使えません"},
+  };
+  for (const auto& c : cases) {
+    for (int kind : {0, 1}) {
+      form->TabbedNotebook1.SetPage(kPageData);
+      HaveSignal("0A0BFF");
+      Setting(kind, "M", "c", "05#");
+      ASSERT_EQ(form->RegisterMode, 1) << c.name;
+      form->MakerBox.SetText(c.maker);
+      form->Comment.SetText(c.comment);
+      const int beeps = platform.beeps;
+      form->Dispatch([&] { form->TvClick(&form->VolUp); });
+      EXPECT_EQ(Status(), c.status) << c.name;
+      EXPECT_EQ(platform.beeps, beeps + 1) << c.name;
+      EXPECT_EQ(form->ListBox.Count(), 0) << c.name;
+      EXPECT_EQ(form->Signals.SlotCount(), 0) << c.name << ": no slot taken";
+      EXPECT_EQ(form->RegistryModified, 0) << c.name;
+      EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData) << c.name;
+    }
+  }
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(RegistrationTest, UserButtonWithoutCommentKeepsTheModeUntilTheOperationPageIsLeft) {

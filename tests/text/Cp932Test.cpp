@@ -48,6 +48,19 @@ TEST(Cp932, BadBytesAreReplacedAndWhatFollowsIsKept) {
   for (const BadCase& c : toUtf8) EXPECT_EQ(SjisToUtf8(c.in), c.out) << c.name;
 }
 
+// What a name may not lose: every text the lossy conversion marks with "?"
+// has no exact form, and a "?" that was typed is kept.
+TEST(Cp932, TheExactConversionRefusesWhatTheLossyOneReplaces) {
+  for (const char* bad : {"a\xFF" "b", "a\x80" "b", "a\xE3\x81" "bc", "\xF0" "abc", "\xF0\x9F\x98\x80" "a", "a\xE3\x81"})
+    EXPECT_EQ(SjisExact(bad), std::nullopt) << bad;
+  EXPECT_EQ(SjisExact("?" + kA + "?"), "?" + kASjis + "?");
+  EXPECT_EQ(SjisExact("A\tB"), "A\tB") << "control bytes are the registry's concern, not the conversion's";
+  EXPECT_EQ(SjisExact(""), "");
+  // A refused text leaves nothing behind for the next one.
+  EXPECT_EQ(SjisExact("\xE3\x81"), std::nullopt);
+  EXPECT_EQ(SjisExact(kA), kASjis);
+}
+
 TEST(Cp932, ATextAfterABadOneConvertsFromItsStart) {
   // A lead byte or a UTF-8 sequence cut at the end of one text must not join
   // the first byte of the next.
