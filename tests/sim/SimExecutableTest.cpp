@@ -248,7 +248,8 @@ TEST_F(SimExecutableTest, RefusesToStartOnBadInputAndKeepsTheStateFile) {
   std::string out;
   EXPECT_EQ(RunToEnd({"--help"}, out), 0);
   for (const char* option : {"--link", "--state", "--log", "--learn", "--learn-file", "--info-reply",
-                             "--no-pace", "--silent", "--noise", "--reply-length", "--slow-reply"})
+                             "--no-pace", "--silent", "--noise", "--reply-length", "--slow-reply",
+                             "--unanswered-repeats"})
     EXPECT_NE(out.find(option), std::string::npos) << option;
 
   const std::string stateFile = dir + "/broken.txt";
