@@ -37,6 +37,7 @@
 #include "settings/ProfileFile.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
+#include "timer/TimerFile.h"
 #include "timer/TimerLine.h"
 #include "timer/TimerText.h"
 
@@ -607,24 +608,13 @@ int Runner::TimerGet() {
 }
 
 int Runner::TimerPut() {
-  const std::string bytes = ReadTextFile(o_.TimerFile);
-  std::vector<std::pair<int, std::string>> numbered;  // line number, UTF-8 text
-  std::istringstream in(bytes);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) numbered.emplace_back(number, line);
+  const TTimerFile file = ReadTimerFile(ReadTextFile(o_.TimerFile));
+  if (file.Refusal) {
+    const std::string message = S932(std::string(file.Refusal->Message));
+    if (file.Refusal->Line == 0) Refuse(message);
+    Refuse(S("{}行目: {}", {std::to_string(file.Refusal->Line), message}));
   }
-  if (numbered.size() > static_cast<std::size_t>(kTimerLineLimit)) Refuse(S("登録できるのは６０個迄です"));
-  std::vector<std::string> lines;
-  for (const auto& [number, text] : numbered) {
-    // Text that is no UTF-8 (or has a character CP932 lacks) comes back changed.
-    const std::string cp932 = Sjis(text);
-    if (SjisToUtf8(cp932) != text) Refuse(S("{}行目: {}", {std::to_string(number), S("UTF-8 のテキストではありません")}));
-    if (std::optional<std::string_view> refusal = TimerLineRefusal(cp932))
-      Refuse(S("{}行目: {}", {std::to_string(number), S932(std::string(*refusal))}));
-    lines.push_back(cp932);
-  }
+  const std::vector<std::string>& lines = file.Lines;
   ChoosePort();
   session_ = NewSession();
   if (lines.empty()) {

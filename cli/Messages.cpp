@@ -78,6 +78,7 @@ constexpr TMessage kMessages[] = {
     {"コードは2桁の数字と * または # です (例 12*)", "a code is two digits and * or # (for example 12*)"},
     {"中断しました", "interrupted"},
     {"UTF-8 のテキストではありません", "not UTF-8 text (or a character Shift-JIS lacks)"},
+    {"UTF-16 のテキストです。UTF-8 で保存して下さい", "the file is UTF-16 text; save it as UTF-8"},
     {"{} というサブコマンドはありません (--help)", "there is no subcommand {} (--help)"},
     {"MAKER CATEGORY NUMBER か --code CODE を指定して下さい", "give either MAKER CATEGORY NUMBER or --code CODE"},
     {"ポートは COM1～COM5 かデバイスのパスです", "the port is COM1 to COM5 or a device path"},

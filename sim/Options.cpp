@@ -91,6 +91,9 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
     } else if (name == "--reply-length") {
       if (!count(1'000'000, n)) return false;
       options.faults.replyLength = static_cast<std::size_t>(n);
+    } else if (name == "--unanswered-repeats") {
+      if (!flag()) return false;
+      options.faults.unansweredRepeats = true;
     } else if (name == "--slow-reply") {
       if (!count(600'000, n)) return false;
       options.slowReplyMs = static_cast<int>(n);
@@ -125,6 +128,10 @@ Faults:
   --noise N            send N noise bytes ("?") before each "A"
   --reply-length N     cut the replies to "I" and "D199" to N bytes
   --slow-reply MS      wait MS milliseconds before each reply
+  --unanswered-repeats answer only the first "Q" of each handshake, not the
+                       "Q"s the PC repeats while it waits; with --slow-reply
+                       over a second the reply to "I" or "D199" then comes
+                       too late and alone, and the PC's reply time-out shows
   --help               show this text
   --version            show the version
 

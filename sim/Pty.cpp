@@ -1,5 +1,6 @@
 #include "Pty.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace zecon::sim {
 
@@ -37,6 +39,8 @@ bool Pty::Open(std::string& error) {
     error = "cannot set the pseudo-terminal " + slavePath_ + " to raw mode: " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  if (fstat(keeper_, &st) == 0) slaveDevice_ = st.st_rdev;
   // Watched only after the simulator's own open, so that every open and close
   // it reports is another program's.
   watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -63,29 +67,80 @@ bool Pty::ResetSlave() {
   return tcsetattr(keeper_, TCSANOW, &tio) == 0;
 }
 
+int Pty::OtherHolders(bool& complete) const {
+  complete = true;
+  int holders = 0;
+  DIR* processes = opendir("/proc");
+  if (!processes) {
+    complete = false;
+    return 0;
+  }
+  const std::string self = std::to_string(getpid());
+  while (const dirent* process = readdir(processes)) {
+    const std::string pid = process->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    const std::string folder = "/proc/" + pid + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (!fds) {
+      // A process that has ended meanwhile holds nothing.
+      if (errno != ENOENT) complete = false;
+      continue;
+    }
+    while (const dirent* fd = readdir(fds)) {
+      if (fd->d_name[0] == '.') continue;
+      struct stat st {};
+      if (stat((folder + "/" + fd->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+          st.st_rdev == slaveDevice_)
+        ++holders;
+    }
+    closedir(fds);
+  }
+  closedir(processes);
+  return holders;
+}
+
 bool Pty::Update() {
   if (watch_ < 0) return false;
-  bool letGo = false;
+  bool news = false;
+  bool closed = false;
+  int opensSinceClose = 0;  // after the last close in this batch
+  int counted = openers_;   // opens minus closes, as the events tell them
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     ssize_t n = read(watch_, buffer, sizeof buffer);
     if (n <= 0) break;
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      news = true;
       if (event->mask & IN_OPEN) {
-        ++openers_;
+        ++counted;
+        ++opensSinceClose;
       } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
-        if (openers_ > 0 && --openers_ == 0) letGo = true;
+        counted = std::max(counted - 1, 0);
+        closed = true;
+        opensSinceClose = 0;
       } else if (event->mask & IN_Q_OVERFLOW) {
         // Events were lost: take the port as open until a close says otherwise.
-        openers_ = std::max(openers_, 1);
+        counted = std::max(counted, 1);
+        ++opensSinceClose;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
+  if (!news) return false;
+  bool complete = true;
+  int holders = OtherHolders(complete);
+  // Where some processes could not be looked at, the events' count stands for them.
+  if (!complete) holders = std::max(holders, counted);
+  // An open is reported before its descriptor is in place.
+  if (opensSinceClose > 0) holders = std::max(holders, 1);
+  openers_ = holders;
+  // The port was let go when, after the last close, nobody holds it but
+  // those who opened it since (a PC that opened it again already).
+  const bool letGo = closed && holders <= opensSinceClose;
   // A PC that has opened the port again already keeps its settings and what
   // it sent since.
-  if (letGo && openers_ == 0) {
+  if (letGo && holders == 0) {
     ResetSlave();
     tcflush(keeper_, TCIFLUSH);
   }

@@ -7,7 +7,12 @@
 // is not root cannot open a slave left exclusive, not even the simulator. With
 // its own descriptor it can lift that mode and restore raw mode each time the
 // PC closes the port, which it learns from an inotify watch on the slave.
+// The watch only says when to look: inotify merges identical events in a row,
+// so two programs opening the port at the same instant show as one open. Who
+// holds the slave is then read from the processes' descriptors in /proc.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -37,11 +42,15 @@ class Pty {
 
  private:
   bool ResetSlave();
+  // Descriptors other processes hold on the slave. `complete` is false when
+  // some process's descriptors could not be looked at (another user's).
+  int OtherHolders(bool& complete) const;
 
   int master_ = -1;
   int keeper_ = -1;  // the simulator's own slave descriptor
   int watch_ = -1;
-  int openers_ = 0;  // opens minus closes of the slave by other programs
+  int openers_ = 0;  // descriptors other programs hold on the slave
+  dev_t slaveDevice_ = 0;
   std::string slavePath_;
 };
 

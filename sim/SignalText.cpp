@@ -106,4 +106,11 @@ std::string EncodeSignal(const std::vector<std::uint16_t>& values) {
   return out;
 }
 
+std::string LearnFileSignal(std::string_view content) {
+  std::string text;
+  for (char c : content)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
+  return text;
+}
+
 }  // namespace zecon::sim

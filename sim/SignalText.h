@@ -17,6 +17,10 @@ std::string SignalTextProblem(std::string_view text);
 // The same check without the words: for the many callers that only need the verdict.
 bool IsSignalText(std::string_view text);
 
+// The signal text of a --learn-file: its bytes without spaces, tabs and line
+// ends, so that a signal may be wrapped over lines. Not checked.
+std::string LearnFileSignal(std::string_view content);
+
 // The shortest text of the values, ended by "FF". Values must be 1..65023.
 std::string EncodeSignal(const std::vector<std::uint16_t>& values);
 

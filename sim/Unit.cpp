@@ -45,7 +45,7 @@ std::string Unit::Receive(std::string_view bytes) {
   // A PC that waits for an answer asks again on every tick (100 ms); a line
   // quiet for longer means it gave up, and the next exchange starts afresh.
   const std::int64_t now = options_.clock();
-  if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = false;
+  if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = answered_ = false;
   lastInputMs_ = now;
   std::string out;
   while (!bytes.empty()) {
@@ -63,11 +63,13 @@ std::string Unit::Pause() {
   return out;
 }
 
-void Unit::Hangup() { refused_ = false; }
+void Unit::Hangup() { refused_ = answered_ = false; }
 
-void Unit::Answer(std::string& out) const {
+void Unit::Answer(std::string& out) {
   // A refused command shows only as a missing "A".
   if (options_.faults.silent || refused_) return;
+  if (options_.faults.unansweredRepeats && answered_) return;
+  answered_ = true;
   out += answer_;
 }
 
@@ -150,6 +152,7 @@ void Unit::Execute(const Command& command, std::string& out) {
   }
 
   refused_ = record.refused;
+  answered_ = false;
   if (logSink_) {
     logSink_(commandLine_.Finish());
     for (JsonLine& event : record.events) logSink_(event.Finish());

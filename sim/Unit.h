@@ -23,6 +23,10 @@ struct Faults {
   bool silent = false;                     // answers nothing at all (still takes commands)
   std::size_t noise = 0;                   // this many noise bytes ("?") before each "A"
   std::optional<std::size_t> replyLength;  // replies to "I" and "D199" cut to this many bytes
+  // A handshake is answered once: the "Q"s the PC repeats while it waits for
+  // the "A" get none. With a slow line the reply then comes late and alone,
+  // rather than padded by the late answers to those repeats.
+  bool unansweredRepeats = false;
 };
 
 struct UnitOptions {
@@ -49,7 +53,8 @@ struct UnitOptions {
 // pieces, "ignored"), timer_clear, unknown. A refused command changes nothing
 // and carries "error"; the unit then leaves the handshakes unanswered until
 // the next command, until the PC lets go of the line (Hangup) or until the
-// line has been quiet for a second. The handshake "Q" is not logged.
+// line has been quiet for a second; the same three end the silence of the
+// fault unansweredRepeats. The handshake "Q" is not logged.
 class Unit {
  public:
   using LogSink = std::function<void(const std::string& line)>;
@@ -93,7 +98,7 @@ class Unit {
 
   // Appends the unit's answer to `out`.
   void Execute(const Command& command, std::string& out);
-  void Answer(std::string& out) const;
+  void Answer(std::string& out);
   // Cuts what was appended to `out` after `from` as the faults say.
   void Reply(std::string& out, std::size_t from) const;
 
@@ -124,6 +129,7 @@ class Unit {
   JsonLine commandLine_;        // each command's log line, built in the room of the last
   std::string answer_;          // the handshake's answer, with its noise
   bool refused_ = false;        // the last command was refused
+  bool answered_ = false;       // a "Q" was answered since the last command
   std::int64_t lastInputMs_ = 0;
 };
 

@@ -89,10 +89,7 @@ bool LearnableSignals(const SimOptions& options, std::vector<std::string>& signa
   for (const std::string& path : options.learnFiles) {
     std::string content;
     if (!ReadFile(path, content, error)) return false;
-    std::string text;
-    for (char c : content)
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
-    if (!take(text, path)) return false;
+    if (!take(LearnFileSignal(content), path)) return false;
   }
   return true;
 }

@@ -172,6 +172,21 @@ TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
   EXPECT_EQ(form->Engine.StartSession(script::kSendCode), 0);
 }
 
+TEST_F(SimulatorSessionTest, ReplyThatComesTooLateTimesOutAndKeepsTheDevicePage) {
+  // The handshake's "A" comes within the handshake wait, the information
+  // reply long after the wait for its first character. (With --slow-reply
+  // alone, the late answers to the repeated "Q"s would fill the reply.)
+  ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--slow-reply", "3000", "--unanswered-repeats"}));
+  form->PassWord.SetText("9999");
+  form->GetSysClick(&form->GetSys);
+  RunSession();
+  EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
+  EXPECT_NE(Log().find(R"("cmd":"I","kind":"information")"), std::string::npos)
+      << "the unit took the command, so it was the reply that timed out: " << Log();
+  EXPECT_EQ(form->PassWord.Text(), "9999");
+  EXPECT_LT(form->Engine.PortHandle(), 0);
+}
+
 TEST_F(SimulatorSessionTest, RefusedCommandShowsAsATimeoutAndTheNextSessionIsAnswered) {
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace"}));
   form->Engine.CommandText.Set("05#");  // memory 05 is empty

@@ -3,6 +3,7 @@
 // are asserted.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -201,6 +202,36 @@ TEST_F(SimExecutableTest, LiftsTheExclusiveModeAClosedPortLeft) {
   EXPECT_EQ(exclusive, 0);
 }
 
+TEST_F(SimExecutableTest, TwoProgramsOpeningAtOnceLeaveTheWinnerAWorkingLine) {
+  zecon::test::SimProcess sim({"--no-pace"});
+  ASSERT_TRUE(sim.Running()) << sim.Error();
+  {
+    Terminal line(sim.TerminalPath());
+    line.Write("Q");
+    ASSERT_EQ(line.ReadUntil("A"), "A");
+  }
+  // Both opens and the loser's close reach the simulator's watch before it
+  // looks, as when two programs start at the same instant and the one that
+  // finds the port taken gives up: two identical open events in a row.
+  ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
+  Terminal winner(sim.TerminalPath());
+  Terminal loser(sim.TerminalPath());
+  const bool bothOpen = winner.IsOpen() && loser.IsOpen();
+  loser.Close();
+  ASSERT_EQ(kill(sim.Pid(), SIGCONT), 0);
+  ASSERT_TRUE(bothOpen);
+
+  winner.Write("Q");
+  EXPECT_EQ(winner.ReadUntil("A"), "A");
+  winner.Write("I");
+  EXPECT_NE(winner.ReadUntil("TIMER\r\n").find("ZEKU-17"), std::string::npos);
+  // Its close is still seen as the last one: the next program is answered.
+  winner.Close();
+  Terminal next(sim.TerminalPath());
+  next.Write("Q");
+  EXPECT_EQ(next.ReadUntil("A"), "A");
+}
+
 // Runs zeku17-sim to its end and returns its exit status; output goes to `out`.
 int RunToEnd(const std::vector<std::string>& args, std::string& out) {
   int fds[2];
@@ -248,7 +279,8 @@ TEST_F(SimExecutableTest, RefusesToStartOnBadInputAndKeepsTheStateFile) {
   std::string out;
   EXPECT_EQ(RunToEnd({"--help"}, out), 0);
   for (const char* option : {"--link", "--state", "--log", "--learn", "--learn-file", "--info-reply",
-                             "--no-pace", "--silent", "--noise", "--reply-length", "--slow-reply"})
+                             "--no-pace", "--silent", "--noise", "--reply-length", "--slow-reply",
+                             "--unanswered-repeats"})
     EXPECT_NE(out.find(option), std::string::npos) << option;
 
   const std::string stateFile = dir + "/broken.txt";

@@ -408,10 +408,26 @@ const FaultCase kFaults[] = {
     // Seven letters and digits: one short of what the PC accepts.
     {"CutSignal", {false, 0, 7}, "L99D199", "DAT0102"},
     {"CutLongerThanReply", {false, 0, 100}, "L99D199", "DAT0102030405FF\r\n"},
+    // Each command opens a new handshake; its repeats stay unanswered.
+    {"UnansweredRepeats", {false, 0, {}, true}, "QQQ10*QQ", "AA"},
+    {"UnansweredRepeatsAroundAReply", {false, 0, 7, true}, "QQIQQ", "AZEKU-17A"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnitTest, UnansweredRepeatsEndWithTheExchange) {
+  UnitOptions options;
+  options.faults.unansweredRepeats = true;
+  Unit unit = MakeUnit(options);
+  EXPECT_EQ(unit.Receive("QQ"), "A");
+  // The PC closes the port after a time-out: the next session is answered.
+  unit.Hangup();
+  EXPECT_EQ(unit.Receive("QQ"), "A");
+  // Without news of the close, a line quiet for a second ends the exchange.
+  clockMs += 1000;
+  EXPECT_EQ(unit.Receive("Q"), "A");
+}
 
 TEST_F(UnitTest, SilentUnitStillTakesCommands) {
   UnitOptions options;

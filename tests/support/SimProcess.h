@@ -20,6 +20,7 @@ class SimProcess {
   bool Running() const { return pid_ > 0 && !path_.empty(); }
   const std::string& TerminalPath() const { return path_; }
   const std::string& Error() const { return error_; }
+  int Pid() const { return pid_; }
   // Stops the process and waits for it.
   void Stop();
 

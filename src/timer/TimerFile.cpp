@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "timer/TimerFile.h"
+
+#include <utility>
+
+#include "text/Cp932.h"
+#include "timer/TimerLine.h"
+
+namespace zecon {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+
+// Converted once: a file may be refused line after line.
+const std::string& NotUtf8() {
+  static const std::string text = Sjis("UTF-8 のテキストではありません");
+  return text;
+}
+const std::string& Utf16() {
+  static const std::string text = Sjis("UTF-16 のテキストです。UTF-8 で保存して下さい");
+  return text;
+}
+const std::string& TooMany() {
+  static const std::string text = Sjis("登録できるのは６０個迄です");
+  return text;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+}  // namespace
+
+TTimerFile ReadTimerFile(std::string_view bytes) {
+  TTimerFile file;
+  // An editor's mark, not part of the first line.
+  if (StartsWith(bytes, kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  if (StartsWith(bytes, kUtf16LittleMark) || StartsWith(bytes, kUtf16BigMark)) {
+    file.Refusal = TTimerFileRefusal{0, Utf16()};
+    return file;
+  }
+
+  std::vector<std::pair<int, std::string_view>> numbered;  // line number, UTF-8 text
+  int number = 0;
+  while (!bytes.empty()) {
+    ++number;
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) numbered.emplace_back(number, line);
+  }
+  if (numbered.size() > static_cast<std::size_t>(kTimerLineLimit)) {
+    file.Refusal = TTimerFileRefusal{0, TooMany()};
+    return file;
+  }
+
+  for (const auto& [at, text] : numbered) {
+    // Text that is no UTF-8 (or has a character CP932 lacks) comes back changed.
+    std::string cp932 = Sjis(text);
+    if (SjisToUtf8(cp932) != text) {
+      file.Refusal = TTimerFileRefusal{at, NotUtf8()};
+      break;
+    }
+    if (std::optional<std::string_view> refusal = TimerLineRefusal(cp932)) {
+      file.Refusal = TTimerFileRefusal{at, *refusal};
+      break;
+    }
+    file.Lines.push_back(std::move(cp932));
+  }
+  if (file.Refusal) file.Lines.clear();
+  return file;
+}
+
+std::string TimerFileText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += SjisToUtf8(line) + "\n";
+  return text;
+}
+
+}  // namespace zecon
