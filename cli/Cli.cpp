@@ -18,6 +18,7 @@
 #include "CliSession.h"
 #include "controls/Errors.h"
 #include "controls/SafeFile.h"
+#include "controls/WholeFile.h"
 #include "device/DeviceParameters.h"
 #include "device/InfoReply.h"
 #include "device/PcClock.h"
@@ -241,20 +242,20 @@ std::string Runner::RegistryPath() const {
 }
 
 std::string Runner::ReadTextFile(const std::string& path) const {
-  auto fail = [&](int error) {
-    return TFailure{kExitFileError, S("{} を読み込めません: {}", {path, std::strerror(error)})};
-  };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) throw fail(errno);
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) {
-      if (std::ferror(file.get())) throw fail(errno);  // a folder gives EISDIR here
-      return bytes;
+  // The file of "timer put", else a registry: each with the limit the core gives it.
+  const std::size_t limit = !o_.TimerFile.empty() && path == o_.TimerFile ? kTimerFileLimit : kRegistryFileLimit;
+  try {
+    return ReadWholeFile(path, limit);
+  } catch (const EFileReadError& e) {
+    std::string reason;
+    if (e.Refusal == TReadRefusal::TooLarge) {
+      reason = S(kTooLargeText, {std::to_string(e.Limit)});
+    } else if (e.Error != 0) {
+      reason = std::strerror(e.Error);
+    } else {
+      reason = S(kNotARegularFileText);
     }
+    throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, reason})};
   }
 }
 

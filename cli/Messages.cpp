@@ -59,6 +59,8 @@ constexpr TMessage kMessages[] = {
     {"ファイルを読み込めません", "cannot read the file"},
     {"ファイルを開けません", "cannot open the file"},
     {"ワイルドカードを含む名前には保存できません", "cannot save to a name with wildcard characters"},
+    {"通常のファイルではありません", "not a regular file"},
+    {"ファイルが上限の {} バイトを超えています", "the file is larger than the limit of {} bytes"},
     // The command line's own
     {"{}行目: {}", "line {}: {}"},
     {"{} を開けません: {}", "{} could not be opened: {}"},

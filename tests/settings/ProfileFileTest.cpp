@@ -15,6 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "controls/Errors.h"
+#include "controls/WholeFile.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProfileText.h"
@@ -236,6 +238,29 @@ TEST_F(ProfileFileTest, UnreadableFileIsNotReplaced) {
   EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "3"));
   EXPECT_EQ(ReadBytes(path + "/keep"), "x");
   EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+}
+
+// A pipe where the file should be (read without waiting for a writer) and a
+// file larger than any settings file: the keys read as their defaults, and a
+// write refuses, naming the limit, rather than replace what it could not read.
+TEST_F(ProfileFileTest, APipeOrAFileOverTheLimitReadsAsDefaultsAndIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+  EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "3"));
+  EXPECT_TRUE(fs::is_fifo(path));
+  fs::remove(path);
+
+  WriteBytes(path, "[Com]\r\nPort=3\r\n");
+  fs::resize_file(path, kProfileFileLimit + 1);
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+  try {
+    profile.WriteProfileEntries({{"Com", "Port", "4"}});
+    ADD_FAILURE() << "written";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(SjisToUtf8(e.what()).find(std::to_string(kProfileFileLimit)), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(fs::file_size(path), kProfileFileLimit + 1);
+  EXPECT_EQ(ReadBytes(path).substr(0, 15), "[Com]\r\nPort=3\r\n");
 }
 
 TEST_F(ProfileFileTest, FailedWriteKeepsTheOldFile) {
