@@ -289,7 +289,13 @@ TEST_F(ProfileFileTest, ReadOnlyFolderIsWrittenInPlaceWhereTheFileAllows) {
   WriteBytes(path, "[Com]\r\nPort=1\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  EXPECT_TRUE(test::RunUnprivileged([&] { return profile.WritePrivateProfileString("Com", "Port", "2"); }));
+  // The old content is kept aside meanwhile, in a state folder nobody may use.
+  TempDir state;
+  ASSERT_EQ(::chmod(state.Path().c_str(), 0777), 0);
+  EXPECT_TRUE(test::RunUnprivileged([&] {
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    return profile.WritePrivateProfileString("Com", "Port", "2");
+  }));
   EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n");
 
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
