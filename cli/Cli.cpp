@@ -95,6 +95,10 @@ class Runner {
   int TimerPut();
   int TimerClear();
 
+  // Removes what saves killed half-way left beside the file the command
+  // writes: the registry of "learn --register", the file of "timer get".
+  void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const;
+
   // Runs a command and turns what it throws into a message and a status.
   template <typename Command>
   int Guard(Command command) {
@@ -256,6 +260,17 @@ std::string Runner::ReadTextFile(const std::string& path) const {
       reason = S(kNotARegularFileText);
     }
     throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, reason})};
+  }
+}
+
+void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const {
+  if (timerFile && !o_.TimerFile.empty()) RemoveSaveLeftovers(o_.TimerFile);
+  if (registry) {
+    try {
+      RemoveSaveLeftovers(RegistryPath());
+    } catch (const TFailure&) {
+      // No registry named: the command itself refuses.
+    }
   }
 }
 
@@ -697,6 +712,7 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   }
 
   Runner runner(o, env);
+  runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(), timerGet->parsed());
   if (*ports) return runner.Guard([&] { return runner.Ports(); });
   if (*info) return runner.Guard([&] { return runner.Info(); });
   if (*send) return runner.Guard([&] { return runner.Send(); });

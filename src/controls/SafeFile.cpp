@@ -350,4 +350,17 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
   finish();
 }
 
+void RemoveSaveLeftovers(const std::string& folderOrFile) {
+  if (folderOrFile.empty() || folderOrFile.find('\0') != std::string::npos) return;
+  std::string folder = folderOrFile;
+  struct stat st {};
+  if (::stat(folderOrFile.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::string target = folderOrFile;
+    if (FollowLinks(target) != Followed::kDone) return;  // no save writes there
+    folder = FolderOf(target);
+  }
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) RemoveLeftovers(dir.Get());
+}
+
 }  // namespace zecon

@@ -26,6 +26,12 @@ namespace zecon {
 // file then removed.
 void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
 
+// Removes the hidden copies that saves killed between naming and renaming
+// them left in a folder (or in the folder of a file, through its links as a
+// save follows them): those of this user that no running save holds. For the
+// start of a program that writes there; never throws.
+void RemoveSaveLeftovers(const std::string& folderOrFile);
+
 // The EInOutError text: "ファイル入出力エラー: <what> (<file name>[: <reason>])".
 std::string InOutErrorText(const std::string& what, const std::string& fileName,
                            int errorNumber = 0);

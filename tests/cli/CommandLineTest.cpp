@@ -143,6 +143,27 @@ TEST_F(CliFixture, MessagesFollowTheJapaneseLocaleWithTheWindowsTexts) {
   EXPECT_EQ(r.err, "zecon-cli: 2行目: 時間の入力に誤りがあります\n");
 }
 
+// The commands that write a file first remove what saves killed half-way
+// left beside it, even when the unit then does not answer.
+TEST_F(CliFixture, CommandsThatWriteAFileRemoveLeftoversOfKilledSavesBesideIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string folder;
+  } cases[] = {
+      {"learn --register", {"learn", "--register", "SONY", "TV2", "5"}, "."},
+      {"timer get", {"timer", "get", "@out/timer.txt"}, "out"},
+  };
+  std::filesystem::create_directory(dir.Path() / "out");
+  for (const Case& c : cases) {
+    const std::string leftover = dir.File(c.folder + "/.zecon-save-Ab12Cd34Ef56");
+    test::WriteBytes(leftover, "SONY TV2 1 CODE Power 10*\r\n");
+    test::CliResult r = run(Args({"", c.args, 0, ""}));
+    EXPECT_EQ(r.status, 3) << c.what << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << c.what;
+  }
+}
+
 TEST_F(CliFixture, ThePortThatDoesNotOpenGivesStatusTwo) {
   port.openResults["COM1"] = -1;
   test::CliResult r = run(Args({"", {"info"}, 0, ""}));
