@@ -19,6 +19,7 @@
 #include "TerminalText.h"
 #include "controls/Errors.h"
 #include "controls/SafeFile.h"
+#include "controls/WholeFile.h"
 #include "device/DeviceParameters.h"
 #include "device/InfoReply.h"
 #include "device/PcClock.h"
@@ -96,6 +97,10 @@ class Runner {
   int TimerGet();
   int TimerPut();
   int TimerClear();
+
+  // Removes what saves killed half-way left beside the file the command
+  // writes: the registry of "learn --register", the file of "timer get".
+  void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const;
 
   // Runs a command and turns what it throws into a message and a status.
   template <typename Command>
@@ -249,19 +254,30 @@ std::string Runner::RegistryPath() const {
 }
 
 std::string Runner::ReadTextFile(const std::string& path) const {
-  auto fail = [&](int error) {
-    return TFailure{kExitFileError, S("{} を読み込めません: {}", {path, std::strerror(error)})};
-  };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) throw fail(errno);
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) {
-      if (std::ferror(file.get())) throw fail(errno);  // a folder gives EISDIR here
-      return bytes;
+  // The file of "timer put", else a registry: each with the limit the core gives it.
+  const std::size_t limit = !o_.TimerFile.empty() && path == o_.TimerFile ? kTimerFileLimit : kRegistryFileLimit;
+  try {
+    return ReadWholeFile(path, limit);
+  } catch (const EFileReadError& e) {
+    std::string reason;
+    if (e.Refusal == TReadRefusal::TooLarge) {
+      reason = S(kTooLargeText, {std::to_string(e.Limit)});
+    } else if (e.Error != 0) {
+      reason = std::strerror(e.Error);
+    } else {
+      reason = S(kNotARegularFileText);
+    }
+    throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, reason})};
+  }
+}
+
+void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const {
+  if (timerFile && !o_.TimerFile.empty()) RemoveSaveLeftovers(o_.TimerFile);
+  if (registry) {
+    try {
+      RemoveSaveLeftovers(RegistryPath());
+    } catch (const TFailure&) {
+      // No registry named: the command itself refuses.
     }
   }
 }
@@ -724,6 +740,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   }
 
   Runner runner(o, env);
+  runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(), timerGet->parsed());
   if (*ports) return runner.Guard([&] { return runner.Ports(); });
   if (*info) return runner.Guard([&] { return runner.Info(); });
   if (*send) return runner.Guard([&] { return runner.Send(); });

@@ -64,6 +64,10 @@ constexpr TMessage kMessages[] = {
     {"ファイルを開けません", "cannot open the file"},
     {"ワイルドカードを含む名前には保存できません", "cannot save to a name with wildcard characters"},
     {"ほかのプログラムが書き込み中のため保存できません", "another program is writing it, so it was not saved"},
+    {"通常のファイルではありません", "not a regular file"},
+    {"元の内容の控えを残せないため書き換えません", "not rewritten: its old content could not be kept aside first"},
+    {"共有フォルダーにある他のユーザーのシンボリックリンクはたどりません", "refusing to follow another user's symbolic link in a shared folder"},
+    {"ファイルが上限の {} バイトを超えています", "the file is larger than the limit of {} bytes"},
     // The command line's own
     {"{}行目: {}", "line {}: {}"},
     {"{} を開けません: {}", "{} could not be opened: {}"},

@@ -18,6 +18,7 @@
 #include "SignalText.h"
 #include "Unit.h"
 #include "UnitState.h"
+#include "controls/WholeFile.h"
 
 namespace {
 
@@ -46,6 +47,28 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
   }
   text = buffer.str();
   return true;
+}
+
+// The files of --info-reply and --learn-file hold a reply of at most the
+// 3,000 bytes of the program's buffer, or a signal text of about 1,100: the
+// limit only keeps a device or a huge file named by mistake from filling the
+// memory, and leaves room for replies that are too long on purpose.
+constexpr std::size_t kInputFileLimit = 1u << 20;
+
+bool ReadInputFile(const std::string& path, std::string& text, std::string& error) {
+  try {
+    text = zecon::ReadWholeFile(path, kInputFileLimit);
+    return true;
+  } catch (const zecon::EFileReadError& e) {
+    std::string reason = "not a regular file";
+    if (e.Refusal == zecon::TReadRefusal::TooLarge) {
+      reason = "larger than the limit of " + std::to_string(e.Limit) + " bytes";
+    } else if (e.Error != 0) {
+      reason = std::strerror(e.Error);
+    }
+    error = "cannot read " + path + ": " + reason;
+    return false;
+  }
 }
 
 // Written beside the old file and renamed over it, so a failed save leaves the
@@ -88,7 +111,7 @@ bool LearnableSignals(const SimOptions& options, std::vector<std::string>& signa
     if (!take(text, "--learn " + text.substr(0, 40))) return false;
   for (const std::string& path : options.learnFiles) {
     std::string content;
-    if (!ReadFile(path, content, error)) return false;
+    if (!ReadInputFile(path, content, error)) return false;
     if (!take(LearnFileSignal(content), path)) return false;
   }
   return true;
@@ -120,7 +143,7 @@ int main(int argc, char** argv) {
   if (!LearnableSignals(options, unitOptions.learnable, error)) return Fail(error);
   if (options.infoReplyFile) {
     std::string reply;
-    if (!ReadFile(*options.infoReplyFile, reply, error)) return Fail(error);
+    if (!ReadInputFile(*options.infoReplyFile, reply, error)) return Fail(error);
     unitOptions.infoReply = std::move(reply);
   }
   Unit unit(std::move(unitOptions));

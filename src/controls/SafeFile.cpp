@@ -10,9 +10,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "controls/Errors.h"
+#include "controls/RecoveryCopies.h"
+#include "controls/WholeFile.h"
 #include "text/Cp932.h"
 
 namespace zecon {
@@ -26,6 +29,7 @@ std::string InOutErrorText(const std::string& what, const std::string& fileName,
 namespace {
 
 constexpr char kCannotWrite[] = "ファイルに書き込めません";
+constexpr char kNoRecoveryCopy[] = "元の内容の控えを残せないため書き換えません";
 // Names of the new content while it is being put in place. A save holds a
 // lock on its file from creation to rename; one that nobody holds was left by
 // a save that was killed, and the next save in that folder removes it.
@@ -83,21 +87,37 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a link may be followed, by the rule of the kernel's protected
+// symlinks: in a sticky folder that anyone may write to (/tmp, a shared
+// folder), anyone may have planted it, so only a link of this user's own or
+// of the folder's owner is followed there.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+  const std::string folderName = FolderOf(link);
+  struct stat folder {};
+  if (::stat(folderName.empty() ? "." : folderName.c_str(), &folder) != 0) return false;
+  constexpr mode_t kSharedFolder = S_ISVTX | S_IWOTH;
+  if ((folder.st_mode & kSharedFolder) != kSharedFolder) return true;
+  return linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+enum class Followed { kDone, kLoop, kRefused };
+
 // The file a name leads to through any symbolic links, followed one by one so
 // that a dangling link gives the missing file it names (which the save then
-// creates), not the link itself. False (errno set) for a loop.
-bool FollowLinks(std::string& path) {
+// creates), not the link itself. Each link is checked by MayFollow; a refused
+// one is left in `path`.
+Followed FollowLinks(std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Followed::kDone;
+    if (!MayFollow(path, st)) return Followed::kRefused;
     std::string target(PATH_MAX, '\0');
     ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return true;  // not a link after all: the save reports what it meets
+    if (n < 0) return Followed::kDone;  // not a link after all: the save reports what it meets
     target.resize(static_cast<std::size_t>(n));
     path = !target.empty() && target.front() == '/' ? target : FolderOf(path) + target;
   }
-  errno = ELOOP;
-  return false;
+  return Followed::kLoop;
 }
 
 bool IsTempName(std::string_view name) { return name.substr(0, kTempPrefix.size()) == kTempPrefix; }
@@ -168,20 +188,52 @@ int CreateNamedTemp(int dirFd, mode_t mode, std::string& name) {
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// The name under which a later start finds the file again, whatever its
+// working folder then.
+std::string AbsoluteName(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr) return path;
+  folder.resize(std::strlen(folder.c_str()));
+  return folder + "/" + path;
+}
+
 // Rewrites an existing file where it stands, for a folder in which no new
-// file can be made, or a file whose owner a new one would not keep. Blocks
-// for the new content are claimed first where the system allows, so that a
-// full disk is found before any old byte is overwritten; the old content is
-// cut only after the new one is written.
+// file can be made. The old content is kept in the user's state folder first
+// (refused when it cannot be), so that a rewrite that does not finish loses
+// nothing: the copy goes only once the new content is on disk. Blocks for the
+// new content are claimed first where the system allows, so that a full disk
+// is found before any old byte is overwritten; the old content is cut only
+// after the new one is written.
 void RewriteInPlace(const std::string& target, const std::string& fileName, std::string_view bytes) {
-  Fd fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  Fd fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) Fail(kCannotWrite, fileName, errno);
+  std::string old;
+  std::optional<RecoveryCopy> copy;
+  try {
+    // As large as the largest file the program writes, a registry.
+    old = ReadWholeOpenFile(fd.Get(), fileName, kRegistryFileLimit);
+    copy.emplace(RecoveryCopy::Keep(TRecoveryKind::Rewrite, AbsoluteName(target), old));
+  } catch (const EInOutError&) {
+    Fail(kNoRecoveryCopy, fileName, 0);
+  }
   if (!bytes.empty() && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
-    Fail(kCannotWrite, fileName, errno);
-  if (!WriteAll(fd.Get(), bytes)) Fail(kCannotWrite, fileName, errno);
-  if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) Fail(kCannotWrite, fileName, errno);
-  if (::fsync(fd.Get()) != 0 && errno != EINVAL) Fail(kCannotWrite, fileName, errno);
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+    const int error = errno;
+    copy->Drop();  // nothing was touched
+    Fail(kCannotWrite, fileName, error);
+  }
+  auto failAfterTouching = [&](int error) {
+    // The old content back where it can be; else its copy stays to be offered.
+    if (WriteAll(fd.Get(), old) && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0 &&
+        ::fsync(fd.Get()) == 0)
+      copy->Drop();
+    Fail(kCannotWrite, fileName, error);
+  };
+  if (!WriteAll(fd.Get(), bytes)) failAfterTouching(errno);
+  if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) failAfterTouching(errno);
+  if (::fsync(fd.Get()) != 0 && errno != EINVAL) failAfterTouching(errno);
+  copy->Drop();  // the new content is on disk
   if (fd.Close() != 0) Fail(kCannotWrite, fileName, errno);
 }
 
@@ -193,12 +245,18 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
 
   // A link is kept: the file it names is the one replaced, or created.
   std::string target = fileName;
-  if (!FollowLinks(target)) Fail(kCannotWrite, fileName, errno);
+  switch (FollowLinks(target)) {
+    case Followed::kDone: break;
+    case Followed::kLoop: Fail(kCannotWrite, fileName, ELOOP);
+    case Followed::kRefused: Fail("共有フォルダーにある他のユーザーのシンボリックリンクはたどりません", target, 0);
+  }
   const std::string folder = FolderOf(target);
   const std::string base = BaseOf(target);
 
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  // A link now where there was none: put there since the links were followed.
+  if (exists && S_ISLNK(st.st_mode)) Fail(kCannotWrite, fileName, ELOOP);
   mode_t mode;
   if (exists) {
     // Renaming would replace a file that may not be written; refuse as
@@ -218,16 +276,20 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
   RemoveLeftovers(dir.Get());
 
   // The new content in a file of its own: its owner, mode and bytes, on disk.
-  enum class Prepared { kDone, kOwnerNotKept, kFailed };
   auto prepare = [&](int fd) {
+    mode_t newMode = mode;
     // The file keeps its owner and group when another user (root) saves it.
     if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-        ::fchown(fd, st.st_uid, st.st_gid) != 0 && inPlaceAllowed)
-      return Prepared::kOwnerNotKept;
-    ::fchmod(fd, mode);  // best effort: the content matters more than its mode
-    if (!WriteAll(fd, bytes)) return Prepared::kFailed;
-    if (::fsync(fd) != 0 && errno != EINVAL) return Prepared::kFailed;
-    return Prepared::kDone;
+        ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // A colleague's file in a group folder: the new file is the saver's, as
+      // editors make it, in the file's group where the saver may give it that.
+      // Where not even the group is kept, its members keep only what everyone
+      // has, so that the saver's own group gains nothing.
+      if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) newMode = (mode & ~070) | ((mode & 07) << 3);
+      newMode &= ~(S_ISUID | S_ISGID);
+    }
+    ::fchmod(fd, newMode);  // best effort: the content matters more than its mode
+    return WriteAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL);
   };
   auto finish = [&] {
     // Makes the new name itself durable; a failure here loses nothing written.
@@ -246,11 +308,7 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
       if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) Fail(kCannotWrite, fileName, error);
     } else {
       ::flock(temp.Get(), LOCK_EX | LOCK_NB);  // held once it has a name
-      switch (prepare(temp.Get())) {
-        case Prepared::kOwnerNotKept: return RewriteInPlace(target, fileName, bytes);
-        case Prepared::kFailed: Fail(kCannotWrite, fileName, errno);
-        case Prepared::kDone: break;
-      }
+      if (!prepare(temp.Get())) Fail(kCannotWrite, fileName, errno);
       // A new file takes its name at once; an existing one is replaced
       // through a temporary name that is renamed over it right away.
       if (!exists && LinkUnnamed(temp.Get(), dir.Get(), base)) return finish();
@@ -285,15 +343,24 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
       if (!renamed) ::unlinkat(dirFd, name.c_str(), 0);
     }
   } cleanup{dir.Get(), tempName};
-  switch (prepare(temp.Get())) {
-    case Prepared::kOwnerNotKept: return RewriteInPlace(target, fileName, bytes);
-    case Prepared::kFailed: Fail(kCannotWrite, fileName, errno);
-    case Prepared::kDone: break;
-  }
+  if (!prepare(temp.Get())) Fail(kCannotWrite, fileName, errno);
   if (::renameat(dir.Get(), tempName.c_str(), dir.Get(), base.c_str()) != 0)
     Fail("ファイルを置き換えられません", fileName, errno);
   cleanup.renamed = true;
   finish();
+}
+
+void RemoveSaveLeftovers(const std::string& folderOrFile) {
+  if (folderOrFile.empty() || folderOrFile.find('\0') != std::string::npos) return;
+  std::string folder = folderOrFile;
+  struct stat st {};
+  if (::stat(folderOrFile.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::string target = folderOrFile;
+    if (FollowLinks(target) != Followed::kDone) return;  // no save writes there
+    folder = FolderOf(target);
+  }
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) RemoveLeftovers(dir.Get());
 }
 
 }  // namespace zecon

@@ -12,13 +12,25 @@ namespace zecon {
 // file has no name until it is complete (O_TMPFILE) where the file system
 // allows, and temporary files that killed saves left behind are removed, so a
 // crash leaves nothing beside the target. An existing file keeps its
-// permissions, owner and group, and one that may not be written is refused; a
-// symbolic link keeps pointing at the file it names, which is replaced or,
-// for a dangling link, created. Where no new file can be made in the folder,
-// or the owner could not be kept, an existing file is rewritten in place
-// (old content cut only after the new one is written). Throws EInOutError on
-// any failure, a temporary file then removed.
+// permissions, owner and group; where the owner cannot be kept (another
+// user's file in a group folder) the new file is the saver's, in the file's
+// group where the saver may give it that. A file that may not be written is
+// refused. A symbolic link keeps pointing at the file it names, which is
+// replaced or, for a dangling link, created; but in a sticky folder that
+// anyone may write to, a link that is neither the saver's nor the folder
+// owner's is refused, as the kernel's protected symlinks refuse it. Only
+// where no new file can be made in the folder is an existing file rewritten
+// in place (old content cut only after the new one is written), its old
+// content kept meanwhile as a recovery copy (RecoveryCopies.h); without that
+// copy it is not rewritten. Throws EInOutError on any failure, a temporary
+// file then removed.
 void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
+
+// Removes the hidden copies that saves killed between naming and renaming
+// them left in a folder (or in the folder of a file, through its links as a
+// save follows them): those of this user that no running save holds. For the
+// start of a program that writes there; never throws.
+void RemoveSaveLeftovers(const std::string& folderOrFile);
 
 // The EInOutError text: "ファイル入出力エラー: <what> (<file name>[: <reason>])".
 std::string InOutErrorText(const std::string& what, const std::string& fileName,

@@ -1,11 +1,11 @@
 // ReadRegistry and WriteRegistry: the registry file in and out of the form.
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
 #include "app/TZeControll.h"
+#include "controls/WholeFile.h"
 #include "registry/RegistryFile.h"
 #include "registry/RegistryGuard.h"
 #include "registry/SignalRegistry.h"
@@ -14,12 +14,6 @@
 
 namespace zecon {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 std::string FoldAsciiCase(std::string_view text) {
   std::string out(text);
@@ -61,11 +55,12 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   ClearRegistry();
   if (NamesNoFile(fileName) || fileName.find('\0') != std::string::npos)
     throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, ENOENT));
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-  if (!file) throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, errno));
-  // The file that is read, not the one the name means a moment later.
+  // Taken before the read: a change in between makes Save ask, never slip by.
   StampedFileName = fileName;
-  RegistryFileStamp = FileStampOf(fileno(file.get()));
+  RegistryFileStamp = FileStampOf(fileName);
+  // Read whole before any line is taken: a device, a pipe or a file larger
+  // than any registry is refused here (EFileReadError).
+  const std::string bytes = ReadWholeFile(fileName, kRegistryFileLimit);
 
   // The lines and makers are collected and given to the sorted lists at the
   // end, sorted once; also when the load fails, so that what was read stays.
@@ -96,22 +91,12 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   });
 
   try {
-    std::vector<char> buffer(kReadChunk);
-    for (;;) {
-      std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-      if (n > 0 && !reader.Feed({buffer.data(), n})) break;
-      if (n < buffer.size()) {
-        if (std::ferror(file.get()))
-          throw EInOutError(InOutErrorText(Sjis("ファイルを読み込めません"), fileName, errno));
-        break;
-      }
-    }
+    reader.Feed(bytes);
     reader.Finish();
   } catch (...) {
     commit();
     throw;
   }
-  file.reset();
   commit();
 
   RefreshTotal();

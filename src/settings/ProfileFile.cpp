@@ -1,6 +1,5 @@
 #include "settings/ProfileFile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -8,10 +7,12 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "controls/Errors.h"
 #include "controls/SafeFile.h"
+#include "controls/WholeFile.h"
 #include "settings/ProfileText.h"
 #include "text/Cp932.h"
 
@@ -20,28 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class ReadResult { kRead, kMissing, kFailed };
-
-ReadResult ReadWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;  // for the caller's message
-      return ReadResult::kFailed;
-    }
+// The file's text for reading a key: nullopt when there is none, or none
+// that can be read (a folder, a device, a file over the limit); the keys then
+// read as their defaults, as the platform's profile functions give them.
+std::optional<std::string> ProfileText(const std::string& path) {
+  try {
+    return ReadWholeFileIfExists(path, kProfileFileLimit);
+  } catch (const EInOutError&) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return ReadResult::kRead;
 }
 
 }  // namespace
@@ -50,9 +38,9 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 int ProfileFile::GetPrivateProfileInt(const std::string& section, const std::string& key,
                                       int defaultValue) const {
-  std::string text;
-  if (ReadWholeFile(path_, text) != ReadResult::kRead) return defaultValue;
-  std::optional<std::string_view> value = FindProfileValue(text, section, key);
+  const std::optional<std::string> text = ProfileText(path_);
+  if (!text) return defaultValue;
+  std::optional<std::string_view> value = FindProfileValue(*text, section, key);
   if (!value || value->empty()) return defaultValue;
 
   std::string_view v = *value;
@@ -75,10 +63,9 @@ std::string ProfileFile::GetPrivateProfileString(const std::string& section, con
                                                  const std::string& defaultValue,
                                                  std::size_t size) const {
   if (size == 0) return {};
-  std::string text;
   std::string result = defaultValue;
-  if (ReadWholeFile(path_, text) == ReadResult::kRead) {
-    if (std::optional<std::string_view> value = FindProfileValue(text, section, key)) result = std::string(*value);
+  if (const std::optional<std::string> text = ProfileText(path_)) {
+    if (std::optional<std::string_view> value = FindProfileValue(*text, section, key)) result = std::string(*value);
   }
   if (result.size() > size - 1) result.resize(size - 1);
   return result;
@@ -109,11 +96,15 @@ void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) 
       fs::create_directories(folder, ec);
       if (ec) throw EInOutError(InOutErrorText(cannotWrite, path_, ec.value()));
     }
-    std::string text;
     // A file that exists but cannot be read is not replaced: its other keys
     // would be lost.
-    if (ReadWholeFile(path_, text) == ReadResult::kFailed)
-      throw EInOutError(InOutErrorText(Sjis("設定を読み込めません"), path_, errno));
+    std::string text;
+    try {
+      text = ReadWholeFileIfExists(path_, kProfileFileLimit).value_or(std::string());
+    } catch (const EFileReadError& e) {
+      if (e.Error == 0) throw;  // its own text says what the file is and the limit
+      throw EInOutError(InOutErrorText(Sjis("設定を読み込めません"), path_, e.Error));
+    }
     std::string updated = text;
     for (const ProfileEntry* e : writable) {
       if (std::optional<std::string> next = SetProfileValue(updated, e->section, e->key, e->value))

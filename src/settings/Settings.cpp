@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/TZeControll.h"
+#include "controls/SafeFile.h"
 #include "registry/RegistryFile.h"
 #include "settings/ProfileFile.h"
 #include "text/ByteText.h"
@@ -20,6 +21,8 @@ bool RegistryFileExists(const std::string& name) {
 }  // namespace
 
 void TZeControll::GetParam() {
+  // What saves killed half-way left beside the files this window writes.
+  RemoveSaveLeftovers(Profile.Path());
   int port = Profile.GetPrivateProfileInt("Com", "Port", 1);
   if (port < 1 || port > 5) {
     Plat.MessageBox(Sjis("範囲異常です"), Sjis("ポート設定"), TMsgButtons::Ok);
@@ -42,6 +45,7 @@ void TZeControll::GetParam() {
   // counts as no name at all.
   OpenFileName = Profile.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
   if (OpenFileName.size() > kFileNameLimit) OpenFileName = "*.txt";
+  if (!NamesNoFile(OpenFileName)) RemoveSaveLeftovers(OpenFileName);
   if (!NamesNoFile(OpenFileName) && RegistryFileExists(OpenFileName)) {
     // A file that is there but cannot be read is shown, and the start goes
     // on: the settings after it would otherwise keep their initial values

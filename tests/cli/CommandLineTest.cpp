@@ -5,8 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "CliRun.h"
 #include "CliSession.h"
+#include "controls/WholeFile.h"
 #include "support/FakeSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
@@ -42,6 +47,12 @@ class CliFixture : public ::testing::Test {
     std::string many;
     for (int i = 0; i < 61; ++i) many += "07:30 10ROM 毎日\n";
     test::WriteBytes(dir.File("timer-61.txt"), many);
+    // No regular files, and files over the limits (sparse: no disk space).
+    ::mkfifo(dir.File("fifo.txt").c_str(), 0600);
+    test::WriteBytes(dir.File("huge.txt"), "");
+    std::filesystem::resize_file(dir.File("huge.txt"), kRegistryFileLimit + 1);
+    test::WriteBytes(dir.File("timer-huge.txt"), "07:30 10ROM 毎日\n");
+    std::filesystem::resize_file(dir.File("timer-huge.txt"), kTimerFileLimit + 1);
   }
 
   // The placeholders of a row: @ is the temporary folder.
@@ -87,6 +98,10 @@ const Row kRows[] = {
     {"SendSignalTooLong", {"send", "SONY", "TV2", "3"}, 1, "too long to send"},
     {"SendRegistryMissing", {"send", "SONY", "TV2", "1", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
     {"SendRegistryIsAFolder", {"send", "SONY", "TV2", "1", "--registry", "@"}, 4, "could not be read: Is a directory"},
+    {"SendRegistryIsADevice", {"send", "SONY", "TV2", "1", "--registry", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
+    {"SendRegistryIsAFifo", {"send", "SONY", "TV2", "1", "--registry", "@fifo.txt"}, 4, "fifo.txt could not be read: not a regular file"},
+    {"SendRegistryOverTheLimit", {"send", "SONY", "TV2", "1", "--registry", "@huge.txt"}, 4, "huge.txt could not be read: the file is larger than the limit of 67108864 bytes"},
+    {"LearnRegisterToADevice", {"learn", "--register", "SONY", "TV2", "5", "--registry", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
     {"PortNameUnknown", {"info", "--port", "COM9"}, 1, "COM1 to COM5 or a device path"},
     {"SetDateMalformed", {"set", "date", "1996/5/12"}, 1, "the date is wrongly given"},
     {"SetTimeMalformed", {"set", "time", "7:05:33"}, 1, "the time is wrongly given"},
@@ -108,6 +123,10 @@ const Row kRows[] = {
     {"TimerPutShiftJisFile", {"timer", "put", "@timer-sjis.txt"}, 1, "line 2: not UTF-8 text"},
     {"TimerPutSixtyOne", {"timer", "put", "@timer-61.txt"}, 1, "at most 60 timer lines"},
     {"TimerPutMissingFile", {"timer", "put", "@none.txt"}, 4, "none.txt could not be read"},
+    {"TimerPutDevice", {"timer", "put", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
+    {"TimerPutFifo", {"timer", "put", "@fifo.txt"}, 4, "fifo.txt could not be read: not a regular file"},
+    {"TimerPutFolder", {"timer", "put", "@"}, 4, "could not be read: Is a directory"},
+    {"TimerPutOverTheLimit", {"timer", "put", "@timer-huge.txt"}, 4, "timer-huge.txt could not be read: the file is larger than the limit of 1048576 bytes"},
     {"SilentUnitInfo", {"info"}, 3, "did not answer", "", true},
     {"SilentUnitSend", {"send", "SONY", "TV2", "1"}, 3, "did not answer", "", true},
 };
@@ -122,6 +141,27 @@ TEST_F(CliFixture, MessagesFollowTheJapaneseLocaleWithTheWindowsTexts) {
   EXPECT_EQ(r.err, "zecon-cli: 日付指定に誤りがあります\n");
   r = run(Args({"", {"timer", "put", "@timer-bad.txt"}, 1, ""}));
   EXPECT_EQ(r.err, "zecon-cli: 2行目: 時間の入力に誤りがあります\n");
+}
+
+// The commands that write a file first remove what saves killed half-way
+// left beside it, even when the unit then does not answer.
+TEST_F(CliFixture, CommandsThatWriteAFileRemoveLeftoversOfKilledSavesBesideIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string folder;
+  } cases[] = {
+      {"learn --register", {"learn", "--register", "SONY", "TV2", "5"}, "."},
+      {"timer get", {"timer", "get", "@out/timer.txt"}, "out"},
+  };
+  std::filesystem::create_directory(dir.Path() / "out");
+  for (const Case& c : cases) {
+    const std::string leftover = dir.File(c.folder + "/.zecon-save-Ab12Cd34Ef56");
+    test::WriteBytes(leftover, "SONY TV2 1 CODE Power 10*\r\n");
+    test::CliResult r = run(Args({"", c.args, 0, ""}));
+    EXPECT_EQ(r.status, 3) << c.what << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << c.what;
+  }
 }
 
 TEST_F(CliFixture, ThePortThatDoesNotOpenGivesStatusTwo) {

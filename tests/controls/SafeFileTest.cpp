@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/Errors.h"
+#include "controls/RecoveryCopies.h"
 #include "support/FormFixture.h"
 #include "support/Files.h"
 #include "support/Unprivileged.h"
@@ -65,9 +68,44 @@ void SaveUnderASizeLimit(const std::string& path) {
   std::_Exit(0);
 }
 
+// Saves as another user: the code under test in a child process as nobody.
+bool SavesAsNobody(const std::string& path, const std::string& bytes) {
+  return test::RunUnprivileged([&] { return Saves(path, bytes); });
+}
+
+// The recovery copies that no program holds, as nobody finds them: true
+// when they are exactly one copy of `content` kept for `path`, or none when
+// `content` is nullopt.
+bool NobodysCopiesAre(const std::string& path, const std::optional<std::string>& content) {
+  return test::RunUnprivileged([&] {
+    const std::vector<TRecoveryEntry> copies = PendingRecoveryCopies();
+    if (!content) return copies.empty();
+    return copies.size() == 1 && copies[0].Kind == TRecoveryKind::Rewrite && copies[0].FileName == path &&
+           RecoveryCopyContents(copies[0]) == *content;
+  });
+}
+
+// Every test keeps its recovery copies in a state folder of its own, in
+// which nobody may make its folders too.
 class SafeFileTest : public ::testing::Test {
  protected:
+  SafeFileTest() {
+    if (const char* old = std::getenv("XDG_STATE_HOME")) savedState_ = old;
+    ::chmod(state.Path().c_str(), 0777);
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+  }
+  ~SafeFileTest() override {
+    if (savedState_) {
+      ::setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+  }
   TempDir dir;
+  TempDir state;
+
+ private:
+  std::optional<std::string> savedState_;
 };
 
 // A folder in which no new file can be made, holding a file that may be
@@ -80,12 +118,15 @@ TEST_F(SafeFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
   ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
   const ino_t inode = Stat(path).st_ino;
 
-  EXPECT_TRUE(test::RunUnprivileged([&] { return Saves(path, "a much longer new content\r\n"); }));
+  EXPECT_TRUE(SavesAsNobody(path, "a much longer new content\r\n"));
   EXPECT_EQ(ReadBytes(path), "a much longer new content\r\n");
-  EXPECT_TRUE(test::RunUnprivileged([&] { return Saves(path, "short\r\n"); }));
+  EXPECT_TRUE(SavesAsNobody(path, "short\r\n"));
   EXPECT_EQ(ReadBytes(path), "short\r\n");
   EXPECT_EQ(Stat(path).st_ino, inode);
   EXPECT_EQ(Entries(dir.Path() / "ro"), std::vector<std::string>{"r.txt"});
+  // The copies of the old content went once each rewrite was on disk.
+  EXPECT_TRUE(NobodysCopiesAre(path, std::nullopt));
+  EXPECT_TRUE(Entries(state.Path() / "zecon/recovery").empty());
 
   // A file there that may not be written is refused and stays whole.
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
@@ -135,6 +176,81 @@ TEST_F(SafeFileTest, DanglingLinkGetsItsFileAndStaysALink) {
   EXPECT_TRUE(fs::is_symlink(dir.File("loop-a")));
 }
 
+// Links in a sticky folder that anyone may write to (as /tmp) are followed as
+// the kernel's protected symlinks rule follows them: only a link of the
+// saver's own or of the folder's owner. Root saving through a link that
+// nobody planted is refused, naming the link, and neither the root-only file
+// it points at nor the file a dangling one names is touched.
+TEST_F(SafeFileTest, LinksOfOtherUsersInASharedStickyFolderAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs links of another user, made as root";
+  const std::string shared = dir.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string secret = dir.File("secret.txt");
+  WriteBytes(secret, "root only\r\n");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string planted = shared + "/sched.txt";
+  const std::string dangling = shared + "/dangling.txt";
+  const std::string created = dir.File("created-by-root.txt");
+  ASSERT_TRUE(test::RunUnprivileged(
+      [&] { return ::symlink(secret.c_str(), planted.c_str()) == 0 && ::symlink(created.c_str(), dangling.c_str()) == 0; }));
+  // Root's own link to the planted one: refused at the second link.
+  const std::string chain = dir.File("chain.txt");
+  fs::create_symlink(planted, chain);
+
+  for (const std::string& path : {planted, dangling, chain}) {
+    try {
+      ReplaceFileContents(path, "overwritten\r\n");
+      ADD_FAILURE() << path << " was followed";
+    } catch (const EInOutError& e) {
+      const std::string text = SjisToUtf8(e.what());
+      EXPECT_NE(text.find("他のユーザーのシンボリックリンク"), std::string::npos) << text;
+      EXPECT_NE(text.find(path == dangling ? dangling : planted), std::string::npos) << text;
+    }
+  }
+  EXPECT_EQ(ReadBytes(secret), "root only\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(created)));
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+}
+
+// The links that rule lets through: the saver's own in the sticky folder, the
+// folder owner's there, and anyone's in a folder that is not sticky.
+TEST_F(SafeFileTest, OwnLinksAndLinksOutsideStickyFoldersAreFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs links of another user, made as root";
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner;
+    bool plantedByNobody;
+  } cases[] = {
+      {"own link in a sticky folder", 01777, 0, false},
+      {"the sticky folder owner's link", 01777, test::kNobody, true},
+      {"another user's link in a folder that is not sticky", 0777, 0, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir.Path() / c.what;
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string link = (folder / "link.txt").string();
+    const std::string target = (folder / "target.txt").string();
+    const std::string danglingLink = (folder / "dangling.txt").string();
+    const std::string danglingTarget = (folder / "new.txt").string();
+    WriteBytes(target, "old\r\n");
+    auto plant = [&] {
+      return ::symlink(target.c_str(), link.c_str()) == 0 && ::symlink(danglingTarget.c_str(), danglingLink.c_str()) == 0;
+    };
+    ASSERT_TRUE(c.plantedByNobody ? test::RunUnprivileged(plant) : plant()) << c.what;
+
+    EXPECT_TRUE(Saves(link, "new\r\n")) << c.what;
+    EXPECT_EQ(ReadBytes(target), "new\r\n") << c.what;
+    EXPECT_TRUE(Saves(danglingLink, "created\r\n")) << c.what;
+    EXPECT_EQ(ReadBytes(danglingTarget), "created\r\n") << c.what;
+    EXPECT_TRUE(fs::is_symlink(link) && fs::is_symlink(danglingLink)) << c.what;
+  }
+}
+
 // Root saving another user's file keeps its owner, group and mode.
 TEST_F(SafeFileTest, RootKeepsTheOwnerAndGroupOfTheFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
@@ -151,19 +267,89 @@ TEST_F(SafeFileTest, RootKeepsTheOwnerAndGroupOfTheFile) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"theirs.txt"});
 }
 
-// A user who may write another user's file but not give a file away: the
-// file is rewritten in place, so it keeps its owner.
-TEST_F(SafeFileTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user, made by root";
-  fs::create_directory(dir.Path() / "shared");
-  ASSERT_EQ(::chmod(dir.File("shared").c_str(), 0777), 0);
-  const std::string path = dir.File("shared/root.txt");
+// Another user's file in a folder the saver may write to (a colleague's in
+// a group folder): the save makes a new file, the saver's own, keeping the
+// group where the saver is in it, else giving the group only what everyone
+// has; never a rewrite in place, which a kill could tear.
+TEST_F(SafeFileTest, AnotherUsersFileInAGroupFolderBecomesANewFileOfTheSaver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs files of another user, made by root";
+  struct Case {
+    const char* what;
+    gid_t group;
+    mode_t mode;
+    gid_t newGroup;
+    mode_t newMode;
+  } cases[] = {
+      {"group kept", test::kNobody, 0664, test::kNobody, 0664},
+      {"group not kept", 0, 0662, test::kNobody, 0622},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir.Path() / c.what;
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.group == 0 ? 0777 : 0775), 0);
+    const std::string path = (folder / "theirs.txt").string();
+    WriteBytes(path, "old line 1\r\nold line 2\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const ino_t inode = Stat(path).st_ino;
+
+    EXPECT_TRUE(SavesAsNobody(path, "new\r\n")) << c.what;
+    const struct stat st = Stat(path);
+    EXPECT_EQ(ReadBytes(path), "new\r\n") << c.what;
+    EXPECT_NE(st.st_ino, inode) << c.what;
+    EXPECT_EQ(st.st_uid, test::kNobody) << c.what;
+    EXPECT_EQ(st.st_gid, c.newGroup) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.newMode) << c.what;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"theirs.txt"}) << c.what;
+  }
+  EXPECT_TRUE(NobodysCopiesAre("", std::nullopt));
+}
+
+// A rewrite in place killed half-way (here by the file size limit's signal,
+// after the old content was overwritten) leaves a copy of the old content in
+// the state folder, for the next start to offer back.
+TEST_F(SafeFileTest, KilledRewriteInPlaceLeavesACopyOfTheOldContent) {
+  fs::create_directory(dir.Path() / "ro");
+  const std::string path = dir.File("ro/r.txt");
+  std::string old;
+  for (int i = 0; i < 100; ++i) old += "old line " + std::to_string(i) + "\r\n";
+  WriteBytes(path, old);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
+
+  EXPECT_FALSE(test::RunUnprivileged([&] {
+    SaveUnderASizeLimit(path);
+    return true;
+  }));
+  EXPECT_NE(ReadBytes(path), old) << "the kill was to come after the old content was overwritten";
+  EXPECT_TRUE(NobodysCopiesAre(path, old));
+  EXPECT_EQ(Entries(dir.Path() / "ro"), std::vector<std::string>{"r.txt"});
+  ::chmod(dir.File("ro").c_str(), 0755);
+}
+
+// Where the old content cannot be kept aside, the file is not rewritten at all.
+TEST_F(SafeFileTest, RewriteWithoutACopyOfTheOldContentIsRefused) {
+  fs::create_directory(dir.Path() / "ro");
+  const std::string path = dir.File("ro/r.txt");
   WriteBytes(path, "old\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  EXPECT_TRUE(test::RunUnprivileged([&] { return Saves(path, "new\r\n"); }));
-  EXPECT_EQ(Stat(path).st_uid, 0u);
-  EXPECT_EQ(ReadBytes(path), "new\r\n");
-  EXPECT_EQ(Entries(dir.Path() / "shared"), std::vector<std::string>{"root.txt"});
+  ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
+  // A state folder in which nobody may make nothing.
+  ::setenv("XDG_STATE_HOME", dir.File("ro").c_str(), 1);
+
+  EXPECT_TRUE(test::RunUnprivileged([&] {
+    try {
+      ReplaceFileContents(path, "new\r\n");
+      return false;
+    } catch (const EInOutError& e) {
+      const std::string text = SjisToUtf8(e.what());
+      return text.find("元の内容の控えを残せないため書き換えません") != std::string::npos &&
+             text.find(path) != std::string::npos;
+    }
+  }));
+  EXPECT_EQ(ReadBytes(path), "old\r\n");
+  ::chmod(dir.File("ro").c_str(), 0755);
 }
 
 // A save killed while it writes (here by the file size limit's signal) leaves

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 
+#include "controls/WholeFile.h"
 #include "registry/RegistryFile.h"
 #include "registry/SignalRegistry.h"
 #include "support/FormFixture.h"
@@ -161,6 +162,36 @@ TEST_F(RegistryFileTest, MissingOrUnreadableFileEmptiesTheRegistryAndFails) {
     EXPECT_EQ(U8(form->Total.Caption()), "2件");
     EXPECT_EQ(form->Ext1.Caption(), "One");
   }
+}
+
+// A device, a pipe without writer, a folder and a file larger than any
+// registry are refused with their reason, as a missing file is, before a
+// byte is taken; none of them is touched.
+TEST_F(RegistryFileTest, WhatIsNoRegistryFileIsRefusedWithItsReason) {
+  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+  fs::create_directory(dir.File("folder.txt"));
+  const std::string huge = dir.File("huge.txt");
+  // Sparse: as large as it says, without the disk space.
+  fs::resize_file(Put("huge.txt", "A TV1 1 CODE None 01*\r\n"), kRegistryFileLimit + 1);
+  const std::string limit = "ファイルが上限の " + std::to_string(kRegistryFileLimit) + " バイトを超えています";
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/zero", kNotARegularFileText},
+      {dir.File("fifo.txt"), kNotARegularFileText},
+      {dir.File("folder.txt"), kNotARegularFileText},
+      {huge, limit},
+  };
+  for (const auto& [path, reason] : cases) {
+    platform.exceptions.clear();
+    Load(path);
+    ASSERT_EQ(platform.exceptions.size(), 1u) << path;
+    const std::string& text = platform.exceptions[0];
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_EQ(form->ListBox.Count(), 0) << path;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.File("fifo.txt")));
+  EXPECT_EQ(fs::file_size(huge), kRegistryFileLimit + 1);
+  EXPECT_EQ(form->RegistryModified, 0);
 }
 
 TEST_F(RegistryFileTest, JunkAndHugeLinesLoadOnlyWellFormedEntries) {

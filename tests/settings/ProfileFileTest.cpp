@@ -15,6 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "controls/Errors.h"
+#include "controls/WholeFile.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProfileText.h"
@@ -238,6 +240,29 @@ TEST_F(ProfileFileTest, UnreadableFileIsNotReplaced) {
   EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
 }
 
+// A pipe where the file should be (read without waiting for a writer) and a
+// file larger than any settings file: the keys read as their defaults, and a
+// write refuses, naming the limit, rather than replace what it could not read.
+TEST_F(ProfileFileTest, APipeOrAFileOverTheLimitReadsAsDefaultsAndIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+  EXPECT_FALSE(profile.WritePrivateProfileString("Com", "Port", "3"));
+  EXPECT_TRUE(fs::is_fifo(path));
+  fs::remove(path);
+
+  WriteBytes(path, "[Com]\r\nPort=3\r\n");
+  fs::resize_file(path, kProfileFileLimit + 1);
+  EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 1), 1);
+  try {
+    profile.WriteProfileEntries({{"Com", "Port", "4"}});
+    ADD_FAILURE() << "written";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(SjisToUtf8(e.what()).find(std::to_string(kProfileFileLimit)), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(fs::file_size(path), kProfileFileLimit + 1);
+  EXPECT_EQ(ReadBytes(path).substr(0, 15), "[Com]\r\nPort=3\r\n");
+}
+
 TEST_F(ProfileFileTest, FailedWriteKeepsTheOldFile) {
   // A full disk, simulated by a file size limit (which binds root too): the
   // new file cannot be written, so the old one must stay whole.
@@ -264,7 +289,13 @@ TEST_F(ProfileFileTest, ReadOnlyFolderIsWrittenInPlaceWhereTheFileAllows) {
   WriteBytes(path, "[Com]\r\nPort=1\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  EXPECT_TRUE(test::RunUnprivileged([&] { return profile.WritePrivateProfileString("Com", "Port", "2"); }));
+  // The old content is kept aside meanwhile, in a state folder nobody may use.
+  TempDir state;
+  ASSERT_EQ(::chmod(state.Path().c_str(), 0777), 0);
+  EXPECT_TRUE(test::RunUnprivileged([&] {
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    return profile.WritePrivateProfileString("Com", "Port", "2");
+  }));
   EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n");
 
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);

@@ -2,6 +2,8 @@
 // what an exit writes back, and the save question for a changed registry.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -133,6 +135,31 @@ TEST_F(SettingsTest, LastRegistryFileIsLoadedWhenItExists) {
   ASSERT_EQ(form->ListBox.Count(), 1);
   EXPECT_EQ(form->ListBox.Item(0), kRegistryLine);
   EXPECT_EQ(form->ComboTv.Count(), 1);
+}
+
+// A save killed between naming its new content and renaming it over the
+// file leaves a hidden complete copy; the start removes such copies beside
+// ZeCon.ini and beside the registry file it loads, but not one that a save
+// in progress holds.
+TEST_F(SettingsTest, StartRemovesWhatKilledSavesLeftBesideItsFiles) {
+  fs::create_directory(dir.Path() / "data");
+  const std::string file = RegistryFile("data/registry.txt");
+  Settings("[Com]\r\nFile=" + file + "\r\n");
+  const std::string besideSettings = dir.File(".zecon-save-Ab12Cd34Ef56");
+  const std::string besideRegistry = dir.File("data/.zecon-save-Zy98Xw76Vu54");
+  const std::string held = dir.File("data/.zecon-save-held");
+  for (const std::string& leftover : {besideSettings, besideRegistry, held})
+    WriteBytes(leftover, std::string(kRegistryLine) + "\r\n");
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  Start();
+  EXPECT_FALSE(fs::exists(besideSettings));
+  EXPECT_FALSE(fs::exists(besideRegistry));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_EQ(form->ListBox.Count(), 1);
+  ::close(holder);
 }
 
 TEST_F(SettingsTest, RegistryFileNotLoaded) {

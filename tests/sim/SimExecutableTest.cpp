@@ -299,5 +299,26 @@ TEST_F(SimExecutableTest, RefusesToStartOnBadInputAndKeepsTheStateFile) {
   EXPECT_NE(out.find("--noise"), std::string::npos) << out;
 }
 
+// The reply and signal files are read with a limit: a device, a pipe
+// without writer and a file over the limit end the start with a message.
+TEST_F(SimExecutableTest, RefusesReplyAndSignalFilesThatAreNoFilesOrTooLarge) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir + "/huge";
+  { std::ofstream(huge) << "I"; }
+  ASSERT_EQ(truncate(huge.c_str(), (1 << 20) + 1), 0);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--info-reply", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
+      {{"--learn-file", fifo}, "cannot read " + fifo + ": not a regular file"},
+      {{"--info-reply", fifo}, "cannot read " + fifo + ": not a regular file"},
+      {{"--info-reply", huge}, "cannot read " + huge + ": larger than the limit of 1048576 bytes"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::string out;
+    EXPECT_EQ(RunToEnd(args, out), 2) << message;
+    EXPECT_NE(out.find(message), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace zecon::sim::test
