@@ -134,6 +134,10 @@ void TZeControll::OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne)
   // The entries belong to their file and are not saved there yet.
   OpenFileName = entry.FileName.size() <= kFileNameLimit && !entry.FileName.empty() ? entry.FileName : "*.txt";
   RegistryModified = 1;
+  // What the file held when the copy was kept is not known: a Save over a
+  // file that is there asks first, as over one another program changed.
+  StampedFileName = OpenFileName;
+  RegistryFileStamp.reset();
   DropRecoveryCopy(entry);
 }
 

@@ -172,6 +172,33 @@ TEST_F(RecoveryTest, AnUnsavedCopyIsLoadedDiscardedOrKeptByTheAnswer) {
   }
 }
 
+TEST_F(RecoveryTest, SavingALoadedCopyOverTheFileOnDiskAsksFirst) {
+  const std::string file = dir.File("registry.txt");
+  WriteBytes(file, "OLD TV2 1 CODE None 11*\r\n");
+  form->OpenFileName = file;
+  ChangeRegistry();
+  ASSERT_EQ(form->EndWithoutQuestion(), "");
+  ASSERT_TRUE(profile.WritePrivateProfileString("Com", "File", file));
+  Restart();
+  platform.answers = {TMsgAnswer::Yes};
+  Offer();
+  ASSERT_EQ(form->ListBox.Count(), 2);
+
+  // The file may hold what another program wrote since the copy was kept.
+  platform.boxes.clear();
+  platform.answers = {TMsgAnswer::Cancel};
+  form->Dispatch([&] { form->KS1Click(); });
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].caption, "保存");
+  EXPECT_EQ(ReadBytes(file), "OLD TV2 1 CODE None 11*\r\n");
+  EXPECT_EQ(form->RegistryModified, 1);
+
+  platform.answers = {TMsgAnswer::Yes};
+  form->Dispatch([&] { form->KS1Click(); });
+  EXPECT_EQ(ReadBytes(file), BuildRegistryFile(form->ListBox.Items(), form->Signals));
+  EXPECT_EQ(form->RegistryModified, 0);
+}
+
 TEST_F(RecoveryTest, AfterOneUnsavedCopyIsLoadedTheNextWaitsForALaterStart) {
   for (const char* name : {"a.txt", "b.txt"}) {
     form = std::make_unique<TZeControll>(platform, profile);
