@@ -10,6 +10,7 @@
 #include "controls/RecoveryCopies.h"
 #include "registry/RegistryFile.h"
 #include "support/FormFixture.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 
 namespace zecon {
@@ -22,20 +23,6 @@ const char* const kCodeLine = "SONY TV2 1 CODE Power 10*";
 
 class RecoveryTest : public test::FormTest {
  protected:
-  RecoveryTest() {
-    const char* old = std::getenv("XDG_STATE_HOME");
-    hadOld_ = old != nullptr;
-    if (old) saved_ = old;
-    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
-  }
-  ~RecoveryTest() override {
-    if (hadOld_) {
-      ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_STATE_HOME");
-    }
-  }
-
   // A registry changed in this run: a CODE entry and a DATA entry.
   void ChangeRegistry() {
     form->ListBox.Add(kCodeLine);
@@ -52,11 +39,7 @@ class RecoveryTest : public test::FormTest {
   }
   void Offer() { form->Dispatch([&] { form->OfferRecoveryCopies(); }); }
 
-  test::TempDir state;
-
- private:
-  std::string saved_;
-  bool hadOld_ = false;
+  test::StateFolder state;
 };
 
 TEST_F(RecoveryTest, AnEndWithoutQuestionWritesTheSettingsAndKeepsTheChangedRegistry) {

@@ -15,6 +15,7 @@
 
 #include "controls/Errors.h"
 #include "support/FormFixture.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 
 namespace zecon {
@@ -24,24 +25,7 @@ namespace fs = std::filesystem;
 
 class RecoveryCopiesTest : public ::testing::Test {
  protected:
-  RecoveryCopiesTest() {
-    const char* old = std::getenv("XDG_STATE_HOME");
-    if (old) saved_ = old;
-    hadOld_ = old != nullptr;
-    ::setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
-  }
-  ~RecoveryCopiesTest() override {
-    if (hadOld_) {
-      ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_STATE_HOME");
-    }
-  }
-  test::TempDir dir;
-
- private:
-  std::string saved_;
-  bool hadOld_ = false;
+  test::StateFolder dir;
 };
 
 TEST_F(RecoveryCopiesTest, AKeptCopyIsListedOnceReleasedAndReadsBackByteForByte) {

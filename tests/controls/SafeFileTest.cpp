@@ -21,6 +21,7 @@
 #include "controls/Errors.h"
 #include "controls/RecoveryCopies.h"
 #include "support/FormFixture.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 #include "support/Unprivileged.h"
 
@@ -89,23 +90,9 @@ bool NobodysCopiesAre(const std::string& path, const std::optional<std::string>&
 // which nobody may make its folders too.
 class SafeFileTest : public ::testing::Test {
  protected:
-  SafeFileTest() {
-    if (const char* old = std::getenv("XDG_STATE_HOME")) savedState_ = old;
-    ::chmod(state.Path().c_str(), 0777);
-    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
-  }
-  ~SafeFileTest() override {
-    if (savedState_) {
-      ::setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_STATE_HOME");
-    }
-  }
+  SafeFileTest() { ::chmod(state.Path().c_str(), 0777); }
   TempDir dir;
-  TempDir state;
-
- private:
-  std::optional<std::string> savedState_;
+  test::StateFolder state;
 };
 
 // A folder in which no new file can be made, holding a file that may be

@@ -17,36 +17,13 @@
 #include "SingleInstance.h"
 #include "controls/RecoveryCopies.h"
 #include "gui/WindowFixture.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 
 namespace zecon::test {
 namespace {
 
 const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-// The recovery copies go to a state folder of the test's own.
-class StateFolder {
- public:
-  StateFolder() {
-    const char* old = std::getenv("XDG_STATE_HOME");
-    hadOld_ = old != nullptr;
-    if (old) saved_ = old;
-    ::setenv("XDG_STATE_HOME", dir_.Path().c_str(), 1);
-  }
-  ~StateFolder() {
-    if (hadOld_) {
-      ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_STATE_HOME");
-    }
-  }
-  const std::filesystem::path& Path() const { return dir_.Path(); }
-
- private:
-  TempDir dir_;
-  std::string saved_;
-  bool hadOld_ = false;
-};
 
 class EndSignalsTest : public WindowFixture {
  protected:

@@ -20,6 +20,7 @@
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProfileText.h"
+#include "support/Environment.h"
 #include "support/FormFixture.h"
 #include "support/Files.h"
 #include "support/Unprivileged.h"
@@ -305,22 +306,7 @@ TEST_F(ProfileFileTest, ReadOnlyFolderIsWrittenInPlaceWhereTheFileAllows) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ZeCon.ini"});
 }
 
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using EnvVar = test::ScopedEnv;
 
 TEST(DefaultProfilePath, FollowsXdgConfigHome) {
   EnvVar home("HOME", "/home/someone");
