@@ -101,35 +101,47 @@ int Pty::OtherHolders(bool& complete) const {
 
 bool Pty::Update() {
   if (watch_ < 0) return false;
-  bool news = false;
   bool closed = false;
   int opensSinceClose = 0;  // after the last close in this batch
   int counted = openers_;   // opens minus closes, as the events tell them
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    ssize_t n = read(watch_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      news = true;
-      if (event->mask & IN_OPEN) {
-        ++counted;
-        ++opensSinceClose;
-      } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
-        counted = std::max(counted - 1, 0);
-        closed = true;
-        opensSinceClose = 0;
-      } else if (event->mask & IN_Q_OVERFLOW) {
-        // Events were lost: take the port as open until a close says otherwise.
-        counted = std::max(counted, 1);
-        ++opensSinceClose;
+  // Takes the events queued now; false when there were none.
+  auto takeEvents = [&] {
+    bool news = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      ssize_t n = read(watch_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        news = true;
+        if (event->mask & IN_OPEN) {
+          ++counted;
+          ++opensSinceClose;
+        } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+          counted = std::max(counted - 1, 0);
+          closed = true;
+          opensSinceClose = 0;
+        } else if (event->mask & IN_Q_OVERFLOW) {
+          // Events were lost: take the port as open until a close says otherwise.
+          counted = std::max(counted, 1);
+          ++opensSinceClose;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
-  }
-  if (!news) return false;
+    return news;
+  };
+  if (!takeEvents()) return false;
+  // The kernel reports an open before the descriptor is in place, so a
+  // descriptor the look at /proc finds has its open among the events taken
+  // after the look: a PC that closed and opened again at once is then seen
+  // as such, not as one that never let go. Looked again while news comes.
   bool complete = true;
-  int holders = OtherHolders(complete);
+  int holders = 0;
+  for (int round = 0; round < 8; ++round) {
+    holders = OtherHolders(complete);
+    if (!takeEvents()) break;
+  }
   // Where some processes could not be looked at, the events' count stands for them.
   if (!complete) holders = std::max(holders, counted);
   // An open is reported before its descriptor is in place.
