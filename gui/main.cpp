@@ -124,9 +124,10 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &zecon::gui::SingleInstance::activationRequested, &window,
                    [&window] { zecon::gui::BringToFront(&window); });
 
-  // OnCreate: the settings and the last registry, before the window is shown;
-  // then what an earlier run could not save or finish writing.
+  // OnCreate: the settings and the last registry, before the window is shown.
   window.link().Forward([&form] { form.GetParam(); });
+  window.show();
+  // Then, over the window, what an earlier run could not save or finish writing.
   window.link().Forward([&form] { form.OfferRecoveryCopies(); });
   QObject::connect(&endSignals, &zecon::gui::EndSignals::received, &window, [&window] {
     window.endWithoutQuestion();
@@ -134,7 +135,6 @@ int main(int argc, char** argv) {
     QCoreApplication::exit(0);
   });
   endSignals.listen();
-  window.show();
 
   const int status = QApplication::exec();
   // The window is still there for the save question, however the loop ended
