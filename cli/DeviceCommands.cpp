@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zecon-cli info, set and clock: the unit's settings read and written.
+#include "Runner.h"
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "CliSession.h"
+#include "TerminalText.h"
+#include "controls/Errors.h"
+#include "device/DeviceParameters.h"
+#include "device/InfoReply.h"
+#include "device/PcClock.h"
+#include "link/Commands.h"
+#include "settings/ProfileFile.h"
+#include "text/Cp932.h"
+
+namespace zecon::cli {
+
+namespace {
+
+json Field(const std::optional<std::string>& value) {
+  return value ? json(SjisToUtf8(*value)) : json(nullptr);
+}
+
+
+}  // namespace
+
+int Runner::Info() {
+  ChoosePort();
+  session_ = NewSession();
+  TDeviceFields fields;
+  std::vector<std::string> timer;
+  session_->OnInfoReply = [&] {
+    fields = ParseDeviceFields(session_->Engine.InfoBuffer.CStr());
+    timer = ParseTimerLines(session_->Engine.InfoBuffer.CStr());
+  };
+  session_->Engine.CommandText.Set(command::kInformation);
+  RunSession(script::kInformation);
+  // What is shown goes with the settings, as the device page takes them.
+  CheckReply(false);
+
+  // The keys are the names of "set".
+  const std::pair<const char*, const std::optional<std::string>*> rows[] = {
+      {"date", &fields.Date},       {"time", &fields.Time},         {"adjust", &fields.TimeAdjust},
+      {"password", &fields.Password}, {"answer", &fields.AnswerTime}, {"wait", &fields.SendWait},
+      {"ratio", &fields.Ratio}};
+  if (o_.Json) {
+    json data;
+    for (const auto& [key, value] : rows) data[key] = Field(*value);
+    data["timer"] = json::array();
+    for (const std::string& line : timer) data["timer"].push_back(SjisToUtf8(line));
+    Print(data);
+    return kExitDone;
+  }
+  // The unit's bytes are shown, never obeyed by the terminal.
+  for (const auto& [key, value] : rows)
+    *env_.Out << key << "\t" << (*value ? ForTerminal(SjisToUtf8(**value)) : std::string()) << "\n";
+  *env_.Out << "timer\t" << timer.size() << "\n";
+  for (const std::string& line : timer) *env_.Out << ForTerminal(SjisToUtf8(line)) << "\n";
+  return kExitDone;
+}
+
+
+int Runner::Set() {
+  const std::string& value = o_.SetValue;
+  TSetterResult result;
+  const std::string& k = o_.SetKind;
+  if (k == "date") {
+    result = DateCommand(value);
+  } else if (k == "time") {
+    result = TimeCommand(value);
+  } else if (k == "adjust") {
+    result = ClockAdjustCommand(value);
+  } else if (k == "password") {
+    result = PasswordCommand(value, profile_.GetPrivateProfileString(kPasswordSection, kPasswordKey,
+                                                                     kDefaultFallbackPassword));
+  } else if (k == "answer") {
+    result = AnswerTimeCommand(value);
+  } else if (k == "wait") {
+    result = SendWaitCommand(value);
+  } else {
+    result = RatioCommand(value);
+  }
+  if (!result.Command) Refuse(S932(result.Refusal));
+  ChoosePort();
+  session_ = NewSession();
+  session_->Engine.CommandText.Set(*result.Command);
+  RunSession(script::kParameter);
+  // The fallbacks the window shows in its edit: say what went out instead.
+  if (result.EditText && *result.EditText != value) Note(S("{} の代わりに {} を送信しました", {value, *result.EditText}));
+  return kExitDone;
+}
+
+int Runner::Clock() {
+  // Read once, so that the date and the time belong together.
+  const TClockFields fields = PcClockFields(env_.Now());
+  const TSetterResult date = DateCommand(fields.Date);
+  const TSetterResult time = TimeCommand(fields.Time);
+  if (!date.Command) Refuse(S932(date.Refusal));
+  if (!time.Command) Refuse(S932(time.Refusal));
+  ChoosePort();
+  session_ = NewSession();
+  session_->Engine.CommandText.Set(*date.Command);
+  RunSession(script::kParameter);
+  session_->Engine.CommandText.Set(*time.Command);
+  RunSession(script::kParameter);
+  if (o_.Json) {
+    Print({{"date", fields.Date}, {"time", fields.Time}});
+  } else {
+    *env_.Out << fields.Date << " " << fields.Time << "\n";
+  }
+  return kExitDone;
+}
+
+
+}  // namespace zecon::cli

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zecon-cli ports: the serial devices and COM1..COM5, whether each is free.
+#include "Runner.h"
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "TerminalText.h"
+#include "controls/Errors.h"
+#include "settings/PortPaths.h"
+#include "settings/ProfileFile.h"
+#include "text/Cp932.h"
+
+namespace zecon::cli {
+
+int Runner::Ports() {
+  const std::vector<TSerialDevice> devices = env_.Devices();
+  PortProbe probe(env_.LockFolders);
+  json data = {{"devices", json::array()}, {"ports", json::array()}};
+  std::ostringstream text;
+  for (const TSerialDevice& d : devices) {
+    const TPortState state = probe.State(d.Path);
+    data["devices"].push_back({{"path", d.Path},
+                               {"vendor", d.Vendor},
+                               {"model", d.Model},
+                               {"serial", d.Serial},
+                               {"state", PortStateName(state)}});
+    text << ForTerminal(d.Path) << "\t" << PortStateName(state) << "\t" << ForTerminal(d.Vendor) << "\t"
+         << ForTerminal(d.Model) << "\t" << ForTerminal(d.Serial) << "\n";
+  }
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "COM" + std::to_string(i);
+    // The settings file is CP932, as every text of the window.
+    const std::string path = PortPath(profile_, name);
+    const TPortState state = probe.State(path);
+    const std::string shown = SjisToUtf8(path);
+    data["ports"].push_back({{"name", name}, {"path", shown}, {"state", PortStateName(state)}});
+    text << name << "\t" << ForTerminal(shown) << "\t" << PortStateName(state) << "\n";
+  }
+  if (o_.Json) {
+    Print(data);
+  } else {
+    *env_.Out << text.str();
+  }
+  return kExitDone;
+}
+
+
+}  // namespace zecon::cli

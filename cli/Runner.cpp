@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The parts of a subcommand that all of them share.
+#include "Runner.h"
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "CliSession.h"
+#include "controls/Errors.h"
+#include "controls/SafeFile.h"
+#include "controls/WholeFile.h"
+#include "device/InfoReply.h"
+#include "learning/Registration.h"
+#include "link/PosixSerialPort.h"
+#include "registry/RegistryFile.h"
+#include "registry/SignalRegistry.h"
+#include "registry/SignalTable.h"
+#include "settings/PortPaths.h"
+#include "settings/ProfileFile.h"
+#include "text/Cp932.h"
+
+namespace zecon::cli {
+
+void Runner::ChoosePort() {
+  if (!o_.Port.empty()) {
+    const std::string& p = o_.Port;
+    if (p.size() == 4 && p.compare(0, 3, "COM") == 0 && p[3] >= '1' && p[3] <= '5') {
+      portIndex_ = p[3] - '1';
+    } else if (p.find('/') != std::string::npos) {
+      portIndex_ = 0;
+      portPath_ = p;
+    } else {
+      Refuse(S("ポートは COM1～COM5 かデバイスのパスです"));
+    }
+    return;
+  }
+  const int port = profile_.GetPrivateProfileInt("Com", "Port", 1);
+  portIndex_ = port >= 1 && port <= 5 ? port - 1 : 0;
+}
+
+std::unique_ptr<CliSession> Runner::NewSession() {
+  SerialPort* port = env_.Port;
+  if (port == nullptr) {
+    if (!serial_) {
+      PosixSerialPort::Resolver resolver;
+      if (!portPath_.empty()) {
+        resolver = [path = portPath_](const std::string&) { return path; };
+      } else {
+        resolver = PortPaths(profile_);
+      }
+      serial_ = std::make_unique<PosixSerialPort>(resolver, env_.LockFolders);
+    }
+    port = serial_.get();
+  }
+  if (!ticks_) ticks_ = env_.Ticks();
+  return std::make_unique<CliSession>(*port, portIndex_, ticks_);
+}
+
+void Runner::RunSession(std::string_view script) {
+  switch (session_->Run(script)) {
+    case TSessionEnd::Done:
+      return;
+    case TSessionEnd::PortFailed: {
+      if (serial_ && serial_->LastOpenFailure().Error != 0) {
+        const TOpenFailure& failure = serial_->LastOpenFailure();
+        std::string name = failure.Device;
+        if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
+        throw TFailure{kExitPortFailed,
+                       S("{} を開けません: {}", {name, OpenFailureReason(failure, lang_ == Language::Japanese)})};
+      }
+      throw TFailure{kExitPortFailed, S932(session_->Message())};
+    }
+    case TSessionEnd::Timeout:
+      throw TFailure{kExitNoAnswer, S932(session_->Message())};
+    case TSessionEnd::Refused:
+      Refuse(S932(session_->Message()));
+    case TSessionEnd::Interrupted:
+      throw TFailure{kExitInterrupted, S("中断しました")};
+  }
+}
+
+std::string Runner::RegistryPath() const {
+  std::string path = o_.Registry;
+  if (path.empty()) path = profile_.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
+  if (NamesNoFile(path)) Refuse(S("登録ファイルが指定されていません (--registry)"));
+  return path;
+}
+
+std::string Runner::ReadTextFile(const std::string& path) const {
+  // The file of "timer put", else a registry: each with the limit the core gives it.
+  const std::size_t limit = !o_.TimerFile.empty() && path == o_.TimerFile ? kTimerFileLimit : kRegistryFileLimit;
+  try {
+    return ReadWholeFile(path, limit);
+  } catch (const EFileReadError& e) {
+    std::string reason;
+    if (e.Refusal == TReadRefusal::TooLarge) {
+      reason = S(kTooLargeText, {std::to_string(e.Limit)});
+    } else if (e.Error != 0) {
+      reason = std::strerror(e.Error);
+    } else {
+      reason = S(kNotARegularFileText);
+    }
+    throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, reason})};
+  }
+}
+
+void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const {
+  if (timerFile && !o_.TimerFile.empty()) RemoveSaveLeftovers(o_.TimerFile);
+  if (registry) {
+    try {
+      RemoveSaveLeftovers(RegistryPath());
+    } catch (const TFailure&) {
+      // No registry named: the command itself refuses.
+    }
+  }
+}
+
+void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew) const {
+  if (mayBeNew && access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
+  const std::string bytes = ReadTextFile(path);
+  for (const RegistryWords& words : ReadRegistryLines(bytes)) {
+    bool tableFull = false;
+    std::optional<std::string> line = LoadedEntryLine(words, registry.Signals, tableFull);
+    if (tableFull) registry.Incomplete = true;
+    if (line) registry.Lines.push_back(std::move(*line));
+  }
+  // The order of the window's sorted list, so that a press finds the same line.
+  std::stable_sort(registry.Lines.begin(), registry.Lines.end(), RegistryLineLess);
+}
+
+std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, int* number,
+                                std::string* category) const {
+  // The maker the registry would hold: a name CP932 cannot hold exactly, or
+  // one with a control byte, names no entry and may not make one.
+  const TEntryText checked = EntryTextFromUtf8(button.at(0), TEntryField::Maker);
+  if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
+  const std::string& maker = checked.Text;
+  if (maker.empty()) Refuse(S("メーカーが指定されていません"));
+  if (maker.size() > kMakerLimit) Refuse(S("メーカー名は10バイト迄です"));
+  const std::string& cat = button.at(1);
+  if (std::find(std::begin(kCategories), std::end(kCategories), cat) == std::end(kCategories))
+    Refuse(S("カテゴリーは TV1, TV2, VTR1, VTR2, USER のいずれかです"));
+  int n = 0;
+  const std::string& digits = button.at(2);
+  if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      }) || (n = std::stoi(digits)) < 1)
+    Refuse(S("ボタン番号は 1～99 の整数です"));
+  if (number) *number = n;
+  if (category) *category = cat;
+  return ButtonKey(SpacesToUnderscores(maker), cat, n);
+}
+
+// ---- Subcommands -------------------------------------------------------------
+
+
+void Runner::CheckReply(bool forTimerList) {
+  const TInfoReplyCheck check =
+      CheckInfoReply(session_->Engine.InfoBuffer.CStr(), session_->Engine.ReplyCut(), forTimerList);
+  if (!check.Usable) throw TFailure{kExitNoAnswer, S932(check.Message)};
+  if (!check.Message.empty()) *env_.Err << "zecon-cli: " << S932(check.Message) << "\n";
+}
+
+}  // namespace zecon::cli

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every subcommand of zecon-cli shares: the options it was given, the
+// port and the session it opens, the registry and the files it reads, and how
+// a refusal becomes a message and an exit status. Internal to zecon-cli; each
+// subcommand family is a file of its own (PortsCommand, DeviceCommands,
+// SignalCommands, TimerCommands), the wiring of the arguments is Cli.cpp.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Cli.h"
+#include "CliSession.h"
+#include "controls/Errors.h"
+#include "link/PosixSerialPort.h"
+#include "registry/SignalTable.h"
+#include "settings/ProfileFile.h"
+#include "text/Cp932.h"
+
+namespace zecon::cli {
+
+using nlohmann::json;
+
+// A refusal carried to the end of the command with its exit status.
+struct TFailure {
+  int Status;
+  std::string Message;  // UTF-8, in the user's language
+};
+
+constexpr const char* kCategories[] = {"TV1", "TV2", "VTR1", "VTR2", "USER"};
+constexpr std::size_t kMakerLimit = 10;  // the maker boxes' limit, in CP932 bytes
+constexpr std::size_t kCommentLimit = 40;
+
+// What the options of the command line ask for, before any subcommand runs.
+struct TOptions {
+  std::string Port, Registry, Config;
+  bool Quiet = false, Json = false;
+  // send
+  std::vector<std::string> Button;  // MAKER CATEGORY NUMBER
+  std::string Code, First;
+  // learn
+  std::vector<std::string> Register;
+  std::string Comment;
+  std::optional<std::string> Correct;
+  double Wait = 0;
+  // transfer
+  std::string Memory, Signal;
+  // set
+  std::string SetKind, SetValue;
+  // clock
+  bool FromPc = false;
+  // timer
+  std::string TimerFile;
+};
+
+class Runner {
+ public:
+  Runner(TOptions options, TCliEnvironment& env)
+      : o_(std::move(options)),
+        env_(env),
+        lang_(env.Lang ? *env.Lang : LanguageFromEnvironment()),
+        profile_(o_.Config.empty() ? DefaultProfilePath() : o_.Config) {}
+
+  int Ports();
+  int Info();
+  int Send();
+  int Learn();
+  int Transfer();
+  int Set();
+  int Clock();
+  int TimerGet();
+  int TimerPut();
+  int TimerClear();
+
+  // Removes what saves killed half-way left beside the file the command
+  // writes: the registry of "learn --register", the file of "timer get".
+  void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const;
+
+  // Runs a command and turns what it throws into a message and a status.
+  template <typename Command>
+  int Guard(Command command) {
+    try {
+      return command();
+    } catch (const TFailure& failure) {
+      return Fail(failure.Status, failure.Message);
+    } catch (const EConvertError& e) {
+      return Fail(kExitRefused, ConversionMessage(e.what()));
+    } catch (const EInOutError& e) {
+      return Fail(kExitFileError, InOutMessage(e.what()));
+    }
+  }
+
+ private:
+  std::string S(std::string_view japanese, std::initializer_list<std::string_view> args = {}) const {
+    return Say(lang_, japanese, args);
+  }
+  std::string S932(const std::string& cp932) const { return SayCp932(lang_, cp932); }
+  [[noreturn]] void Refuse(const std::string& message) const { throw TFailure{kExitRefused, message}; }
+
+  int Fail(int status, const std::string& message) {
+    *env_.Err << "zecon-cli: " << message << "\n";
+    return status;
+  }
+  void Note(const std::string& message) {
+    if (!o_.Quiet) *env_.Err << "zecon-cli: " << message << "\n";
+  }
+  std::string ConversionMessage(const std::string& what) const {
+    // "'<text>' は整数ではありません": the text between the quotes.
+    const std::string utf8 = SjisToUtf8(what);
+    const std::size_t open = utf8.find('\'');
+    const std::size_t close = utf8.rfind('\'');
+    if (open == std::string::npos || close <= open) return utf8;
+    return S("'{}' は整数ではありません", {std::string_view(utf8).substr(open + 1, close - open - 1)});
+  }
+
+  // "ファイル入出力エラー: <what> (<file>: <reason>)" with its two texts in the language.
+  std::string InOutMessage(const std::string& what) const {
+    const std::string utf8 = SjisToUtf8(what);
+    const std::string prefix = "ファイル入出力エラー: ";
+    if (utf8.rfind(prefix, 0) != 0) return utf8;
+    const std::size_t open = utf8.find(" (", prefix.size());
+    const std::string action = utf8.substr(prefix.size(), open - prefix.size());
+    return S(prefix) + S(action) + (open == std::string::npos ? "" : utf8.substr(open));
+  }
+
+  // The port: --port COMn or a device path, else [Com] Port of the settings.
+  void ChoosePort();
+  // Runs one session; a failure throws with its status.
+  void RunSession(std::string_view script);
+  std::unique_ptr<CliSession> NewSession();
+
+  // The registry file: --registry, else [Com] File of the settings.
+  std::string RegistryPath() const;
+  struct TRegistry {
+    std::vector<std::string> Lines;
+    SignalTable Signals;
+    bool Incomplete = false;  // a line was dropped because the table was full
+  };
+  // Reads the registry; a file that does not exist is empty when `mayBeNew`.
+  void LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew) const;
+  // MAKER CATEGORY NUMBER, checked, as the registry holds them (CP932).
+  std::string ButtonKeyOf(const std::vector<std::string>& button, int* number = nullptr,
+                          std::string* category = nullptr) const;
+
+  std::string ReadTextFile(const std::string& path) const;
+
+  // Bytes that are no UTF-8 (a device path of the file system) become
+  // U+FFFD rather than ending the program.
+  void Print(const json& data) { *env_.Out << data.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
+  // The check of an information reply, with what it says on standard error
+  // (whatever --quiet says: it is about the data). Unusable: status 3.
+  void CheckReply(bool forTimerList);
+
+  TOptions o_;
+  TCliEnvironment& env_;
+  Language lang_;
+  ProfileFile profile_;
+  int portIndex_ = 0;
+  std::string portPath_;  // set by --port PATH
+  std::unique_ptr<PosixSerialPort> serial_;
+  std::unique_ptr<CliSession> session_;
+  std::function<void()> ticks_;
+};
+
+}  // namespace zecon::cli

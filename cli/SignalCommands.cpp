@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zecon-cli send, learn and transfer: signals and codes sent, learned and copied.
+#include "Runner.h"
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "controls/Errors.h"
+#include "controls/SafeFile.h"
+#include "learning/LearningTexts.h"
+#include "learning/Registration.h"
+#include "learning/SignalText.h"
+#include "link/Commands.h"
+#include "registry/RegistryFile.h"
+#include "registry/RegistryGuard.h"
+#include "registry/SignalRegistry.h"
+#include "registry/SignalTable.h"
+#include "remote/ButtonEntry.h"
+#include "settings/ProfileFile.h"
+#include "text/ByteText.h"
+#include "text/Cp932.h"
+#include "timer/TimerLine.h"
+
+namespace zecon::cli {
+
+int Runner::Send() {
+  const bool byCode = !o_.Code.empty();
+  if (byCode == !o_.Button.empty()) Refuse(S("MAKER CATEGORY NUMBER か --code CODE を指定して下さい"));
+  std::string text;
+  std::string_view scriptText;
+  bool isCode = true;
+  if (byCode) {
+    if (!CodeKeyOfCode(o_.Code)) Refuse(S("コードは2桁の数字と * または # です (例 12*)"));
+    text = o_.Code;
+    scriptText = script::kSendCode;
+  } else {
+    const std::string key = ButtonKeyOf(o_.Button);
+    TRegistry registry;
+    LoadRegistry(RegistryPath(), registry, false);
+    const bool dataFirst = o_.First.empty()
+                               ? profile_.GetPrivateProfileString("Com", "FirstSend", "1").substr(0, 1) == "0"
+                               : o_.First == "data";
+    const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, dataFirst);
+    if (!entry) Refuse(S("送信データが設定されていません"));
+    TButtonSend send = ButtonSendOf(registry.Lines[*entry], registry.Signals,
+                                    decltype(SessionEngine::SendText)::kCapacity);
+    if (!send.Refusal.empty()) Refuse(S932(send.Refusal));
+    if (send.Script.empty()) Refuse(S("送信データが設定されていません"));
+    text = send.Text;
+    scriptText = send.Script;
+    isCode = send.IsCode;
+  }
+  ChoosePort();
+  session_ = NewSession();
+  if (isCode) {
+    session_->Engine.CommandText.Set(text);
+  } else {
+    session_->Engine.SendText.Set(text);
+  }
+  RunSession(scriptText);
+  return kExitDone;
+}
+
+int Runner::Learn() {
+  // Everything that can be refused is refused before the unit is asked.
+  int number = 0;
+  std::string category, key, path;
+  TRegistry registry;
+  const bool registering = !o_.Register.empty();
+  std::string maker, comment;
+  if (registering) {
+    key = ButtonKeyOf(o_.Register, &number, &category);
+    maker = EntryTextFromUtf8(o_.Register[0], TEntryField::Maker).Text;
+    const TEntryText checked = EntryTextFromUtf8(o_.Comment, TEntryField::Comment);
+    if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
+    comment = checked.Text;
+    if (comment.size() > kCommentLimit) Refuse(S("コメントは空白なしで40バイト迄です"));
+    path = RegistryPath();
+    LoadRegistry(path, registry, true);
+    // Written back, the file would lose the lines the table had no room for.
+    if (registry.Incomplete) Refuse(S("登録数オーバーしています"));
+    const TRegistration probe =
+        RegistrationLine(maker, category, number, comment, kData, std::to_string(SignalTable::kSlots - 1));
+    if (!probe.Line) Refuse(S932(probe.Refusal));
+  }
+  const std::int16_t correction = o_.Correct ? CorrectionValue(*o_.Correct) : 0;
+
+  ChoosePort();
+  session_ = NewSession();
+  session_->Engine.CommandText.Set(LearnCommand());
+  Note(S("信号を学習させて下さい"));
+  RunSession(script::kLearn);
+  if (env_.InputIsTerminal && env_.In) {
+    Note(S("学習を待っています。リモコンのボタンを押したら Enter を押して下さい"));
+    std::string line;
+    std::getline(*env_.In, line);
+  } else if (o_.Wait > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(o_.Wait));
+  }
+  session_->Engine.CommandText.Set(ReceiveCommand());
+  RunSession(script::kReceive);
+  std::string signal = session_->Engine.ReceivedData.Str();
+
+  if (correction != 0) {
+    TCorrection corrected =
+        CorrectSignalText(signal, correction, decltype(SessionEngine::ReceivedData)::kCapacity);
+    if (!corrected.Ok()) Refuse(S932(corrected.Refusal));
+    signal = corrected.Text;
+  }
+
+  std::optional<std::string> registered;
+  if (registering) {
+    try {
+      // Others may have written the file while the unit learned: the one new
+      // line goes into the file as it is now, read again under the lock that
+      // every writer of the registry holds until its write is done.
+      const RegistryLock lock(path);
+      TRegistry current;
+      LoadRegistry(path, current, true);
+      if (current.Incomplete) Refuse(S("登録数オーバーしています"));
+      const int slot = current.Signals.Store(signal);
+      if (slot < 0) Refuse(S("登録数オーバーしています"));
+      TRegistration entry = RegistrationLine(maker, category, number, comment, kData, std::to_string(slot));
+      if (!entry.Line) Refuse(S932(entry.Refusal));
+      auto at = std::upper_bound(current.Lines.begin(), current.Lines.end(), *entry.Line, RegistryLineLess);
+      current.Lines.insert(at, *entry.Line);
+      ReplaceFileContents(path, BuildRegistryFile(current.Lines, current.Signals));
+      registered = *entry.Line;
+    } catch (...) {
+      // The unit's learned signal is not lost with the registration.
+      *env_.Out << signal << "\n";
+      throw;
+    }
+    Note(S("{} に登録しました", {path}));
+  }
+
+  if (o_.Json) {
+    Print({{"signal", signal},
+           {"correction", correction},
+           {"registered", registered ? json(SjisToUtf8(*registered)) : json(nullptr)}});
+  } else {
+    *env_.Out << signal << "\n";
+  }
+  return kExitDone;
+}
+
+int Runner::Transfer() {
+  const std::optional<std::string> memory = MemoryNumberText(o_.Memory);
+  if (!memory) Refuse(S("転送先の番号を指定して下さい"));
+  std::string signal;
+  if (!o_.Signal.empty()) {
+    if (!o_.Button.empty() || !IsSignalText(o_.Signal)) Refuse(S("{} は信号テキストではありません", {o_.Signal}));
+    signal = o_.Signal;
+  } else {
+    if (o_.Button.empty()) Refuse(S("転送データがありません"));
+    const std::string key = ButtonKeyOf(o_.Button);
+    TRegistry registry;
+    LoadRegistry(RegistryPath(), registry, false);
+    // The DATA entry of the button, as a press with FirstSend "DATA" finds it.
+    const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, true);
+    if (!entry) Refuse(S("送信データが設定されていません"));
+    const std::vector<std::string_view> words = SplitAtSpaces(registry.Lines[*entry]);
+    if (words.size() < 6 || words[3] != kData) Refuse(S("転送データがありません"));
+    signal = registry.Signals.Text(StrToInt(std::string(words[5])));
+  }
+  const std::string text = TransferText(*memory, signal);
+  if (text.size() > decltype(SessionEngine::SendText)::kCapacity) Refuse(S("送信データが長すぎます"));
+  ChoosePort();
+  session_ = NewSession();
+  session_->Engine.SendText.Set(text);
+  Note(S("データを転送しています"));
+  RunSession(script::kTransfer);
+  return kExitDone;
+}
+
+
+}  // namespace zecon::cli
