@@ -60,15 +60,18 @@ class FakeUnit : public zecon::SerialPort {
 };
 
 const std::filesystem::path& Scratch() {
-  static const std::filesystem::path folder = [] {
+  // Never destroyed: the exit handler that removes the folder may run after
+  // the static objects are gone (a -fork child ends through exit()).
+  static const std::filesystem::path* folder = [] {
     char pattern[] = "/tmp/zecon-fuzz-cli-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     setenv("XDG_CONFIG_HOME", pattern, 1);
     setenv("HOME", pattern, 1);
+    auto* path = new std::filesystem::path(pattern);
     std::atexit([] { std::filesystem::remove_all(Scratch()); });
-    return std::filesystem::path(pattern);
+    return path;
   }();
-  return folder;
+  return *folder;
 }
 
 // The scratch folder as every run finds it: the settings (with relative port
