@@ -14,16 +14,24 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 }
 
 // The two ways an argument fails to match its option, in the words the
-// simulator has always used: a flag given a value, or an option's value
-// missing, which only the last argument can lack.
-std::string MismatchText(const CLI::App& app, const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    const std::string name = arg.substr(0, arg.find('='));
-    if (name.size() == arg.size() || name.rfind("--", 0) != 0) continue;
+// simulator has always used: a flag given a value, or an option whose value
+// is missing (at the end, or where the next option follows at once).
+std::string MismatchText(const CLI::App& app, const std::vector<std::string>& args,
+                         const std::string& fallback) {
+  auto known = [&](const std::string& arg) {
+    return app.get_option_no_throw(arg.substr(0, arg.find('='))) != nullptr;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::size_t eq = args[i].find('=');
+    const std::string name = args[i].substr(0, eq);
     const CLI::Option* option = app.get_option_no_throw(name);
-    if (option != nullptr && option->get_expected_max() == 0) return name + " takes no value";
+    if (option == nullptr) continue;
+    if (eq != std::string::npos && option->get_expected_max() == 0) return name + " takes no value";
+    if (eq == std::string::npos && option->get_expected_min() > 0 &&
+        (i + 1 == args.size() || known(args[i + 1])))
+      return name + " needs a value";
   }
-  return (args.empty() ? std::string("an option") : args.back()) + " needs a value";
+  return fallback;
 }
 
 }  // namespace
@@ -61,8 +69,8 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
-  } catch (const CLI::ArgumentMismatch&) {
-    error = MismatchText(app, args);
+  } catch (const CLI::ArgumentMismatch& e) {
+    error = MismatchText(app, args, e.what());
     return false;
   } catch (const CLI::ParseError& e) {
     error = e.what();
