@@ -3,7 +3,6 @@
 // of bounds, and what the unit keeps must survive its own state file.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,26 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   unit.Pause();
 
-  // The checks below depend on nothing but what the unit keeps (its clock is
-  // fixed here, and the time it shows is that clock plus the kept offset): a
-  // state that has passed them passes them again. Most inputs end in the state
-  // of a fresh unit or in that of the input before (a mutation of it), so those
-  // two are remembered and not checked again: the run then goes to the unit's
-  // handling of the bytes, not to the fuzzer's bookkeeping of the same checks.
-  static const UnitState kFresh;
-  static bool freshChecked = false;
-  static std::optional<UnitState> last;
   const UnitState& state = unit.State();
-  const bool isFresh = state == kFresh;
-  if ((isFresh && freshChecked) || (last && state == *last)) return 0;
-
   UnitState reread;
   std::string error;
   if (!ParseStateText(StateText(state), reread, error) || !(reread == state)) __builtin_trap();
   std::string reply = InformationReply(state, unit.Now());
   std::size_t timer = reply.find("TIMER");
   if (timer == std::string::npos || timer + 5 > 255) __builtin_trap();
-  if (isFresh) freshChecked = true;
-  else last = state;
   return 0;
 }

@@ -44,7 +44,6 @@ class SignalPlot : public QWidget {
   int valueAt(const QPointF& point) const;
   // Where value `index` begins, in counts; index == count gives the total.
   std::int64_t startOf(int index) const { return starts_[static_cast<std::size_t>(index)]; }
-  std::int64_t correctedStartOf(int index) const { return correctedStarts_[static_cast<std::size_t>(index)]; }
 
   // The counts shown across the plot: from viewStart over viewSpan.
   double viewStart() const { return viewStart_; }

@@ -25,7 +25,5 @@
 namespace zecon::sim {
 
 std::string InformationReply(const UnitState& state, const CivilTime& now);
-// The same appended to `out`.
-void AppendInformationReply(std::string& out, const UnitState& state, const CivilTime& now);
 
 }  // namespace zecon::sim

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 
 namespace zecon::sim {
@@ -11,97 +13,85 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
          value <= max;
 }
 
+// The two ways an argument fails to match its option, in the words the
+// simulator has always used: a flag given a value, or an option whose value
+// is missing (at the end, or where the next option follows at once).
+std::string MismatchText(const CLI::App& app, const std::vector<std::string>& args,
+                         const std::string& fallback) {
+  auto known = [&](const std::string& arg) {
+    return app.get_option_no_throw(arg.substr(0, arg.find('='))) != nullptr;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::size_t eq = args[i].find('=');
+    const std::string name = args[i].substr(0, eq);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr) continue;
+    if (eq != std::string::npos && option->get_expected_max() == 0) return name + " takes no value";
+    if (eq == std::string::npos && option->get_expected_min() > 0 &&
+        (i + 1 == args.size() || known(args[i + 1])))
+      return name + " needs a value";
+  }
+  return fallback;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    // Options that take a value accept it as the next argument or after "=".
-    std::string name = arg;
-    std::optional<std::string> inlineValue;
-    if (std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-    auto value = [&](std::string& out) {
-      if (inlineValue) {
-        out = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = name + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto count = [&](long long max, long long& out) {
-      std::string text;
-      if (!value(text)) return false;
-      if (!ParseCount(text, max, out)) {
-        error = name + " needs a whole number from 0 to " + std::to_string(max) + ", not '" +
-                text + "'";
-        return false;
-      }
-      return true;
-    };
-    auto flag = [&]() {
-      if (inlineValue) {
-        error = name + " takes no value";
-        return false;
-      }
-      return true;
-    };
+  CLI::App app{"zeku17-sim", "zeku17-sim"};
+  // The help is HelpText, shown by main; unknown arguments are told apart below.
+  app.set_help_flag();
+  app.allow_extras();
+  auto flag = [&](const std::string& name, bool& value) {
+    app.add_flag(name, value)->disable_flag_override();
+  };
+  flag("-h,--help", options.help);
+  flag("--version", options.version);
+  app.add_option("--link", options.link);
+  app.add_option("--state", options.stateFile);
+  app.add_option("--log", options.logFile);
+  app.add_option("--learn", options.learn);
+  app.add_option("--learn-file", options.learnFiles);
+  app.add_option("--info-reply", options.infoReplyFile);
+  bool noPace = false;
+  flag("--no-pace", noPace);
+  flag("--silent", options.faults.silent);
+  flag("--unanswered-repeats", options.faults.unansweredRepeats);
+  // Counts are read as text and checked here, so that a refusal names the range.
+  struct Count {
+    std::string name;
+    long long max;
+    std::optional<std::string> text;
+    long long value = 0;
+  };
+  Count counts[] = {{"--noise", 10000, {}}, {"--reply-length", 1'000'000, {}}, {"--slow-reply", 600'000, {}}};
+  for (Count& count : counts) app.add_option(count.name, count.text);
 
-    std::string text;
-    long long n = 0;
-    if (name == "--help" || name == "-h") {
-      if (!flag()) return false;
-      options.help = true;
-    } else if (name == "--version") {
-      if (!flag()) return false;
-      options.version = true;
-    } else if (name == "--link") {
-      if (!value(text)) return false;
-      options.link = text;
-    } else if (name == "--state") {
-      if (!value(text)) return false;
-      options.stateFile = text;
-    } else if (name == "--log") {
-      if (!value(text)) return false;
-      options.logFile = text;
-    } else if (name == "--learn") {
-      if (!value(text)) return false;
-      options.learn.push_back(text);
-    } else if (name == "--learn-file") {
-      if (!value(text)) return false;
-      options.learnFiles.push_back(text);
-    } else if (name == "--info-reply") {
-      if (!value(text)) return false;
-      options.infoReplyFile = text;
-    } else if (name == "--no-pace") {
-      if (!flag()) return false;
-      options.pace = false;
-    } else if (name == "--silent") {
-      if (!flag()) return false;
-      options.faults.silent = true;
-    } else if (name == "--noise") {
-      if (!count(10000, n)) return false;
-      options.faults.noise = static_cast<std::size_t>(n);
-    } else if (name == "--reply-length") {
-      if (!count(1'000'000, n)) return false;
-      options.faults.replyLength = static_cast<std::size_t>(n);
-    } else if (name == "--unanswered-repeats") {
-      if (!flag()) return false;
-      options.faults.unansweredRepeats = true;
-    } else if (name == "--slow-reply") {
-      if (!count(600'000, n)) return false;
-      options.slowReplyMs = static_cast<int>(n);
-    } else {
-      error = "unknown option '" + arg + "' (see --help)";
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& e) {
+    error = MismatchText(app, args, e.what());
+    return false;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
+    return false;
+  }
+  if (!app.remaining().empty()) {
+    error = "unknown option '" + app.remaining().front() + "' (see --help)";
+    return false;
+  }
+  for (Count& count : counts) {
+    if (!count.text) continue;
+    if (!ParseCount(*count.text, count.max, count.value)) {
+      error = count.name + " needs a whole number from 0 to " + std::to_string(count.max) +
+              ", not '" + *count.text + "'";
       return false;
     }
   }
+  options.pace = !noPace;
+  if (counts[0].text) options.faults.noise = static_cast<std::size_t>(counts[0].value);
+  if (counts[1].text) options.faults.replyLength = static_cast<std::size_t>(counts[1].value);
+  if (counts[2].text) options.slowReplyMs = static_cast<int>(counts[2].value);
   return true;
 }
 

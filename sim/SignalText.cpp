@@ -1,21 +1,9 @@
 #include "SignalText.h"
 
-#include <array>
-#include <cstring>
-
 namespace zecon::sim {
 namespace {
 
-// Each byte's value as an upper-case hexadecimal digit, -1 for any other byte.
-constexpr std::array<signed char, 256> kHexDigit = [] {
-  std::array<signed char, 256> digit{};
-  digit.fill(-1);
-  for (int c = 0; c < 10; ++c) digit[static_cast<std::size_t>('0' + c)] = static_cast<signed char>(c);
-  for (int c = 0; c < 6; ++c) digit[static_cast<std::size_t>('A' + c)] = static_cast<signed char>(10 + c);
-  return digit;
-}();
-
-int HexDigit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // What is wrong with a text, found without building the words, which only a
 // refusal needs.
@@ -24,34 +12,16 @@ struct Fault {
   std::size_t at = 0;  // NotHex: the character's index; ZeroValue: the value's
 };
 
-// Whether the eight characters at `c` are all digits (the table's -1 has every bit set).
-bool EightDigits(const char* c) {
-  return (HexDigit(c[0]) | HexDigit(c[1]) | HexDigit(c[2]) | HexDigit(c[3]) | HexDigit(c[4]) |
-          HexDigit(c[5]) | HexDigit(c[6]) | HexDigit(c[7])) >= 0;
-}
-
 Fault FindFault(std::string_view text) {
   if (text.empty()) return {Fault::Empty};
   const std::size_t size = text.size();
-  // Eight characters a round, the last few padded with digits; only a round
-  // with a stranger in it is searched one by one. Memories and uploads are
-  // long, and under the fuzzer each round of a loop and each compare is a call.
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    if (!EightDigits(text.data() + i)) break;
-  }
-  char last[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
-  const bool tailOnly = i + 8 > size;
-  if (tailOnly) std::memcpy(last, text.data() + i, size - i);
-  if (!tailOnly || !EightDigits(last)) {
-    for (; i < size; ++i) {
-      if (HexDigit(text[i]) < 0) return {Fault::NotHex, i};
-    }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (!IsHexDigit(text[i])) return {Fault::NotHex, i};
   }
   // Two-digit values, "FE" and a four-digit value, up to the end mark "FF".
   // A value is 0 only when all its digits are "0".
   std::size_t values = 0;
-  for (i = 0; i < size; ++values) {
+  for (std::size_t i = 0; i < size; ++values) {
     if (i + 1 == size) return {Fault::CutShort};
     const char first = text[i];
     const char second = text[i + 1];

@@ -1,9 +1,7 @@
 #include "TimerText.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "PutText.h"
+#include <cstdio>
 
 namespace zecon::sim {
 namespace {
@@ -39,8 +37,6 @@ bool IsDayCode(int code) {
 
 TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
   TimerItems result;
-  // Every entry takes an item of four characters at least: room for all at once.
-  result.entries.reserve(std::min(maxEntries, items.size() / 4));
   bool haveHeader = false;
   TimerEntry header;
   std::size_t i = 0;
@@ -52,12 +48,8 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
       i = next == std::string_view::npos ? items.size() : next;
       continue;
     }
-    // The piece ends at the next "*" or "#": the "#" looked for only up to
-    // that "*", by memchr as the "*" is, not a byte at a time.
-    const std::size_t star = std::min(items.find('*', i + 1), items.size());
-    const void* hash = std::memchr(items.data() + i + 1, '#', star - i - 1);
-    const std::size_t close =
-        hash != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hash) - items.data()) : star;
+    // The piece ends at the next "*" or "#".
+    const std::size_t close = std::min(items.find_first_of("*#", i + 1), items.size());
     if (close == items.size()) {
       ++result.ignored;
       break;
@@ -102,20 +94,10 @@ TimerItems ParseTimerItems(std::string_view items, std::size_t maxEntries) {
 std::string DayField(int dayCode) { return std::string(DayWord(dayCode)); }
 
 std::string EntryText(const TimerEntry& entry) {
-  char text[kEntryTextRoom];
-  return std::string(text, PutEntryText(text, entry));
-}
-
-char* PutEntryText(char* to, const TimerEntry& entry) {
-  // As "%s %02d:%02d %02d%s" writes it.
-  to = PutText(to, DayWord(entry.dayCode));
-  *to++ = ' ';
-  to = PutDecimal(to, entry.hour % 100, 2);
-  *to++ = ':';
-  to = PutDecimal(to, entry.minute % 100, 2);
-  *to++ = ' ';
-  to = PutDecimal(to, entry.code % 100, 2);
-  return PutText(to, entry.rom ? "ROM" : "RAM");
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %02d:%02d %02d%s", DayField(entry.dayCode).c_str(),
+                entry.hour % 100, entry.minute % 100, entry.code % 100, entry.rom ? "ROM" : "RAM");
+  return text;
 }
 
 }  // namespace zecon::sim

@@ -44,9 +44,5 @@ std::string DayField(int dayCode);
 
 // "R SUN 07:30 10ROM": day field, time, code key; 17 characters, one colon.
 std::string EntryText(const TimerEntry& entry);
-// The same written at `to`, which has room for kEntryTextRoom bytes; returns
-// its end. (Entries out of their ranges can take more than 17 characters.)
-inline constexpr std::size_t kEntryTextRoom = 24;
-char* PutEntryText(char* to, const TimerEntry& entry);
 
 }  // namespace zecon::sim

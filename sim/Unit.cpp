@@ -29,7 +29,6 @@ int TwoDigits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
 Unit::Unit(UnitOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = HostLocalMilliseconds;
   startMs_ = options_.clock();
-  answer_ = std::string(options_.faults.noise, kNoiseByte) + "A";
 }
 
 void Unit::SetState(UnitState state) {
@@ -48,105 +47,81 @@ std::string Unit::Receive(std::string_view bytes) {
   if (now - lastInputMs_ >= kRefusalHoldsMs || now < lastInputMs_) refused_ = answered_ = false;
   lastInputMs_ = now;
   std::string out;
-  while (!bytes.empty()) {
-    unsigned events = 0;
-    bytes.remove_prefix(reader_.Read(bytes, events));
-    if (events & CommandReader::kCommand) Execute(reader_.Completed(), out);
-    if (events & CommandReader::kHandshake) Answer(out);
+  for (char c : bytes) {
+    CommandReader::Step step = reader_.Feed(c);
+    if (step.command) out += Execute(*step.command);
+    if (step.handshake) out += Answer();
   }
   return out;
 }
 
 std::string Unit::Pause() {
-  std::string out;
-  if (reader_.Pause()) Execute(reader_.Completed(), out);
-  return out;
+  std::optional<Command> command = reader_.Pause();
+  return command ? Execute(*command) : std::string();
 }
 
 void Unit::Hangup() { refused_ = answered_ = false; }
 
-void Unit::Answer(std::string& out) {
+std::string Unit::Answer() {
   // A refused command shows only as a missing "A".
-  if (options_.faults.silent || refused_) return;
-  if (options_.faults.unansweredRepeats && answered_) return;
+  if (options_.faults.silent || refused_) return {};
+  if (options_.faults.unansweredRepeats && answered_) return {};
   answered_ = true;
-  out += answer_;
+  return std::string(options_.faults.noise, kNoiseByte) + "A";
 }
 
-void Unit::Reply(std::string& out, std::size_t from) const {
-  if (options_.faults.silent) {
-    out.resize(from);
-  } else if (options_.faults.replyLength && out.size() - from > *options_.faults.replyLength) {
-    out.resize(from + *options_.faults.replyLength);
-  }
+std::string Unit::Reply(std::string bytes) const {
+  if (options_.faults.silent) return {};
+  if (options_.faults.replyLength && bytes.size() > *options_.faults.replyLength)
+    bytes.resize(*options_.faults.replyLength);
+  return bytes;
 }
 
-void Unit::Stamp(JsonLine& line) {
+JsonLine Unit::Line() const {
   // Without a log nobody reads the line: it is not built, nor the clock asked.
-  line.Restart(static_cast<bool>(logSink_));
+  JsonLine line(static_cast<bool>(logSink_));
   if (logSink_) line.AddSeconds("t", options_.clock() - startMs_);
+  return line;
 }
 
 void Unit::Sending(Record& record, std::string_view source, std::string_view code,
-                   const std::string* signal) {
+                   const std::string* signal) const {
   // The events are only for the log.
   if (!logSink_) return;
-  JsonLine line;
-  Stamp(line);
-  line.AddWord("event", "sending").AddWord("source", source).AddWord("code", code);
+  JsonLine line = Line();
+  line.Add("event", "sending").Add("source", source).Add("code", code);
   if (signal) line.Add("signal", *signal);
   record.events.push_back(std::move(line));
 }
 
-void Unit::Execute(const Command& command, std::string& out) {
+std::string Unit::Execute(const Command& command) {
   const std::string_view text = command.text;
-  Stamp(commandLine_);
-  Record record{commandLine_, {}};
+  Record record{Line(), {}};
   record.command.Add("cmd", text);
+  std::string reply;
 
-  // Told apart by the first character, then by the whole form.
-  bool known = false;
   if (command.overflow) {
     record.Refuse("unknown", "too long");
-    known = true;
+  } else if (text == "I") {
+    reply = Information(record);
+  } else if (text == "L99") {
+    Learn(record);
+  } else if (text == "D199") {
+    reply = ReadLearned(record);
+  } else if (text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
+             (text[2] == '*' || text[2] == '#')) {
+    SendCode(text, record);
+  } else if (text[0] == 'P' || (text.size() >= 2 && text[0] == 'E' &&
+                                std::string_view("02345").find(text[1]) != std::string_view::npos)) {
+    Setting(text, record);
+  } else if (text.size() >= 3 && text.substr(0, 2) == "**" && text.back() == '*' &&
+             (text.size() == 9 || text.size() == 11)) {
+    SetDateOrClock(text.substr(2, text.size() - 3), record);
+  } else if (text[0] == 'U') {
+    Upload(command, record);
+  } else if (text.substr(0, kTimerClear.size()) == kTimerClear) {
+    Timer(text, record);
   } else {
-    switch (text[0]) {
-      case 'I':
-        if ((known = text == "I")) Information(record, out);
-        break;
-      case 'L':
-        if ((known = text == "L99")) Learn(record);
-        break;
-      case 'D':
-        if ((known = text == "D199")) ReadLearned(record, out);
-        break;
-      case 'P':
-        Setting(text, record);
-        known = true;
-        break;
-      case 'E':
-        if ((known = text.size() >= 2 && std::string_view("02345").find(text[1]) != std::string_view::npos))
-          Setting(text, record);
-        break;
-      case '*':
-        if ((known = text.size() >= 3 && text[1] == '*' && text.back() == '*' &&
-                     (text.size() == 9 || text.size() == 11)))
-          SetDateOrClock(text.substr(2, text.size() - 3), record);
-        break;
-      case 'U':
-        Upload(command, record);
-        known = true;
-        break;
-      case '#':
-        if ((known = text.substr(0, kTimerClear.size()) == kTimerClear)) Timer(text, record);
-        break;
-      default:
-        if ((known = text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) &&
-                     (text[2] == '*' || text[2] == '#')))
-          SendCode(text, record);
-    }
-  }
-  if (!known) {
     record.Refuse("unknown",
                   command.end == CommandEnd::Form ? "unknown command" : "incomplete command");
   }
@@ -154,25 +129,19 @@ void Unit::Execute(const Command& command, std::string& out) {
   refused_ = record.refused;
   answered_ = false;
   if (logSink_) {
-    logSink_(commandLine_.Finish());
-    for (JsonLine& event : record.events) logSink_(event.Finish());
+    logSink_(record.command.Finish());
+    for (const JsonLine& event : record.events) logSink_(event.Finish());
   }
+  return reply;
 }
 
-void Unit::Information(Record& record, std::string& out) {
-  record.command.AddWord("kind", "information");
-  if (options_.faults.silent) return;
-  const std::size_t from = out.size();
-  if (options_.infoReply) {
-    out += *options_.infoReply;
-  } else {
-    AppendInformationReply(out, state_, Now());
-  }
-  Reply(out, from);
+std::string Unit::Information(Record& record) {
+  record.command.Add("kind", "information");
+  return Reply(options_.infoReply ? *options_.infoReply : InformationReply(state_, Now()));
 }
 
 void Unit::Learn(Record& record) {
-  record.command.AddWord("kind", "learn");
+  record.command.Add("kind", "learn");
   // Stands for the user pointing a remote control at the unit.
   const std::vector<NamedSignal>& builtin = BuiltinSignals();
   state_.learned = options_.learnable.empty()
@@ -183,28 +152,24 @@ void Unit::Learn(Record& record) {
   record.command.Add("signal", state_.learned);
 }
 
-void Unit::ReadLearned(Record& record, std::string& out) {
-  record.command.AddWord("kind", "read_learned");
+std::string Unit::ReadLearned(Record& record) {
+  record.command.Add("kind", "read_learned");
   if (state_.learned.empty()) {
     // No answer at all: the PC times out.
     record.Error("nothing learned");
-    return;
+    return {};
   }
-  const std::size_t from = out.size();
-  out += kSignalHeader;
-  out += state_.learned;
-  out += "\r\n";
-  Reply(out, from);
+  return Reply(std::string(kSignalHeader) + state_.learned + "\r\n");
 }
 
 void Unit::SendCode(std::string_view text, Record& record) {
   const std::string_view code = text.substr(0, 2);
   if (text[2] == '*') {
-    record.command.AddWord("kind", "rom_code");
+    record.command.Add("kind", "rom_code");
     Sending(record, "ROM", code, nullptr);
     return;
   }
-  record.command.AddWord("kind", "ram_code");
+  record.command.Add("kind", "ram_code");
   const std::string& signal = state_.memories[static_cast<std::size_t>(TwoDigits(code))];
   if (signal.empty()) {
     record.Error("memory empty");
@@ -216,7 +181,7 @@ void Unit::SendCode(std::string_view text, Record& record) {
 void Unit::Setting(std::string_view text, Record& record) {
   std::string_view value = text.substr(text[0] == 'P' ? 1 : 2);
   auto number = [&](std::string_view kind, std::size_t digits, int min, int max, int& result) {
-    record.command.AddWord("kind", kind);
+    record.command.Add("kind", kind);
     if (value.size() != digits || !AllDigits(value)) {
       record.Error(value.size() < digits ? "incomplete command" : "not digits");
       return false;
@@ -250,7 +215,7 @@ void Unit::Setting(std::string_view text, Record& record) {
 
 void Unit::SetDateOrClock(std::string_view digits, Record& record) {
   bool date = digits.size() == 8;
-  record.command.AddWord("kind", date ? "date" : "clock");
+  record.command.Add("kind", date ? "date" : "clock");
   if (!AllDigits(digits)) {
     record.Error("not digits");
     return;
@@ -282,13 +247,13 @@ void Unit::Upload(const Command& command, Record& record) {
   // Closed by "#": "U99", signal, "99#" stores in memory 99 and sends it.
   // Otherwise "U", two digits, signal, ended by the next "Q" or a pause.
   bool send = command.end == CommandEnd::Form;
-  record.command.AddWord("kind", send ? "upload_send" : "upload");
+  record.command.Add("kind", send ? "upload_send" : "upload");
   if (text.size() < 3 || !IsDigit(text[1]) || !IsDigit(text[2])) {
     record.Error("no memory number");
     return;
   }
   const std::string_view memory = text.substr(1, 2);
-  record.command.AddWord("memory", memory);
+  record.command.Add("memory", memory);
   std::string_view signal = text.substr(3);
   if (send) {
     if (memory != "99" || signal.size() < 3 || signal.substr(signal.size() - 3) != "99#") {
@@ -303,7 +268,7 @@ void Unit::Upload(const Command& command, Record& record) {
     return;
   }
   std::string& slot = state_.memories[static_cast<std::size_t>(TwoDigits(memory))];
-  slot.assign(signal);
+  slot = signal;
   Changed();
   if (send) Sending(record, "RAM", memory, &slot);
 }
@@ -312,11 +277,11 @@ void Unit::Timer(std::string_view text, Record& record) {
   std::string_view items = text.substr(kTimerClear.size());
   state_.timer.clear();
   if (items.empty()) {
-    record.command.AddWord("kind", "timer_clear");
+    record.command.Add("kind", "timer_clear");
   } else {
     TimerItems parsed = ParseTimerItems(items, UnitState::kMaxTimerEntries);
     state_.timer = std::move(parsed.entries);
-    record.command.AddWord("kind", "timer").Add("entries", static_cast<std::int64_t>(state_.timer.size()));
+    record.command.Add("kind", "timer").Add("entries", static_cast<std::int64_t>(state_.timer.size()));
     if (parsed.ignored > 0) record.command.Add("ignored", static_cast<std::int64_t>(parsed.ignored));
   }
   Changed();

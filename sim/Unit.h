@@ -81,31 +81,30 @@ class Unit {
  private:
   // The log lines of one command: its own line, then the signals it sent.
   struct Record {
-    JsonLine& command;
+    JsonLine command;
     std::vector<JsonLine> events;
     bool refused = false;
     void Error(std::string_view why) {
-      command.AddWord("error", why);
+      command.Add("error", why);
       refused = true;
     }
     void Refuse(std::string_view kind, std::string_view why) {
-      command.AddWord("kind", kind);
+      command.Add("kind", kind);
       Error(why);
     }
   };
   // How long the line must be quiet before a refusal is forgotten.
   static constexpr std::int64_t kRefusalHoldsMs = 1000;
 
-  // Appends the unit's answer to `out`.
-  void Execute(const Command& command, std::string& out);
-  void Answer(std::string& out);
-  // Cuts what was appended to `out` after `from` as the faults say.
-  void Reply(std::string& out, std::size_t from) const;
+  std::string Execute(const Command& command);
+  std::string Answer();
+  // The reply cut as the faults say.
+  std::string Reply(std::string bytes) const;
 
-  // Command handlers: each fills the record; those that answer append to `out`.
-  void Information(Record& record, std::string& out);
+  // Command handlers: each fills the record and returns the unit's reply.
+  std::string Information(Record& record);
   void Learn(Record& record);
-  void ReadLearned(Record& record, std::string& out);
+  std::string ReadLearned(Record& record);
   void SendCode(std::string_view text, Record& record);
   void Setting(std::string_view text, Record& record);
   void SetDateOrClock(std::string_view digits, Record& record);
@@ -113,9 +112,9 @@ class Unit {
   void Timer(std::string_view text, Record& record);
 
   void Sending(Record& record, std::string_view source, std::string_view code,
-               const std::string* signal);
-  // Starts a log line with its time.
-  void Stamp(JsonLine& line);
+               const std::string* signal) const;
+  // A log line that starts with its time.
+  JsonLine Line() const;
   void Changed() { ++revision_; }
   std::int64_t HostSeconds() const;
 
@@ -126,10 +125,8 @@ class Unit {
   std::uint64_t revision_ = 0;
   std::size_t nextLearn_ = 0;
   LogSink logSink_;
-  JsonLine commandLine_;        // each command's log line, built in the room of the last
-  std::string answer_;          // the handshake's answer, with its noise
-  bool refused_ = false;        // the last command was refused
-  bool answered_ = false;       // a "Q" was answered since the last command
+  bool refused_ = false;   // the last command was refused
+  bool answered_ = false;  // a "Q" was answered since the last command
   std::int64_t lastInputMs_ = 0;
 };
 

@@ -1,9 +1,8 @@
 #include "UnitState.h"
 
-#include <bit>
 #include <charconv>
+#include <cstdio>
 
-#include "PutText.h"
 #include "SignalText.h"
 
 namespace zecon::sim {
@@ -30,14 +29,8 @@ std::string_view NextWord(std::string_view& rest) {
   return word;
 }
 
-// The memories a text held, one bit each.
-struct MemorySet {
-  std::uint64_t bits[2] = {};
-  void Add(std::size_t memory) { bits[memory / 64] |= std::uint64_t{1} << (memory % 64); }
-};
-
-// One line into `state`, noting a memory in `held`; false when it is malformed.
-bool ParseLine(std::string_view line, UnitState& state, MemorySet& held) {
+// One line into `state`; false when it is malformed.
+bool ParseLine(std::string_view line, UnitState& state) {
   std::string_view rest = line;
   std::string_view key = NextWord(rest);
   long long n = 0;
@@ -68,7 +61,6 @@ bool ParseLine(std::string_view line, UnitState& state, MemorySet& held) {
     if (!IsDigits(number, 2) || !IsSignalText(rest)) return false;
     const auto memory = static_cast<std::size_t>((number[0] - '0') * 10 + (number[1] - '0'));
     state.memories[memory].assign(rest);
-    held.Add(memory);
   } else if (key == "timer") {
     // timer DD|-- HHMM NN ROM|RAM
     std::string_view day = NextWord(rest);
@@ -95,94 +87,35 @@ bool ParseLine(std::string_view line, UnitState& state, MemorySet& held) {
   return true;
 }
 
-// `to = std::move(from)`, where `from` holds only the memories in `held`: the
-// others of `to` are emptied and only those moved. Most memories are empty,
-// and a hundred string moves or tests cost more than reading a short state
-// text (under the fuzzer each test is a call).
-void MoveState(UnitState&& from, const MemorySet& held, UnitState& to) {
-  // Does not compile when UnitState gains a member, which must be moved here too.
-  auto& [memories, learned, clockOffsetSeconds, adjustTenths, password, answerTime, sendWaitTenths,
-         ratio, timer] = from;
-  for (std::string& memory : to.memories) memory.clear();
-  for (std::size_t word = 0; word < 2; ++word) {
-    for (std::uint64_t bits = held.bits[word]; bits != 0; bits &= bits - 1) {
-      const std::size_t i = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-      to.memories[i] = std::move(memories[i]);
-    }
-  }
-  to.learned = std::move(learned);
-  to.clockOffsetSeconds = clockOffsetSeconds;
-  to.adjustTenths = adjustTenths;
-  to.password = std::move(password);
-  to.answerTime = answerTime;
-  to.sendWaitTenths = sendWaitTenths;
-  to.ratio = ratio;
-  to.timer = std::move(timer);
-}
-
 }  // namespace
 
 std::string StateText(const UnitState& state) {
-  // Sized for the longest fields first, written in place, then cut to length.
-  // A timer line takes at most 25 characters: its numbers are cut to two digits.
-  std::size_t room = 100 + 5 * kDecimalRoom + state.password.size() + state.learned.size() +
-                     32 * state.timer.size();
-  std::size_t memoryText = 0;
-  for (const std::string& memory : state.memories) memoryText += memory.size();
-  room += 11 * UnitState::kMemories + memoryText;
-  std::string out;
-  out.resize(room);
-  char* to = out.data();
-  to = PutText(to, "# zeku17-sim state\npassword ");
-  to = PutText(to, state.password);
-  to = PutText(to, "\nanswer_time ");
-  to = PutDecimal(to, state.answerTime);
-  to = PutText(to, "\nsend_wait ");
-  to = PutDecimal(to, state.sendWaitTenths);
-  to = PutText(to, "\nratio ");
-  to = PutDecimal(to, state.ratio);
-  to = PutText(to, "\nadjust ");
-  to = PutDecimal(to, state.adjustTenths);
-  to = PutText(to, "\nclock_offset ");
-  to = PutDecimal(to, state.clockOffsetSeconds);
-  *to++ = '\n';
-  if (!state.learned.empty()) {
-    to = PutText(to, "learned ");
-    to = PutText(to, state.learned);
-    *to++ = '\n';
+  std::string out = "# zeku17-sim state\n";
+  out += "password " + state.password + "\n";
+  out += "answer_time " + std::to_string(state.answerTime) + "\n";
+  out += "send_wait " + std::to_string(state.sendWaitTenths) + "\n";
+  out += "ratio " + std::to_string(state.ratio) + "\n";
+  out += "adjust " + std::to_string(state.adjustTenths) + "\n";
+  out += "clock_offset " + std::to_string(state.clockOffsetSeconds) + "\n";
+  if (!state.learned.empty()) out += "learned " + state.learned + "\n";
+  for (std::size_t i = 0; i < state.memories.size(); ++i) {
+    if (state.memories[i].empty()) continue;
+    char number[3] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), '\0'};
+    out += std::string("memory ") + number + " " + state.memories[i] + "\n";
   }
-  // Many states hold no memory at all: then the walk that tests each of the
-  // hundred is skipped, the sizes summed above having said so (under the
-  // fuzzer each step and each test is a call).
-  if (memoryText != 0) {
-    for (std::size_t i = 0; i < state.memories.size(); ++i) {
-      if (state.memories[i].empty()) continue;
-      to = PutText(to, "memory ");
-      *to++ = static_cast<char>('0' + i / 10);
-      *to++ = static_cast<char>('0' + i % 10);
-      *to++ = ' ';
-      to = PutText(to, state.memories[i]);
-      *to++ = '\n';
-    }
-  }
-  // As "timer %s %02d%02d %02d %s\n" writes it, the day "--" or "%02d".
   for (const TimerEntry& e : state.timer) {
-    to = PutText(to, "timer ");
-    to = e.dayCode == kNoDayCode ? PutText(to, "--") : PutDecimal(to, e.dayCode % 100, 2);
-    *to++ = ' ';
-    to = PutDecimal(to, e.hour % 100, 2);
-    to = PutDecimal(to, e.minute % 100, 2);
-    *to++ = ' ';
-    to = PutDecimal(to, e.code % 100, 2);
-    to = PutText(to, e.rom ? " ROM\n" : " RAM\n");
+    char line[64];
+    char day[8] = "--";
+    if (e.dayCode != kNoDayCode) std::snprintf(day, sizeof day, "%02d", e.dayCode % 100);
+    std::snprintf(line, sizeof line, "timer %s %02d%02d %02d %s\n", day, e.hour % 100,
+                  e.minute % 100, e.code % 100, e.rom ? "ROM" : "RAM");
+    out += line;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
 bool ParseStateText(std::string_view text, UnitState& state, std::string& error) {
   UnitState parsed;
-  MemorySet held;
   std::size_t lineNumber = 0;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -191,12 +124,12 @@ bool ParseStateText(std::string_view text, UnitState& state, std::string& error)
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
-    if (!ParseLine(line, parsed, held)) {
+    if (!ParseLine(line, parsed)) {
       error = "line " + std::to_string(lineNumber) + " is not a valid state line";
       return false;
     }
   }
-  MoveState(std::move(parsed), held, state);
+  state = std::move(parsed);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "device/CodeComment.h"
 
 #include "app/NumFilter.h"
-#include "app/TZeControll.h"
 #include "controls/Errors.h"
 #include "device/InfoReply.h"
 #include "settings/ProfileFile.h"
@@ -9,11 +8,8 @@
 #include "text/Cp932.h"
 
 namespace zecon {
-namespace {
 
-// The text cut to at most `limit` bytes, ending before a lead byte that would
-// lose its second byte.
-std::string CutCp932(const std::string& text, std::size_t limit) {
+std::string CutComment(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text;
   std::size_t end = 0;
   while (end < limit) {
@@ -23,8 +19,6 @@ std::string CutCp932(const std::string& text, std::size_t limit) {
   }
   return text.substr(0, end);
 }
-
-}  // namespace
 
 std::optional<std::string> CodeKeyOf(std::string_view code) {
   if (code.size() != 3 || (code[2] != '*' && code[2] != '#')) return std::nullopt;
@@ -70,7 +64,7 @@ std::string RegistryCodeComment(const std::vector<std::string>& lines, std::stri
 
 std::string SettingsCodeComment(const ProfileFile& profile, const std::string& codeKey) {
   // One byte more than a comment holds tells a longer, hand-edited value.
-  return CutCp932(profile.GetPrivateProfileString(kCommentSection, codeKey, "", kCommentLimit + 2),
+  return CutComment(profile.GetPrivateProfileString(kCommentSection, codeKey, "", kCommentLimit + 2),
                   kCommentLimit);
 }
 
@@ -93,33 +87,5 @@ std::string StepCode(const std::string& code, int delta) {
   // C++'s % keeps the sign of the dividend, as the unit's codes are counted.
   return DecimalText((n + (delta > 0 ? 1 : 99)) % 100);
 }
-
-// ---- Handlers --------------------------------------------------------------
-
-std::string TZeControll::ShowCodeComment(const std::string& codeKey) {
-  if (!CodeCommentPattern(codeKey)) return {};
-  std::string chosen = ChooseCodeComment(FirstComment.ItemIndex(), RegistryCodeComment(ListBox.Items(), codeKey),
-                                         SettingsCodeComment(Profile, codeKey));
-  WriteStatus(chosen);
-  return chosen;
-}
-
-void TZeControll::CmSetting() {
-  TCommentKey key = CodeCommentKey(CmCode.Text(), CmId.ItemIndex(), CmComment.Text());
-  if (!key.Key) {
-    ErrorOut(key.Refusal);
-    return;
-  }
-  // The edit holds at most 40 bytes; a longer text set from outside is cut
-  // as it would be read back.
-  if (!Profile.WritePrivateProfileString(kCommentSection, *key.Key, CutCp932(CmComment.Text(), kCommentLimit))) {
-    ErrorOut(Cut(Sjis("コメントを設定出来ませんでした: ") + Profile.Path()));
-    return;
-  }
-  WriteStatus(Sjis("コメントを設定しました"));
-}
-
-void TZeControll::CmCodeUp() { CmCode.SetText(StepCode(CmCode.Text(), 1)); }
-void TZeControll::CmCodeDown() { CmCode.SetText(StepCode(CmCode.Text(), -1)); }
 
 }  // namespace zecon

@@ -1,8 +1,8 @@
 // Comments of the unit's codes: looked up by code key ("10ROM" for 10*, "05RAM"
 // for 05#) in the registry's entry lines and in section "Comment" of the
 // settings file, and set there from the device page. Plain functions; the
-// form's handlers (CmSetting, CmCodeUp, CmCodeDown, ShowCodeComment) only
-// read their controls and call them.
+// form's handlers (CmSetting, CmCodeUp, CmCodeDown, ShowCodeComment), in
+// CodeCommentHandlers.cpp, only read their controls and call them.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,10 @@ std::string RegistryCodeComment(const std::vector<std::string>& lines, std::stri
 // The comment set for the code in the settings file, at most kCommentLimit
 // bytes (a double-byte character is never cut in half); empty when none.
 std::string SettingsCodeComment(const ProfileFile& profile, const std::string& codeKey);
+
+// The text cut to at most `limit` bytes, ending before a lead byte that would
+// lose its second byte: a comment as the settings file keeps it.
+std::string CutComment(const std::string& text, std::size_t limit = kCommentLimit);
 
 // FirstComment item 0 asks the registry first, item 1 the settings file.
 std::string ChooseCodeComment(int firstComment, const std::string& registry, const std::string& settings);

@@ -238,27 +238,10 @@ std::string LineOf(const TimerEntry& entry) {
   return line;
 }
 
-// Stable order of the entries by their start keys: a radix sort of the five
-// bytes, last byte first, which keeps entries with equal keys in reply order.
-// It takes the same paths for a few entries as for many, so that no path is
-// reached by long replies alone.
+// In the order shown: by start time, equal times in reply order.
 void SortByStart(std::vector<TimerEntry>& entries) {
-  const std::size_t n = entries.size();
-  if (n < 2) return;
-  // The counts of all five bytes in one pass; a byte that all keys share
-  // needs no pass of its own.
-  std::array<std::array<std::size_t, 257>, 5> starts{};
-  for (const TimerEntry& entry : entries)
-    for (int byte = 0; byte < 5; ++byte) ++starts[byte][((entry.startKey >> (8 * byte)) & 0xFF) + 1];
-  std::vector<TimerEntry> spare(n);
-  for (int byte = 0; byte < 5; ++byte) {
-    std::array<std::size_t, 257>& start = starts[byte];
-    const int shift = 8 * byte;
-    if (start[((entries[0].startKey >> shift) & 0xFF) + 1] == n) continue;
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (const TimerEntry& entry : entries) spare[start[(entry.startKey >> shift) & 0xFF]++] = entry;
-    entries.swap(spare);
-  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TimerEntry& a, const TimerEntry& b) { return a.startKey < b.startKey; });
 }
 
 }  // namespace
@@ -294,7 +277,6 @@ std::vector<std::string> ParseTimerLines(const char* reply) {
     entries.push_back(EntryOf(timeAndCode, dayField, entry));
     cursor = colon + 2;
   }
-  // In the order shown: by start time, equal times in reply order.
   SortByStart(entries);
   std::vector<std::string> lines;
   lines.reserve(entries.size());

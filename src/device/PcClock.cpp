@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "app/TZeControll.h"
-
 namespace zecon {
 
 TClockFields ClockFields(const std::tm& local) {
@@ -19,14 +17,6 @@ TClockFields PcClockFields(std::chrono::system_clock::time_point moment) {
   std::tm local{};
   localtime_r(&seconds, &local);
   return ClockFields(local);
-}
-
-// Fills the fields only; the user sends them with their "転送" buttons.
-void TZeControll::KP1Click() {
-  const TClockFields fields = PcClockFields(PcClock());
-  TabbedNotebook1.SetPage(kPageDevice);
-  Zeku17Date.SetText(fields.Date);
-  Zeku17Time.SetText(fields.Time);
 }
 
 }  // namespace zecon

@@ -1,11 +1,8 @@
-// The signal plot of the working signal, and the form's glue: the button and
-// the menu item that open the plot, and what the plot follows.
+// What the signal plot shows of a signal text, without the form.
 #include "learning/WorkingSignalPlot.h"
 
-#include <algorithm>
 #include <numeric>
 
-#include "app/TZeControll.h"
 #include "controls/Errors.h"
 #include "learning/Registration.h"
 #include "learning/SignalText.h"
@@ -45,21 +42,6 @@ TSignalPlot PlotSignal(bool usable, std::string_view signal, const std::string& 
 
 std::int64_t SignalLength(const std::vector<std::int32_t>& values) {
   return std::accumulate(values.begin(), values.end(), std::int64_t{0});
-}
-
-void TZeControll::DataPlotClick() { Plat.ShowSignalPlot(); }
-
-void TZeControll::KW1Click() { DataPlotClick(); }
-
-TSignalPlot TZeControll::WorkingSignalPlot() const {
-  // The room of applying the correction (HoseiSetClick), not of a test send.
-  const std::size_t room = std::min(Engine.ReceivedData.kCapacity, Engine.InfoBuffer.kCapacity);
-  return PlotSignal(SettingData.Caption() != NoDataCaption(), Engine.ReceivedData.View(), Hosei.Text(), room);
-}
-
-std::uint64_t TZeControll::WorkingSignalRevision() const {
-  // Each counter only grows, so their sum moves whenever one of them does.
-  return Engine.ReceivedData.Revision() + SettingData.Revision() + Hosei.Revision();
 }
 
 }  // namespace zecon

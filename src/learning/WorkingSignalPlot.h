@@ -1,7 +1,8 @@
 // What the signal plot shows of the working signal: its values and, with a
 // correction value typed, the values that applying the correction would make,
 // or the message that stands instead of a plot. A plain function over texts,
-// so any front end draws the same thing; the form's glue is in TZeControll.
+// so any front end draws the same thing; the form's glue is in
+// WorkingSignalPlotHandlers.cpp.
 #pragma once
 
 #include <cstddef>

@@ -102,7 +102,6 @@ std::optional<std::string> BuildTimerText(const std::vector<std::string>& lines,
     AppendCodeItem(text, line);
     if (text.size() > capacity) return std::nullopt;
   }
-  if (text.size() > capacity) return std::nullopt;
   return text;
 }
 

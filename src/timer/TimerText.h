@@ -26,7 +26,8 @@ std::string TimeHeader(std::string_view line);
 std::string CodeItem(std::string_view line);
 
 // The whole timer text for the lines; nullopt when it would hold more than
-// `capacity` bytes (never the case for 249 lines or fewer).
+// `capacity` bytes (never the case for 249 lines or fewer). `capacity` holds
+// the clear mark at least, so that no lines always fit.
 std::optional<std::string> BuildTimerText(const std::vector<std::string>& lines, std::size_t capacity);
 
 }  // namespace zecon
