@@ -227,7 +227,7 @@ BENCHMARK(BM_ReadFile) AT_SIZES;
 BENCHMARK(BM_WindowLoad) AT_SIZES;
 BENCHMARK(BM_ListTakesSortedLines) AT_SIZES;
 BENCHMARK(BM_CliSend) AT_SIZES->UseRealTime();
-BENCHMARK(BM_UserCaptions) AT_SIZES;
+BENCHMARK(BM_UserCaptions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zecon
