@@ -2,8 +2,8 @@
 // and saving 300 DATA entries of 1,100-character signals plus 2,000 CODE
 // entries, against reading and writing the same bytes in-process (the least
 // any load or save costs); loading 100,000 unsorted lines and 10,000 makers;
-// and registering one entry into lists of 1,000 to 10,000 lines (a sorted
-// insert and the user-caption pass, both linear).
+// and registering one entry into lists of 1,000 to 100,000 lines (a sorted
+// insert, linear, and the user-caption pass over the user maker's lines).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -229,7 +229,7 @@ void BM_RegisterOne(benchmark::State& state) {
   }
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_RegisterOne)->RangeMultiplier(10)->Range(1000, 10000)->Arg(3000)->Complexity(benchmark::oN);
+BENCHMARK(BM_RegisterOne)->RangeMultiplier(10)->Range(1000, 100000)->Arg(3000)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace zecon

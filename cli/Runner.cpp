@@ -24,6 +24,7 @@
 #include "learning/Registration.h"
 #include "link/PosixSerialPort.h"
 #include "registry/RegistryFile.h"
+#include "registry/RegistryLoad.h"
 #include "registry/SignalRegistry.h"
 #include "registry/SignalTable.h"
 #include "settings/PortPaths.h"
@@ -126,17 +127,14 @@ void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const {
   }
 }
 
-void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew) const {
+void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew,
+                          std::string_view onlyButton) const {
   if (mayBeNew && access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
-  const std::string bytes = ReadTextFile(path);
-  for (const RegistryWords& words : ReadRegistryLines(bytes)) {
-    bool tableFull = false;
-    std::optional<std::string> line = LoadedEntryLine(words, registry.Signals, tableFull);
-    if (tableFull) registry.Incomplete = true;
-    if (line) registry.Lines.push_back(std::move(*line));
-  }
-  // The order of the window's sorted list, so that a press finds the same line.
-  std::stable_sort(registry.Lines.begin(), registry.Lines.end(), RegistryLineLess);
+  // In the order of the window's sorted list, so that a press finds the same line.
+  TLoadedRegistry loaded = LoadRegistryEntries(ReadTextFile(path), onlyButton);
+  registry.Lines = std::move(loaded.Lines);
+  registry.Signals = std::move(loaded.Signals);
+  registry.Incomplete = loaded.Incomplete;
 }
 
 std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, int* number,

@@ -144,7 +144,9 @@ class Runner {
     bool Incomplete = false;  // a line was dropped because the table was full
   };
   // Reads the registry; a file that does not exist is empty when `mayBeNew`.
-  void LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew) const;
+  // With `onlyButton` (a button key), only that button's lines and signals.
+  void LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew,
+                    std::string_view onlyButton = {}) const;
   // MAKER CATEGORY NUMBER, checked, as the registry holds them (CP932).
   std::string ButtonKeyOf(const std::vector<std::string>& button, int* number = nullptr,
                           std::string* category = nullptr) const;

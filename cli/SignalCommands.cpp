@@ -47,7 +47,7 @@ int Runner::Send() {
   } else {
     const std::string key = ButtonKeyOf(o_.Button);
     TRegistry registry;
-    LoadRegistry(RegistryPath(), registry, false);
+    LoadRegistry(RegistryPath(), registry, false, key);
     const bool dataFirst = o_.First.empty()
                                ? profile_.GetPrivateProfileString("Com", "FirstSend", "1").substr(0, 1) == "0"
                                : o_.First == "data";
@@ -166,7 +166,7 @@ int Runner::Transfer() {
     if (o_.Button.empty()) Refuse(S("転送データがありません"));
     const std::string key = ButtonKeyOf(o_.Button);
     TRegistry registry;
-    LoadRegistry(RegistryPath(), registry, false);
+    LoadRegistry(RegistryPath(), registry, false, key);
     // The DATA entry of the button, as a press with FirstSend "DATA" finds it.
     const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, true);
     if (!entry) Refuse(S("送信データが設定されていません"));

@@ -22,9 +22,13 @@ const TListChange* TItemList::Change(std::uint64_t serial) const {
 }
 
 void TItemList::SortItems() {
+  // Every file the program writes is in order already: one pass finds that,
+  // where a sort would still compare every item about log2(n) times.
+  const TItemOrder less = order_ ? order_ : ByteLess;
+  if (std::is_sorted(items_.begin(), items_.end(), less)) return;
   // Stable: items that are equal keep the order they were added in, as
   // adding them one by one would have placed them.
-  std::stable_sort(items_.begin(), items_.end(), order_ ? order_ : ByteLess);
+  std::stable_sort(items_.begin(), items_.end(), less);
 }
 
 void TItemList::SetSorted(bool s) {

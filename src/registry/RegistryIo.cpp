@@ -32,6 +32,10 @@ class NewMakers {
     for (const std::string& item : list.Items()) known_.insert(FoldAsciiCase(item));
   }
   void Add(const std::string& maker) {
+    // The lines of one maker stand together in a sorted file: the name of the
+    // line before is known already, and most lines need no look-up.
+    if (maker == last_) return;
+    last_ = maker;
     if (known_.insert(FoldAsciiCase(maker)).second) added_.push_back(maker);
   }
   // Stable sort: the same list as adding the makers one by one in file order.
@@ -47,6 +51,7 @@ class NewMakers {
   TItemList& list_;
   std::unordered_set<std::string> known_;
   std::vector<std::string> added_;
+  std::string last_;
 };
 
 }  // namespace

@@ -17,8 +17,7 @@ bool ListHolds(const TItemList& list, const std::string& maker) {
 }
 
 // The words of an entry line when it splits at its spaces into exactly six
-// (each space ends a word); false for any other count. No allocation: this
-// runs over every line after each registration.
+// (each space ends a word); false for any other count.
 bool SixWords(std::string_view line, std::array<std::string_view, 6>& words) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < 5; ++i) {
@@ -124,10 +123,19 @@ int TZeControll::StoreSignalText(const std::string& signalText) {
 void TZeControll::SetUserCaptions() {
   TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
   for (TButton* b : buttons) b->SetCaption({});
+  // No word of a line holds a space: such a maker has no lines.
+  const std::string& maker = ComboExt.Text();
+  if (maker.find(' ') != std::string::npos) return;
+  // The user maker's USER lines stand together in the sorted list (a run of
+  // one beginning): found by binary search, so that a registration into a
+  // long list looks at these lines only, not at every maker's.
+  const std::string userLines = maker + " USER ";
+  const std::vector<std::string>& lines = ListBox.Items();
+  auto line = std::lower_bound(lines.begin(), lines.end(), userLines,
+                               [](const std::string& item, const std::string& key) { return item < key; });
   std::array<std::string_view, 6> words;
-  for (const std::string& line : ListBox.Items()) {
-    if (!SixWords(line, words)) return;
-    if (words[0] != ComboExt.Text() || words[1] != "USER") continue;
+  for (; line != lines.end() && StartsWith(*line, userLines); ++line) {
+    if (!SixWords(*line, words)) return;
     int n = StrToInt(std::string(words[2]));
     if (n >= 1 && n <= 6 && buttons[n - 1]->Caption().empty())
       buttons[n - 1]->SetCaption(std::string(words[4]));

@@ -193,7 +193,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"V USER x CODE X 01*", "W USER 5 CODE Five 01*"},
                     "W",
                     {"", "", "", "", "Five", ""}},
-        CaptionCase{"EmptyUserMaker", {"U USER 1 CODE One 01*"}, "", {"", "", "", "", "", ""}}),
+        CaptionCase{"EmptyUserMaker", {"U USER 1 CODE One 01*"}, "", {"", "", "", "", "", ""}},
+        // Only the user maker's USER lines are looked at: a line of another
+        // maker that does not split into six words stops nothing.
+        CaptionCase{"OtherMakersLinesAreNotLookedAt",
+                    {"A USER 1 CODE One 12 3", "U TV1 1 CODE t 1 2", "U USER 2 CODE Two 01*"},
+                    "U",
+                    {"", "Two", "", "", "", ""}},
+        CaptionCase{"NeighbouringMakers",
+                    {"T USER 1 CODE t 01*", "U TV2 1 CODE Tv 02*", "U USER 1 CODE One 01*",
+                     "U USER 3 DATA Three 0", "U_ USER 2 CODE u 01*", "UU USER 4 CODE uu 01*",
+                     "u USER 5 CODE lower 01*", "V USER 6 CODE v 01*"},
+                    "U",
+                    {"One", "", "Three", "", "", ""}},
+        CaptionCase{"MakerWithASpaceHasNoLines", {"U X USER 1 CODE One"}, "U X", {"", "", "", "", "", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, NonNumberButtonOfTheUserMakerIsAConversionError) {
