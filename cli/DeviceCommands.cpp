@@ -84,8 +84,7 @@ int Runner::Set() {
   } else if (k == "adjust") {
     result = ClockAdjustCommand(value);
   } else if (k == "password") {
-    result = PasswordCommand(value, profile_.GetPrivateProfileString(kPasswordSection, kPasswordKey,
-                                                                     kDefaultFallbackPassword));
+    result = PasswordCommand(value, Settings().FallbackPassword);
   } else if (k == "answer") {
     result = AnswerTimeCommand(value);
   } else if (k == "wait") {
@@ -98,8 +97,9 @@ int Runner::Set() {
   session_ = NewSession();
   session_->Engine.CommandText.Set(*result.Command);
   RunSession(script::kParameter);
-  // The fallbacks the window shows in its edit: say what went out instead.
-  if (result.EditText && *result.EditText != value) Note(S("{} の代わりに {} を送信しました", {value, *result.EditText}));
+  // The window sends its fallback for a text that is no number without a
+  // word; a script is told what went out instead.
+  if (result.Fallback) Note(S("{} の代わりに {} を送信しました", {value, *result.Fallback}));
   return kExitDone;
 }
 

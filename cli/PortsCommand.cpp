@@ -18,6 +18,7 @@
 
 #include "TerminalText.h"
 #include "controls/Errors.h"
+#include "settings/ComPort.h"
 #include "settings/PortPaths.h"
 #include "settings/ProfileFile.h"
 #include "text/Cp932.h"
@@ -39,8 +40,8 @@ int Runner::Ports() {
     text << ForTerminal(d.Path) << "\t" << PortStateName(state) << "\t" << ForTerminal(d.Vendor) << "\t"
          << ForTerminal(d.Model) << "\t" << ForTerminal(d.Serial) << "\n";
   }
-  for (int i = 1; i <= 5; ++i) {
-    const std::string name = "COM" + std::to_string(i);
+  for (int i = 0; i < kComPortCount; ++i) {
+    const std::string name = ComPortName(i);
     // The settings file is CP932, as every text of the window.
     const std::string path = PortPath(profile_, name);
     const TPortState state = probe.State(path);

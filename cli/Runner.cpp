@@ -27,7 +27,9 @@
 #include "registry/RegistryLoad.h"
 #include "registry/SignalRegistry.h"
 #include "registry/SignalTable.h"
+#include "settings/ComPort.h"
 #include "settings/PortPaths.h"
+#include "settings/ProgramSettings.h"
 #include "settings/ProfileFile.h"
 #include "text/Cp932.h"
 
@@ -36,8 +38,8 @@ namespace zecon::cli {
 void Runner::ChoosePort() {
   if (!o_.Port.empty()) {
     const std::string& p = o_.Port;
-    if (p.size() == 4 && p.compare(0, 3, "COM") == 0 && p[3] >= '1' && p[3] <= '5') {
-      portIndex_ = p[3] - '1';
+    if (const std::optional<int> index = ComPortIndex(p)) {
+      portIndex_ = *index;
     } else if (p.find('/') != std::string::npos) {
       portIndex_ = 0;
       portPath_ = p;
@@ -46,8 +48,9 @@ void Runner::ChoosePort() {
     }
     return;
   }
-  const int port = profile_.GetPrivateProfileInt("Com", "Port", 1);
-  portIndex_ = port >= 1 && port <= 5 ? port - 1 : 0;
+  // Out of range, the window says so and uses COM1: so does the command line.
+  if (Settings().PortOutOfRange) Note(S("ポート設定") + ": " + S("範囲異常です"));
+  portIndex_ = Settings().PortIndex;
 }
 
 std::unique_ptr<CliSession> Runner::NewSession() {
@@ -91,9 +94,14 @@ void Runner::RunSession(std::string_view script) {
   }
 }
 
-std::string Runner::RegistryPath() const {
+const TProgramSettings& Runner::Settings() {
+  if (!settings_) settings_ = ReadProgramSettings(profile_);
+  return *settings_;
+}
+
+std::string Runner::RegistryPath() {
   std::string path = o_.Registry;
-  if (path.empty()) path = profile_.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
+  if (path.empty()) path = Settings().File;
   if (NamesNoFile(path)) Refuse(S("登録ファイルが指定されていません (--registry)"));
   return path;
 }
@@ -116,7 +124,7 @@ std::string Runner::ReadTextFile(const std::string& path) const {
   }
 }
 
-void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const {
+void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) {
   if (timerFile && !o_.TimerFile.empty()) RemoveSaveLeftovers(o_.TimerFile);
   if (registry) {
     try {
@@ -137,7 +145,7 @@ void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool may
   registry.Incomplete = loaded.Incomplete;
 }
 
-std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, int* number,
+std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, bool saveOnly, int* number,
                                 std::string* category) const {
   // The maker the registry would hold: a name CP932 cannot hold exactly, or
   // one with a control byte, names no entry and may not make one.
@@ -145,16 +153,19 @@ std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, int* num
   if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
   const std::string& maker = checked.Text;
   if (maker.empty()) Refuse(S("メーカーが指定されていません"));
-  if (maker.size() > kMakerLimit) Refuse(S("メーカー名は10バイト迄です"));
+  if (maker.size() > kEntryMakerLimit) Refuse(S("メーカー名は10バイト迄です"));
   const std::string& cat = button.at(1);
-  if (std::find(std::begin(kCategories), std::end(kCategories), cat) == std::end(kCategories))
-    Refuse(S("カテゴリーは TV1, TV2, VTR1, VTR2, USER のいずれかです"));
+  const std::optional<TCategory> panel = CategoryNamed(cat);
+  if (!panel) Refuse(S("カテゴリーは TV1, TV2, VTR1, VTR2, USER のいずれかです"));
   int n = 0;
   const std::string& digits = button.at(2);
   if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char c) {
         return c >= '0' && c <= '9';
       }) || (n = std::stoi(digits)) < 1)
     Refuse(S("ボタン番号は 1～99 の整数です"));
+  // A button the panel does not have is one no press can ever send.
+  const bool allowed = saveOnly ? IsRegistrableButton(cat, n) : PanelHasButton(cat, n);
+  if (!allowed) Refuse(S("{} のボタンは 1～{} です", {cat, std::to_string(panel->Buttons)}));
   if (number) *number = n;
   if (category) *category = cat;
   return ButtonKey(SpacesToUnderscores(maker), cat, n);

@@ -22,6 +22,7 @@
 #include "link/PosixSerialPort.h"
 #include "registry/SignalTable.h"
 #include "settings/ProfileFile.h"
+#include "settings/ProgramSettings.h"
 #include "text/Cp932.h"
 
 namespace zecon::cli {
@@ -33,10 +34,6 @@ struct TFailure {
   int Status;
   std::string Message;  // UTF-8, in the user's language
 };
-
-constexpr const char* kCategories[] = {"TV1", "TV2", "VTR1", "VTR2", "USER"};
-constexpr std::size_t kMakerLimit = 10;  // the maker boxes' limit, in CP932 bytes
-constexpr std::size_t kCommentLimit = 40;
 
 // What the options of the command line ask for, before any subcommand runs.
 struct TOptions {
@@ -81,7 +78,7 @@ class Runner {
 
   // Removes what saves killed half-way left beside the file the command
   // writes: the registry of "learn --register", the file of "timer get".
-  void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) const;
+  void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile);
 
   // Runs a command and turns what it throws into a message and a status.
   template <typename Command>
@@ -136,8 +133,11 @@ class Runner {
   void RunSession(std::string_view script);
   std::unique_ptr<CliSession> NewSession();
 
+  // ZeCon.ini as the window reads it, read once.
+  const TProgramSettings& Settings();
+
   // The registry file: --registry, else [Com] File of the settings.
-  std::string RegistryPath() const;
+  std::string RegistryPath();
   struct TRegistry {
     std::vector<std::string> Lines;
     SignalTable Signals;
@@ -147,8 +147,9 @@ class Runner {
   // With `onlyButton` (a button key), only that button's lines and signals.
   void LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew,
                     std::string_view onlyButton = {}) const;
-  // MAKER CATEGORY NUMBER, checked, as the registry holds them (CP932).
-  std::string ButtonKeyOf(const std::vector<std::string>& button, int* number = nullptr,
+  // MAKER CATEGORY NUMBER, checked, as the registry holds them (CP932): a
+  // button the panel has, or also the save-only number when `saveOnly`.
+  std::string ButtonKeyOf(const std::vector<std::string>& button, bool saveOnly, int* number = nullptr,
                           std::string* category = nullptr) const;
 
   std::string ReadTextFile(const std::string& path) const;
@@ -164,6 +165,7 @@ class Runner {
   TCliEnvironment& env_;
   Language lang_;
   ProfileFile profile_;
+  std::optional<TProgramSettings> settings_;
   int portIndex_ = 0;
   std::string portPath_;  // set by --port PATH
   std::unique_ptr<PosixSerialPort> serial_;

@@ -45,12 +45,10 @@ int Runner::Send() {
     text = o_.Code;
     scriptText = script::kSendCode;
   } else {
-    const std::string key = ButtonKeyOf(o_.Button);
+    const std::string key = ButtonKeyOf(o_.Button, false);
     TRegistry registry;
     LoadRegistry(RegistryPath(), registry, false, key);
-    const bool dataFirst = o_.First.empty()
-                               ? profile_.GetPrivateProfileString("Com", "FirstSend", "1").substr(0, 1) == "0"
-                               : o_.First == "data";
+    const bool dataFirst = o_.First.empty() ? Settings().DataFirst() : o_.First == "data";
     const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, dataFirst);
     if (!entry) Refuse(S("送信データが設定されていません"));
     TButtonSend send = ButtonSendOf(registry.Lines[*entry], registry.Signals,
@@ -80,18 +78,18 @@ int Runner::Learn() {
   const bool registering = !o_.Register.empty();
   std::string maker, comment;
   if (registering) {
-    key = ButtonKeyOf(o_.Register, &number, &category);
+    key = ButtonKeyOf(o_.Register, true, &number, &category);
     maker = EntryTextFromUtf8(o_.Register[0], TEntryField::Maker).Text;
     const TEntryText checked = EntryTextFromUtf8(o_.Comment, TEntryField::Comment);
     if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
     comment = checked.Text;
-    if (comment.size() > kCommentLimit) Refuse(S("コメントは空白なしで40バイト迄です"));
     path = RegistryPath();
     LoadRegistry(path, registry, true);
-    // Written back, the file would lose the lines the table had no room for.
-    if (registry.Incomplete) Refuse(S("登録数オーバーしています"));
-    const TRegistration probe =
-        RegistrationLine(maker, category, number, comment, kData, std::to_string(SignalTable::kSlots - 1));
+    // Written back, a file the table had no room for would lose lines; a
+    // full table takes no new signal. Either way it is full, as the window
+    // would say when the registration is made.
+    if (registry.Incomplete) Refuse(S932(TableFullMessage()));
+    const TRegistration probe = CheckSignalRegistration(registry.Signals, maker, category, number, comment);
     if (!probe.Line) Refuse(S932(probe.Refusal));
   }
   const std::int16_t correction = o_.Correct ? CorrectionValue(*o_.Correct) : 0;
@@ -128,10 +126,8 @@ int Runner::Learn() {
       const RegistryLock lock(path);
       TRegistry current;
       LoadRegistry(path, current, true);
-      if (current.Incomplete) Refuse(S("登録数オーバーしています"));
-      const int slot = current.Signals.Store(signal);
-      if (slot < 0) Refuse(S("登録数オーバーしています"));
-      TRegistration entry = RegistrationLine(maker, category, number, comment, kData, std::to_string(slot));
+      if (current.Incomplete) Refuse(S932(TableFullMessage()));
+      const TRegistration entry = RegisterSignal(current.Signals, maker, category, number, comment, signal);
       if (!entry.Line) Refuse(S932(entry.Refusal));
       auto at = std::upper_bound(current.Lines.begin(), current.Lines.end(), *entry.Line, RegistryLineLess);
       current.Lines.insert(at, *entry.Line);
@@ -164,15 +160,15 @@ int Runner::Transfer() {
     signal = o_.Signal;
   } else {
     if (o_.Button.empty()) Refuse(S("転送データがありません"));
-    const std::string key = ButtonKeyOf(o_.Button);
+    const std::string key = ButtonKeyOf(o_.Button, true);
     TRegistry registry;
     LoadRegistry(RegistryPath(), registry, false, key);
     // The DATA entry of the button, as a press with FirstSend "DATA" finds it.
     const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, true);
     if (!entry) Refuse(S("送信データが設定されていません"));
-    const std::vector<std::string_view> words = SplitAtSpaces(registry.Lines[*entry]);
-    if (words.size() < 6 || words[3] != kData) Refuse(S("転送データがありません"));
-    signal = registry.Signals.Text(StrToInt(std::string(words[5])));
+    const EntryLine line(registry.Lines[*entry]);
+    if (!line.IsData() || !line.HasPayload()) Refuse(S("転送データがありません"));
+    signal = registry.Signals.Text(line.Slot());
   }
   const std::string text = TransferText(*memory, signal);
   if (text.size() > decltype(SessionEngine::SendText)::kCapacity) Refuse(S("送信データが長すぎます"));

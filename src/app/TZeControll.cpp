@@ -19,7 +19,7 @@ void Edit(TEdit& e, int maxLength, const char* hint = nullptr) {
 
 void MakerCombo(TComboBox& c) {
   c.SetSorted(true);
-  c.SetMaxLength(10);
+  c.SetMaxLength(static_cast<int>(kEntryMakerLimit));
 }
 
 void Radio(TRadioGroup& r, const char* caption, std::vector<const char*> items,
@@ -105,7 +105,7 @@ void TZeControll::BuildDataPage() {
   SettingData.SetCaption(Sjis("データ無"));
   Edit(SettingCode, 6, "00* 等のコード");
   SettingCode.SetVisible(false);
-  Edit(Comment, 10, "ユーザボタンのコメント");
+  Edit(Comment, static_cast<int>(kEntryCommentLimit), "ユーザボタンのコメント");
 
   Radio(SettingId, "処理種別", {"データ送信", "コード送信", "保存のみ"}, 0);
   Button(Setting, "実行", "設定と送信ボタンを対応させます");

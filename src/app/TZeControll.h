@@ -184,6 +184,8 @@ class TZeControll : public SessionHost {
   TComboBox* MakerListOf(const std::string& category);
   // Slot number, or -1 when refused (its message box shown).
   int StoreSignalText(const std::string& signalText);
+  // The message box of a registration refused for want of a free slot.
+  void ShowTableFull();
   void SetUserCaptions();
   void UserChange();                          // OnChange of ComboExt
   void RefreshTotal();                        // Total := count + "件"

@@ -1,6 +1,8 @@
 #include "device/DeviceParameters.h"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "app/NumFilter.h"
 #include "controls/Errors.h"
@@ -20,11 +22,24 @@ bool AllDigits(const std::string& s, std::size_t count) {
 }
 
 TSetterResult Send(std::string command, std::optional<std::string> editText = std::nullopt) {
-  return {std::move(command), {}, std::move(editText)};
+  return {std::move(command), {}, std::move(editText), std::nullopt};
 }
 
 TSetterResult Refuse(const char* utf8, std::optional<std::string> editText = std::nullopt) {
-  return {std::nullopt, Sjis(utf8), std::move(editText)};
+  return {std::nullopt, Sjis(utf8), std::move(editText), std::nullopt};
+}
+
+// The filtered text; `replaced` is set to the fallback when it took the text's place.
+std::string Filtered(int integerOnly, const std::string& text, const std::string& fallback,
+                     std::optional<std::string>& replaced) {
+  std::string t = NumFilter(integerOnly, text, fallback);
+  if (t != text) replaced = fallback;
+  return t;
+}
+
+TSetterResult WithFallback(TSetterResult result, const std::optional<std::string>& fallback) {
+  if (result.Command) result.Fallback = fallback;
+  return result;
 }
 
 // "**", the digits of the text without its two separators, "*". Only digits
@@ -39,20 +54,38 @@ std::optional<std::string> ClockCommand(const std::string& text, std::size_t fir
   return std::string(command::kClockPrefix) + value + std::string(command::kClockSuffix);
 }
 
+int Number(const std::string& text, std::size_t at, std::size_t digits) {
+  return std::stoi(text.substr(at, digits));
+}
+
+// The unit takes a date or a time that does not exist without a word and
+// keeps whatever it makes of it: only a real one is sent.
+bool IsRealDate(const std::string& text) {
+  const std::chrono::year_month_day date{std::chrono::year(Number(text, 0, 4)),
+                                         std::chrono::month(static_cast<unsigned>(Number(text, 5, 2))),
+                                         std::chrono::day(static_cast<unsigned>(Number(text, 8, 2)))};
+  return date.ok();
+}
+
+bool IsRealTime(const std::string& text) {
+  return Number(text, 0, 2) < 24 && Number(text, 3, 2) < 60 && Number(text, 6, 2) < 60;
+}
+
 }  // namespace
 
 TSetterResult DateCommand(const std::string& text) {
-  if (auto command = ClockCommand(text, 4, 7, '/', 8)) return Send(*command);
+  if (auto command = ClockCommand(text, 4, 7, '/', 8); command && IsRealDate(text)) return Send(*command);
   return Refuse("日付指定に誤りがあります");
 }
 
 TSetterResult TimeCommand(const std::string& text) {
-  if (auto command = ClockCommand(text, 2, 5, ':', 6)) return Send(*command);
+  if (auto command = ClockCommand(text, 2, 5, ':', 6); command && IsRealTime(text)) return Send(*command);
   return Refuse("時刻指定に誤りがあります");
 }
 
 TSetterResult ClockAdjustCommand(const std::string& text) {
-  std::string t = NumFilter(0, text, "0.0");
+  std::optional<std::string> fallback;
+  std::string t = Filtered(0, text, "0.0", fallback);
   std::string command(command::kAdjustPlus);
   if (!t.empty() && t[0] == '-') {
     command = command::kAdjustMinus;
@@ -64,38 +97,42 @@ TSetterResult ClockAdjustCommand(const std::string& text) {
   // sign in its place: both would reach the unit as a command it cannot take.
   if (t.size() < 3 || !IsDigit(t[0]) || t[1] != '.' || !IsDigit(t[2]))
     return Refuse("-9.9～+9.9の範囲で入力して下さい");
-  return Send(command + t[0] + t[2]);
+  return WithFallback(Send(command + t[0] + t[2]), fallback);
 }
 
 TSetterResult PasswordCommand(const std::string& text, const std::string& fallbackPassword) {
-  std::string t = NumFilter(1, text, fallbackPassword);
+  std::optional<std::string> fallback;
+  std::string t = Filtered(1, text, fallbackPassword, fallback);
   if (!AllDigits(t, 4)) return Refuse("4桁で入力して下さい", t);
-  return Send(std::string(command::kPassword) + t, t);
+  return WithFallback(Send(std::string(command::kPassword) + t, t), fallback);
 }
 
 TSetterResult AnswerTimeCommand(const std::string& text) {
-  std::string s = NumFilter(1, text, "08");
+  std::optional<std::string> fallback;
+  std::string s = Filtered(1, text, "08", fallback);
   if (s.size() == 1) s = "0" + s;
   int n = StrToInt(s);  // the empty text abandons the handler here
   if (n < 1 || n > 19) return Refuse("01～19で入力して下さい", std::string("08"));
   // Two digits, also for a text with a sign ("+8"), which the unit would not take.
   char digits[3];
   std::snprintf(digits, sizeof digits, "%02d", n);
-  return Send(std::string(command::kAnswerTime) + digits, std::string(digits));
+  return WithFallback(Send(std::string(command::kAnswerTime) + digits, std::string(digits)), fallback);
 }
 
 TSetterResult SendWaitCommand(const std::string& text) {
-  std::string t = NumFilter(0, text, "0.5");
+  std::optional<std::string> fallback;
+  std::string t = Filtered(0, text, "0.5", fallback);
   if (t.size() == 3 && t[0] == '0' && t[1] == '.' && t[2] >= '1' && t[2] <= '9')
-    return Send(std::string(command::kSendWait) + t[2]);
+    return WithFallback(Send(std::string(command::kSendWait) + t[2]), fallback);
   return Refuse("0.1～0.9で入力して下さい", std::string("0.5"));
 }
 
 TSetterResult RatioCommand(const std::string& text) {
-  std::string t = NumFilter(1, text, "2");
+  std::optional<std::string> fallback;
+  std::string t = Filtered(1, text, "2", fallback);
   // An empty text or a lone sign would send "E3" without its digit.
   if (!AllDigits(t, 1)) return Refuse("0～9で入力して下さい", t);
-  return Send(std::string(command::kRatio) + t, t);
+  return WithFallback(Send(std::string(command::kRatio) + t, t), fallback);
 }
 
 }  // namespace zecon

@@ -14,6 +14,9 @@ struct TSetterResult {
   std::optional<std::string> Command;   // the command text to send; nullopt: refused
   std::string Refusal;                  // the status-line message when refused
   std::optional<std::string> EditText;  // what the edit shows afterwards, when the setter rewrites it
+  // The fallback that was used in place of a text that is no number (the
+  // window sends it without a word; the command line says so).
+  std::optional<std::string> Fallback;
 };
 
 // "YYYY/MM/DD" -> "**YYYYMMDD*".
@@ -31,10 +34,5 @@ TSetterResult AnswerTimeCommand(const std::string& text);
 TSetterResult SendWaitCommand(const std::string& text);
 // One digit -> "E3" and the digit.
 TSetterResult RatioCommand(const std::string& text);
-
-// Where the fallback password is kept in the settings file, and its default.
-inline constexpr const char* kPasswordSection = "Device";
-inline constexpr const char* kPasswordKey = "FallbackPassword";
-inline constexpr const char* kDefaultFallbackPassword = "8065";
 
 }  // namespace zecon

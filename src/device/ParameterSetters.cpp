@@ -3,7 +3,7 @@
 #include "app/TZeControll.h"
 #include "device/DeviceParameters.h"
 #include "link/Commands.h"
-#include "settings/ProfileFile.h"
+#include "settings/ProgramSettings.h"
 
 namespace zecon {
 
@@ -22,7 +22,7 @@ void TZeControll::SendSetting(TEdit& edit, const TSetterResult& result) {
 }
 
 std::string TZeControll::FallbackPassword() const {
-  return Profile.GetPrivateProfileString(kPasswordSection, kPasswordKey, kDefaultFallbackPassword);
+  return ReadProgramSettings(Profile).FallbackPassword;
 }
 
 void TZeControll::DateSetClick() { SendSetting(Zeku17Date, DateCommand(Zeku17Date.Text())); }

@@ -22,12 +22,12 @@ void TZeControll::DataDisp() {
     return;
   }
   const std::string line = ListBox.Item(current);
-  const std::vector<std::string_view> words = SplitAtSpaces(line);
-  if (words.size() != 6) return;
-  const bool isCode = words[3] == kCode;
+  const EntryLine entry(line);
+  if (!entry.HasSixWords()) return;
+  const bool isCode = entry.IsCode();
   std::string_view signal;
   if (!isCode) {
-    signal = Signals.Text(StrToInt(std::string(words[5])));
+    signal = Signals.Text(entry.Slot());
     // A signal from a hand-made file may be longer than the working signal
     // holds; cut, it would be registered and sent broken.
     if (signal.size() > Engine.ReceivedData.kCapacity) {
@@ -36,7 +36,7 @@ void TZeControll::DataDisp() {
     }
   }
 
-  MakerBox.SetText(std::string(words[0]));
+  MakerBox.SetText(std::string(entry.Maker()));
   if (!isCode) {
     SettingId.SetItemIndex(0);
     Engine.ReceivedData.Set(signal);
@@ -44,13 +44,13 @@ void TZeControll::DataDisp() {
     WriteStatus({});
   } else {
     SettingId.SetItemIndex(1);
-    SettingCode.SetText(std::string(words[5]));
+    SettingCode.SetText(std::string(entry.Payload()));
     SettingData.SetCaption(NoDataCaption());
     SettingCodeHint();
   }
-  if (words[1] == "USER" && words[2] == "99") SettingId.SetItemIndex(2);
+  if (entry.Category() == "USER" && entry.Number() == "99") SettingId.SetItemIndex(2);
   IdChange();
-  Comment.SetText(std::string(words[4]));
+  Comment.SetText(std::string(entry.Comment()));
 }
 
 void TZeControll::DelDataClick() {
@@ -62,9 +62,9 @@ void TZeControll::DelDataClick() {
   // From the focused line upwards: selected lines below it stay.
   for (int i = current; i >= 0; --i) {
     if (!ListBox.Selected(i)) continue;
-    const std::vector<std::string_view> words = SplitAtSpaces(ListBox.Item(i));
-    if (words.size() > 5 && words[3] == kData) {
-      const int slot = StrToInt(std::string(words[5]));
+    const std::string& line = ListBox.Item(i);
+    if (const EntryLine entry(line); entry.IsData() && entry.HasPayload()) {
+      const int slot = entry.Slot();
       if (Signals.InUse(slot)) Signals.Free(slot);
     }
     ListBox.Delete(i);

@@ -1,6 +1,7 @@
 #include "learning/Registration.h"
 
 #include "registry/SignalRegistry.h"
+#include "registry/SignalTable.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
 
@@ -53,6 +54,10 @@ TRegistration RegistrationLine(std::string_view maker, std::string_view category
   result.Maker = SpacesToUnderscores(maker);
   result.Comment = SpacesToUnderscores(comment);
   if (result.Comment.empty()) result.Comment = "None";
+  if (!IsRegistrableButton(category, number)) {
+    result.Refusal = Sjis("そのボタンは指定出来ません");
+    return result;
+  }
   for (std::string refusal : {EntryTextRefusal(result.Maker, TEntryField::Maker),
                               EntryTextRefusal(result.Comment, TEntryField::Comment)}) {
     if (!refusal.empty()) {
@@ -60,9 +65,39 @@ TRegistration RegistrationLine(std::string_view maker, std::string_view category
       return result;
     }
   }
+  // The texts of these messages name the limits.
+  static_assert(kEntryMakerLimit == 10 && kEntryCommentLimit == 10);
+  if (result.Maker.size() > kEntryMakerLimit) {
+    result.Refusal = Sjis("メーカー名は10バイト迄です");
+    return result;
+  }
+  if (result.Comment.size() > kEntryCommentLimit) {
+    result.Refusal = Sjis("コメントは10バイト迄です");
+    return result;
+  }
   result.Line = NewEntryLine(ButtonKey(result.Maker, category, number), kind, result.Comment, payload);
   if (!result.Line) result.Refusal = Sjis("メーカー名かコメントが長すぎます");
   return result;
+}
+
+TRegistration CheckSignalRegistration(const SignalTable& signals, std::string_view maker,
+                                      std::string_view category, int number, std::string_view comment) {
+  TRegistration probe =
+      RegistrationLine(maker, category, number, comment, kData, DecimalText(SignalTable::kSlots - 1));
+  if (probe.Line && !signals.HasFreeSlot()) {
+    probe.Line.reset();
+    probe.Refusal = TableFullMessage();
+    probe.TableFull = true;
+  }
+  return probe;
+}
+
+TRegistration RegisterSignal(SignalTable& signals, std::string_view maker, std::string_view category,
+                             int number, std::string_view comment, std::string_view signal) {
+  TRegistration probe = CheckSignalRegistration(signals, maker, category, number, comment);
+  if (!probe.Line) return probe;
+  const int slot = signals.Store(signal);
+  return RegistrationLine(maker, category, number, comment, kData, DecimalText(slot));
 }
 
 const std::string& DataPresentCaption() {

@@ -9,6 +9,8 @@
 
 namespace zecon {
 
+class SignalTable;
+
 // True when the code can be the last word of an entry line: a line must split
 // into exactly six words and the registry file separates words at every byte
 // up to the space, so a code with such a byte would be lost at the next load.
@@ -45,16 +47,32 @@ TEntryText EntryTextFromUtf8(std::string_view utf8, TEntryField field);
 // The entry line that registers to a button of a panel, as a press in
 // register-on-press mode makes it: spaces in the maker and the comment become
 // "_", an empty comment is "None", a USER button needs a comment (its
-// caption), and EntryTextRefusal is asked of both. Refusal is the
-// status-line message (CP932) when there is no line; Maker and Comment are
-// then set all the same, except for a USER button without a comment.
+// caption), the button is one the panel has (or the save-only number), the
+// maker and the comment keep to the registry's limits, and EntryTextRefusal
+// is asked of both. Refusal is the status-line message (CP932) when there is
+// no line; Maker and Comment are then set all the same, except for a USER
+// button without a comment.
 struct TRegistration {
   std::optional<std::string> Line;
   std::string Maker, Comment;  // as the line holds them
   std::string Refusal;
+  bool TableFull = false;      // RegisterSignal: no slot was free (Refusal is TableFullMessage())
 };
 TRegistration RegistrationLine(std::string_view maker, std::string_view category, int number,
                                std::string_view comment, std::string_view kind, std::string_view payload);
+
+// A DATA entry for a signal: the line is first made with the longest slot
+// number, so that a line that cannot be made takes no slot; then the signal
+// is stored in the lowest free slot and the line made with that slot's
+// number. The window's press, its save-only registration and the command
+// line's learn --register all register a signal through this.
+TRegistration RegisterSignal(SignalTable& signals, std::string_view maker, std::string_view category,
+                             int number, std::string_view comment, std::string_view signal);
+// What RegisterSignal would refuse, asked without storing anything: a front
+// end that must learn the signal first refuses before the unit is asked. The
+// line, when there is one, names the longest slot number.
+TRegistration CheckSignalRegistration(const SignalTable& signals, std::string_view maker,
+                                      std::string_view category, int number, std::string_view comment);
 
 // The captions of SettingData: the received data buffer holds a usable
 // signal, or it does not.

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kDataSend = 0;
 constexpr int kCodeSend = 1;
-// Save-only entries belong to no button.
-constexpr int kSaveOnlyNumber = 99;
 
 }  // namespace
 
@@ -70,23 +68,22 @@ void TZeControll::SettingClick() {
     refuse("コードに空白は使えません");
     return;
   }
-  const std::string key = ButtonKey(MakerBox.Text(), "USER", kSaveOnlyNumber);
-  const std::string comment = SpacesToUnderscores(Comment.Text());
-  // Probed with the longest slot number before a slot is taken.
-  std::optional<std::string> line =
-      hasSignal ? NewEntryLine(key, kData, comment, DecimalText(SignalTable::kSlots - 1))
-                : NewEntryLine(key, kCode, comment, SettingCode.Text());
-  if (!line) {
-    refuse("メーカー名かコメントが長すぎます");
+  const TRegistration entry =
+      hasSignal ? RegisterSignal(Signals, MakerBox.Text(), "USER", kSaveOnlyNumber, Comment.Text(),
+                                 Engine.ReceivedData.Str())
+                : RegistrationLine(MakerBox.Text(), "USER", kSaveOnlyNumber, Comment.Text(), kCode,
+                                   SettingCode.Text());
+  if (entry.TableFull) {
+    Comment.SetText(entry.Comment);
+    ShowTableFull();
     return;
   }
-  Comment.SetText(comment);
-  if (hasSignal) {
-    const int slot = StoreSignalText(Engine.ReceivedData.Str());
-    if (slot < 0) return;
-    line = NewEntryLine(key, kData, comment, DecimalText(slot));
+  if (!entry.Line) {
+    Plat.MessageBox(entry.Refusal, Sjis("設定"), TMsgButtons::Ok);
+    return;
   }
-  ListBox.Add(*line);
+  Comment.SetText(entry.Comment);
+  ListBox.Add(*entry.Line);
   RefreshTotal();
   RegistryModified = 1;
   AddMaker(MakerBox.Text(), "USER");

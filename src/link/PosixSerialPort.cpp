@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "settings/ComPort.h"
+
 namespace zecon {
 
 namespace {
@@ -118,10 +120,7 @@ std::string OpenFailureText(const TOpenFailure& failure, bool japanese) {
 }
 
 std::string DefaultDevicePath(const std::string& comName) {
-  if (comName.size() == 4 && comName.compare(0, 3, "COM") == 0 && comName[3] >= '1' &&
-      comName[3] <= '5') {
-    return "/dev/ttyS" + std::string(1, static_cast<char>(comName[3] - 1));
-  }
+  if (const std::optional<int> index = ComPortIndex(comName)) return "/dev/ttyS" + std::to_string(*index);
   return "";
 }
 

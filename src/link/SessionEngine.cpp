@@ -4,6 +4,7 @@
 
 #include "link/Commands.h"
 #include "link/SerialPort.h"
+#include "settings/ComPort.h"
 #include "text/Cp932.h"
 
 namespace zecon {
@@ -39,8 +40,7 @@ int SessionEngine::StartSession(std::string_view script) {
     host_.ErrorOut(BusyMessage());
     return -1;
   }
-  std::string name = "COM1";
-  name[3] = static_cast<char>('1' + host_.PortItemIndex());
+  const std::string name = ComPortName(host_.PortItemIndex());
   portHandle_ = port_.OpenPort(name);
   if (portHandle_ < 0) {
     host_.ErrorOut(name + " open error!");

@@ -121,10 +121,11 @@ std::string BuildRegistryFile(const std::vector<std::string>& lines, const Signa
   for (int slot = 0; slot < signals.SlotCount(); ++slot) estimate += signals.Text(slot).size();
   out.reserve(estimate);
   for (const std::string& line : lines) {
-    std::vector<std::string_view> words = SplitAtSpaces(line);
-    if (words.size() >= 4 && words[3] == kData) {
-      int slot = StrToInt(words.size() >= 6 ? std::string(words[5]) : std::string());
-      for (std::size_t w = 0; w < 5 && w < words.size(); ++w) out.append(words[w]).append(" ");
+    const EntryLine entry(line);
+    if (entry.IsData()) {
+      const int slot = entry.Slot();
+      for (std::string_view w : {entry.Maker(), entry.Category(), entry.Number(), entry.Kind(), entry.Comment()})
+        out.append(w).append(" ");
       out.append(signals.Text(slot));
     } else {
       out.append(line);

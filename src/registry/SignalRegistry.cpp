@@ -1,34 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "registry/SignalRegistry.h"
 
 #include <algorithm>
-#include <array>
 
-#include "app/TZeControll.h"
+#include "controls/Errors.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
 
 namespace zecon {
 namespace {
-
-bool ListHolds(const TItemList& list, const std::string& maker) {
-  for (const std::string& item : list.Items())
-    if (EqualsIgnoringAsciiCase(item, maker)) return true;
-  return false;
-}
-
-// The words of an entry line when it splits at its spaces into exactly six
-// (each space ends a word); false for any other count.
-bool SixWords(std::string_view line, std::array<std::string_view, 6>& words) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < 5; ++i) {
-    std::size_t space = line.find(' ', start);
-    if (space == std::string_view::npos) return false;
-    words[i] = line.substr(start, space - start);
-    start = space + 1;
-  }
-  words[5] = line.substr(start);
-  return words[5].find(' ') == std::string_view::npos;
-}
 
 bool IsDecimal(std::string_view word) {
   return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
@@ -91,59 +71,39 @@ std::string ButtonKey(std::string_view maker, std::string_view category, int num
   return key;
 }
 
-void TZeControll::ClearRegistry() {
-  Signals.Clear();
-  ListBox.Clear();
-  ComboTv.Clear();
-  ComboVtr.Clear();
-  ComboExt.Clear();
-  MakerBox.Clear();
-}
-
-TComboBox* TZeControll::MakerListOf(const std::string& category) {
-  if (category == "TV1" || category == "TV2") return &ComboTv;
-  if (category == "VTR1" || category == "VTR2") return &ComboVtr;
-  if (category == "USER") return &ComboExt;
-  return nullptr;
-}
-
-void TZeControll::AddMaker(const std::string& maker, const std::string& category) {
-  if (!ListHolds(MakerBox, maker)) MakerBox.Add(maker);
-  TComboBox* list = MakerListOf(category);
-  if (list && !ListHolds(*list, maker)) list->Add(maker);
-}
-
-int TZeControll::StoreSignalText(const std::string& signalText) {
-  int slot = Signals.Store(signalText);
-  if (slot < 0)
-    Plat.MessageBox(Sjis("最大登録数をオーバーしています"), Sjis("エラー"), TMsgButtons::Ok);
-  return slot;
-}
-
-void TZeControll::SetUserCaptions() {
-  TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
-  for (TButton* b : buttons) b->SetCaption({});
-  // No word of a line holds a space: such a maker has no lines.
-  const std::string& maker = ComboExt.Text();
-  if (maker.find(' ') != std::string::npos) return;
-  // The user maker's USER lines stand together in the sorted list (a run of
-  // one beginning): found by binary search, so that a registration into a
-  // long list looks at these lines only, not at every maker's.
-  const std::string userLines = maker + " USER ";
-  const std::vector<std::string>& lines = ListBox.Items();
-  auto line = std::lower_bound(lines.begin(), lines.end(), userLines,
-                               [](const std::string& item, const std::string& key) { return item < key; });
-  std::array<std::string_view, 6> words;
-  for (; line != lines.end() && StartsWith(*line, userLines); ++line) {
-    if (!SixWords(*line, words)) return;
-    int n = StrToInt(std::string(words[2]));
-    if (n >= 1 && n <= 6 && buttons[n - 1]->Caption().empty())
-      buttons[n - 1]->SetCaption(std::string(words[4]));
+EntryLine::EntryLine(std::string_view line) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t space = line.find(' ', start);
+    const std::string_view word = line.substr(start, space == std::string_view::npos ? space : space - start);
+    if (wordCount_ < words_.size()) words_[wordCount_] = word;
+    ++wordCount_;
+    if (space == std::string_view::npos) break;
+    if (wordCount_ == 3) key_ = line.substr(0, space + 1);
+    start = space + 1;
   }
 }
 
-void TZeControll::UserChange() { SetUserCaptions(); }
+int EntryLine::Slot() const { return StrToInt(std::string(Payload())); }
 
-void TZeControll::RefreshTotal() { Total.SetCaption(DecimalText(ListBox.Count()) + Sjis("件")); }
+std::optional<TCategory> CategoryNamed(std::string_view name) {
+  for (const TCategory& c : kCategories)
+    if (c.Name == name) return c;
+  return std::nullopt;
+}
+
+bool PanelHasButton(std::string_view category, int number) {
+  const std::optional<TCategory> c = CategoryNamed(category);
+  return c && number >= 1 && number <= c->Buttons;
+}
+
+bool IsRegistrableButton(std::string_view category, int number) {
+  return PanelHasButton(category, number) || (category == "USER" && number == kSaveOnlyNumber);
+}
+
+const std::string& TableFullMessage() {
+  static const std::string text = Sjis("最大登録数をオーバーしています");
+  return text;
+}
 
 }  // namespace zecon

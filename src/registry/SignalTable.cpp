@@ -34,6 +34,13 @@ int SignalTable::Store(std::string_view text) {
   return Append(text);
 }
 
+bool SignalTable::HasFreeSlot() const {
+  if (slotCount_ < kSlots) return true;
+  for (std::uint8_t used : inUse_)
+    if (used == 0) return true;
+  return false;
+}
+
 int SignalTable::Append(std::string_view text) {
   if (slotCount_ >= kSlots) return -1;
   int slot = slotCount_++;

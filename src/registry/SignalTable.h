@@ -23,6 +23,8 @@ class SignalTable {
   // The lowest free slot below the slot count, else a new one; -1 when all
   // 300 are handed out and in use. The text is copied.
   int Store(std::string_view text);
+  // True when Store would take a slot.
+  bool HasFreeSlot() const;
   // A new slot at the slot count, as loading a file takes them; -1 when full.
   int Append(std::string_view text);
   // Frees a slot's copy; the slot count stays.

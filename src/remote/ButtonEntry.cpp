@@ -22,15 +22,13 @@ std::optional<std::size_t> FindButtonEntry(const std::vector<std::string>& lines
 
 TButtonSend ButtonSendOf(std::string_view line, const SignalTable& signals, std::size_t sendCapacity) {
   TButtonSend send;
-  std::vector<std::string_view> words = SplitAtSpaces(line);
-  std::string_view kind = words.size() > 3 ? words[3] : std::string_view();
-  std::string payload(words.size() > 5 ? words[5] : std::string_view());
-  if (kind == kCode) {
+  const EntryLine entry(line);
+  if (entry.IsCode()) {
     send.IsCode = true;
-    send.Text = payload;
+    send.Text = entry.Payload();
     send.Script = script::kSendCode;
-  } else if (kind == kData) {
-    std::string_view signal = signals.Text(StrToInt(payload));
+  } else if (entry.IsData()) {
+    std::string_view signal = signals.Text(entry.Slot());
     // A signal from a hand-made file may be longer than the send text holds;
     // cut, it would reach the unit without its closing "99#".
     if (command::kSendPrefix.size() + signal.size() + command::kSendSuffix.size() > sendCapacity) {

@@ -11,21 +11,18 @@ TCodeEntryResult CodeEntryLine(const std::vector<std::string>& registryLines, st
                                std::string_view category, int number, std::string_view startTime,
                                std::string_view dayWord) {
   const std::string key = ButtonKey(maker, category, number);
-  const std::string* found = nullptr;
+  std::optional<EntryLine> found;
   if (!maker.empty()) {
     for (const std::string& line : registryLines) {
       if (!StartsWith(line, key)) continue;
-      std::vector<std::string_view> words = SplitAtSpaces(line);
-      if (words.size() > 3 && words[3] == kCode) {
-        found = &line;
+      if (const EntryLine entry(line); entry.IsCode()) {
+        found = entry;
         break;
       }
     }
   }
   if (!found) return {std::nullopt, Sjis("送信データがCODEで設定されていません")};
-  // Word 6 by position, whatever the words before it hold.
-  std::vector<std::string_view> words = SplitAtSpaces(*found);
-  std::optional<std::string> codeKey = CodeKeyOfCode(words.size() > 5 ? words[5] : std::string_view());
+  std::optional<std::string> codeKey = CodeKeyOfCode(found->Payload());
   if (!codeKey) return {std::nullopt, Sjis("送信データが正しいCODEで設定されていません")};
   return {TimerLine(startTime, *codeKey, dayWord), {}};
 }

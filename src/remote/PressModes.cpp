@@ -19,23 +19,18 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
   }
   RegisterMode = 0;
   const bool isCode = SettingId.ItemIndex() != 0;
-  // Probed with the longest slot number before a slot is taken.
-  TRegistration entry =
-      RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), isCode ? kCode : kData,
-                       isCode ? SettingCode.Text() : DecimalText(SignalTable::kSlots - 1));
+  const TRegistration entry =
+      isCode ? RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), kCode, SettingCode.Text())
+             : RegisterSignal(Signals, MakerBox.Text(), category, number, Comment.Text(),
+                              Engine.ReceivedData.Str());
   MakerBox.SetText(entry.Maker);
   Comment.SetText(entry.Comment);
-  std::optional<std::string> line = entry.Line;
-  if (!line) {
-    ErrorOut(entry.Refusal);
+  if (!entry.Line) {
+    if (entry.TableFull) ShowTableFull();
+    else ErrorOut(entry.Refusal);
     return;
   }
-  if (!isCode) {
-    const int slot = StoreSignalText(Engine.ReceivedData.Str());
-    if (slot < 0) return;
-    line = RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), kData, DecimalText(slot)).Line;
-  }
-  ListBox.Add(*line);
+  ListBox.Add(*entry.Line);
   RefreshTotal();
   WriteStatus(Sjis("データを設定しました"));
   AddMaker(MakerBox.Text(), category);

@@ -7,6 +7,7 @@
 #include "controls/SafeFile.h"
 #include "registry/RegistryFile.h"
 #include "settings/ProfileFile.h"
+#include "settings/ProgramSettings.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
 
@@ -23,28 +24,23 @@ bool RegistryFileExists(const std::string& name) {
 void TZeControll::GetParam() {
   // What saves killed half-way left beside the files this window writes.
   RemoveSaveLeftovers(Profile.Path());
-  int port = Profile.GetPrivateProfileInt("Com", "Port", 1);
-  if (port < 1 || port > 5) {
+  const TProgramSettings settings = ReadProgramSettings(Profile);
+  if (settings.PortOutOfRange) {
     Plat.MessageBox(Sjis("範囲異常です"), Sjis("ポート設定"), TMsgButtons::Ok);
   } else {
-    PortNum.SetItemIndex(port - 1);
+    PortNum.SetItemIndex(settings.PortIndex);
   }
 
   struct MakerKey {
-    const char* key;
+    const std::string& text;
     TComboBox& combo;
   };
-  for (MakerKey maker : {MakerKey{"TV", ComboTv}, MakerKey{"VTR", ComboVtr}, MakerKey{"USER", ComboExt}}) {
-    std::string text = Profile.GetPrivateProfileString("Maker", maker.key, "");
-    if (!text.empty()) maker.combo.SetText(std::move(text));
+  for (MakerKey maker : {MakerKey{settings.MakerTv, ComboTv}, MakerKey{settings.MakerVtr, ComboVtr},
+                         MakerKey{settings.MakerUser, ComboExt}}) {
+    if (!maker.text.empty()) maker.combo.SetText(maker.text);
   }
 
-  // The name is kept in at most kFileNameLimit bytes. A longer one (only a
-  // hand-edited file holds one) would be cut into the name of some other
-  // file, which would then be loaded and later overwritten by Save, so it
-  // counts as no name at all.
-  OpenFileName = Profile.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
-  if (OpenFileName.size() > kFileNameLimit) OpenFileName = "*.txt";
+  OpenFileName = settings.File;
   if (!NamesNoFile(OpenFileName)) RemoveSaveLeftovers(OpenFileName);
   if (!NamesNoFile(OpenFileName) && RegistryFileExists(OpenFileName)) {
     // A file that is there but cannot be read is shown, and the start goes
@@ -57,16 +53,17 @@ void TZeControll::GetParam() {
     }
   }
 
-  if (StartsWith(Profile.GetPrivateProfileString("Com", "Sound", "0"), "1")) Sound.SetItemIndex(1);
-  if (StartsWith(Profile.GetPrivateProfileString("Com", "FirstSend", "1"), "0")) FirstSend.SetItemIndex(0);
-  if (StartsWith(Profile.GetPrivateProfileString("Com", "FirstComment", "0"), "1")) FirstComment.SetItemIndex(1);
+  // Only a value that differs from the default changes the group, as before.
+  if (settings.Sound == 1) Sound.SetItemIndex(1);
+  if (settings.FirstSend == 0) FirstSend.SetItemIndex(0);
+  if (settings.FirstComment == 1) FirstComment.SetItemIndex(1);
 
   TFont font = Font.Font();
-  font.Name = Profile.GetPrivateProfileString("Font", "name", "System");
+  font.Name = settings.FontName;
   Font.SetFont(font);
   // A size that is not an integer abandons the start-up here (the error box
   // shows it); the font keeps the height of the window's design.
-  font.Size = StrToInt(Profile.GetPrivateProfileString("Font", "Size", "14"));
+  font.Size = StrToInt(settings.FontSize);
   font.Height = 0;
   Font.SetFont(font);
 
@@ -75,16 +72,16 @@ void TZeControll::GetParam() {
 }
 
 void TZeControll::WriteParams() {
-  Profile.WriteProfileEntries({
-      {"Com", "Port", DecimalText(PortNum.ItemIndex() + 1)},
-      {"Maker", "TV", ComboTv.Text()},
-      {"Maker", "VTR", ComboVtr.Text()},
-      {"Maker", "USER", ComboExt.Text()},
-      {"Com", "File", OpenFileName},
-      {"Com", "Sound", DecimalText(Sound.ItemIndex())},
-      {"Com", "FirstSend", DecimalText(FirstSend.ItemIndex())},
-      {"Com", "FirstComment", DecimalText(FirstComment.ItemIndex())},
-  });
+  TProgramSettings settings;
+  settings.PortIndex = PortNum.ItemIndex();
+  settings.MakerTv = ComboTv.Text();
+  settings.MakerVtr = ComboVtr.Text();
+  settings.MakerUser = ComboExt.Text();
+  settings.File = OpenFileName;
+  settings.Sound = Sound.ItemIndex();
+  settings.FirstSend = FirstSend.ItemIndex();
+  settings.FirstComment = FirstComment.ItemIndex();
+  WriteExitSettings(Profile, settings);
 }
 
 void TZeControll::PutParam() {

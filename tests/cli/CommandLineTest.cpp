@@ -101,7 +101,7 @@ const Row kRows[] = {
     {"SendRegistryIsADevice", {"send", "SONY", "TV2", "1", "--registry", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
     {"SendRegistryIsAFifo", {"send", "SONY", "TV2", "1", "--registry", "@fifo.txt"}, 4, "fifo.txt could not be read: not a regular file"},
     {"SendRegistryOverTheLimit", {"send", "SONY", "TV2", "1", "--registry", "@huge.txt"}, 4, "huge.txt could not be read: the file is larger than the limit of 67108864 bytes"},
-    {"LearnRegisterToADevice", {"learn", "--register", "SONY", "TV2", "5", "--registry", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
+    {"LearnRegisterToADevice", {"learn", "--register", "SONY", "TV2", "4", "--registry", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
     {"PortNameUnknown", {"info", "--port", "COM9"}, 1, "COM1 to COM5 or a device path"},
     {"SetDateMalformed", {"set", "date", "1996/5/12"}, 1, "the date is wrongly given"},
     {"SetTimeMalformed", {"set", "time", "7:05:33"}, 1, "the time is wrongly given"},
@@ -116,7 +116,7 @@ const Row kRows[] = {
     {"TransferNothingGiven", {"transfer", "--memory", "7"}, 1, "no data to transfer"},
     {"LearnCorrectionEmpty", {"learn", "--correct", ""}, 1, "'' is not an integer"},
     {"LearnUserWithoutComment", {"learn", "--register", "SONY", "USER", "1"}, 1, "needs a comment"},
-    {"LearnCommentTooLong", {"learn", "--register", "SONY", "TV2", "1", "--comment", std::string(41, 'c')}, 1, "at most 40 bytes"},
+    {"LearnCommentTooLong", {"learn", "--register", "SONY", "TV2", "1", "--comment", std::string(11, 'c')}, 1, "the comment holds at most 10 bytes"},
     {"TimerPutBadTime", {"timer", "put", "@timer-bad.txt"}, 1, "line 2: the time is wrong"},
     {"TimerPutBadCode", {"timer", "put", "@timer-code.txt"}, 1, "line 2: the code is wrong"},
     {"TimerPutBadDay", {"timer", "put", "@timer-day.txt"}, 1, "line 1: the day word is wrong"},
@@ -151,7 +151,7 @@ TEST_F(CliFixture, CommandsThatWriteAFileRemoveLeftoversOfKilledSavesBesideIt) {
     std::vector<std::string> args;
     std::string folder;
   } cases[] = {
-      {"learn --register", {"learn", "--register", "SONY", "TV2", "5"}, "."},
+      {"learn --register", {"learn", "--register", "SONY", "TV2", "4"}, "."},
       {"timer get", {"timer", "get", "@out/timer.txt"}, "out"},
   };
   std::filesystem::create_directory(dir.Path() / "out");
@@ -217,7 +217,7 @@ TEST_F(CliFixture, LearnRefusesAMakerOrCommentTheRegistryCouldNotKeep) {
   const std::string before = test::ReadBytes(dir.File("reg.txt"));
   for (const auto& c : cases) {
     const test::CliResult r =
-        run({"--config", dir.File("ZeCon.ini"), "learn", "--register", c.maker, "TV2", "5", "--comment", c.comment});
+        run({"--config", dir.File("ZeCon.ini"), "learn", "--register", c.maker, "TV2", "4", "--comment", c.comment});
     EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
     EXPECT_EQ(r.err.rfind("zecon-cli: " + c.message, 0), 0u) << c.name << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.name;

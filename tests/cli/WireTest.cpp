@@ -352,7 +352,7 @@ TEST_F(WireFixture, TwoRegistrationsRacingOnOneRegistryKeepBothEntries) {
     auto run = [&](test::CliRun& runner, test::CliResult& result, const std::string& port, const char* number) {
       runner.env.Ticks = gate.Ticks();
       result = runner({"--config", profile.Path(), "--registry", registry, "--port", port, "-q", "learn",
-                       "--register", "SONY", "TV2", number, "--comment", std::string("n") + number});
+                       "--register", "SONY", "VTR2", number, "--comment", std::string("n") + number});
     };
     std::thread one([&] { run(first, a, cliSim->TerminalPath(), "5"); });
     std::thread two([&] { run(second, b, otherSim.TerminalPath(), "6"); });
@@ -362,8 +362,8 @@ TEST_F(WireFixture, TwoRegistrationsRacingOnOneRegistryKeepBothEntries) {
     ASSERT_EQ(b.status, 0) << "round " << round << ": " << b.err;
     const std::string bytes = test::ReadBytes(registry);
     EXPECT_EQ(bytes.rfind("SONY TV2 1 CODE Power 10*\r\n", 0), 0u) << "round " << round << ":\n" << bytes;
-    EXPECT_NE(bytes.find("SONY TV2 5 DATA n5 "), std::string::npos) << "round " << round << ":\n" << bytes;
-    EXPECT_NE(bytes.find("SONY TV2 6 DATA n6 "), std::string::npos) << "round " << round << ":\n" << bytes;
+    EXPECT_NE(bytes.find("SONY VTR2 5 DATA n5 "), std::string::npos) << "round " << round << ":\n" << bytes;
+    EXPECT_NE(bytes.find("SONY VTR2 6 DATA n6 "), std::string::npos) << "round " << round << ":\n" << bytes;
   }
 }
 

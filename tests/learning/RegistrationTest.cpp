@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SaveOnlyWithNothing", 2, false, "M", "c", "", "データを受信するかコードを設定して下さい"},
         Refusal{"SaveOnlyWithoutComment", 2, true, "M", "", "", "ユーザ部は必ず入力して下さい"},
         Refusal{"SaveOnlyCodeWithASpace", 2, false, "M", "c", "1 2", "コードに空白は使えません"},
-        Refusal{"LineLongerThan255", 2, true, std::string(240, 'm'), "c", "", "メーカー名かコメントが長すぎます"},
+        // Only a handler sets texts past the boxes' limits (an entry shown from a hand-made file).
+        Refusal{"LineLongerThan255", 2, false, "M", "c", std::string(250, '1'), "メーカー名かコメントが長すぎます"},
+        Refusal{"MakerOverTheBoxLimit", 2, true, std::string(11, 'm'), "c", "", "メーカー名は10バイト迄です"},
+        Refusal{"CommentOverTheEditLimit", 2, true, "M", std::string(11, 'c'), "", "コメントは10バイト迄です"},
         // A control byte makes a line the registry file does not read back
         // (a Ctrl-Z ends the file for the reader, the entries after it lost).
         Refusal{"MakerWithATab", 0, true, "A\tB", "", "", "メーカー名に制御文字は使えません"},
