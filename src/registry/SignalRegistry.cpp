@@ -121,17 +121,22 @@ int TZeControll::StoreSignalText(const std::string& signalText) {
   return slot;
 }
 
+std::array<std::string, 6> UserCaptions(const std::vector<std::string>& lines, std::string_view userMaker) {
+  std::array<std::string, 6> captions;
+  std::array<std::string_view, 6> words;
+  for (const std::string& line : lines) {
+    if (!SixWords(line, words)) break;
+    if (words[0] != userMaker || words[1] != "USER") continue;
+    int n = StrToInt(std::string(words[2]));
+    if (n >= 1 && n <= 6 && captions[n - 1].empty()) captions[n - 1] = words[4];
+  }
+  return captions;
+}
+
 void TZeControll::SetUserCaptions() {
   TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
-  for (TButton* b : buttons) b->SetCaption({});
-  std::array<std::string_view, 6> words;
-  for (const std::string& line : ListBox.Items()) {
-    if (!SixWords(line, words)) return;
-    if (words[0] != ComboExt.Text() || words[1] != "USER") continue;
-    int n = StrToInt(std::string(words[2]));
-    if (n >= 1 && n <= 6 && buttons[n - 1]->Caption().empty())
-      buttons[n - 1]->SetCaption(std::string(words[4]));
-  }
+  const std::array<std::string, 6> captions = UserCaptions(ListBox.Items(), ComboExt.Text());
+  for (int i = 0; i < 6; ++i) buttons[i]->SetCaption(captions[i]);
 }
 
 void TZeControll::UserChange() { SetUserCaptions(); }

@@ -4,8 +4,10 @@
 // RefreshTotal) live in SignalRegistry.cpp; these are the helpers they share.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zecon {
 
@@ -24,6 +26,13 @@ std::string ButtonKey(std::string_view maker, std::string_view category, int num
 // reload number their slots anew. Sixth words that are not numbers come after
 // the numbers, in byte order.
 bool RegistryLineLess(const std::string& a, const std::string& b);
+
+// The captions of the user buttons Ext1 to Ext6 for the user maker: each the
+// comment (word 5) of the first USER line of the maker and the button's number
+// in `lines`' order, empty when there is none. A line that is not six words
+// ends the search; a USER line of the maker whose number is no number throws
+// EConvertError, as the window's own pass does.
+std::array<std::string, 6> UserCaptions(const std::vector<std::string>& lines, std::string_view userMaker);
 
 // Word 4 of an entry line: the kind.
 inline constexpr std::string_view kCode = "CODE";
