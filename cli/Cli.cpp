@@ -152,6 +152,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   if (*help) {
     // The words name a subcommand and, for timer, one of its own.
     const CLI::App* shown = &app;
+    std::string path = app.get_name();  // as its usage line names the shown one
     for (const std::string& word : helpWords) {
       const CLI::App* next = nullptr;
       for (const CLI::App* sub : shown->get_subcommands([](const CLI::App*) { return true; })) {
@@ -159,8 +160,10 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
       }
       if (next == nullptr) return refuse(Say(lang, "{} というサブコマンドはありません (--help)", {word}));
       shown = next;
+      path += " " + word;
     }
-    *env.Out << shown->help();
+    // Through the formatter: App::help would show the help subcommand's own help.
+    *env.Out << app.get_formatter()->make_help(shown, path, CLI::AppFormatMode::Normal);
     return kExitDone;
   }
 
