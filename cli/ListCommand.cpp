@@ -43,7 +43,10 @@ int Runner::List() {
       const int n = number.get<int>();
       if (category == "USER") {
         auto found = userCaptions.find(maker);
-        if (found == userCaptions.end()) found = userCaptions.emplace(maker, UserCaptions(registry.Lines, maker)).first;
+        if (found == userCaptions.end()) {
+          found = userCaptions.emplace(maker, std::array<std::string, 6>{}).first;
+          FillUserCaptions(registry.Lines, maker, found->second);
+        }
         if (n >= 1 && n <= 6) caption = found->second[n - 1];
       } else {
         caption = PanelCaption(category, n);

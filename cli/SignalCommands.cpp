@@ -67,8 +67,8 @@ int Runner::Send() {
       LoadRegistry(RegistryPath(), registry, false);
       std::array<std::string, 6> userCaptions;
       if (group == "USER")
-        userCaptions = UserCaptions(registry.Lines,
-                                    SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text));
+        FillUserCaptions(registry.Lines, SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text),
+                         userCaptions);
       const std::optional<std::string> caption = SjisExact(word);
       const std::vector<TPanelButton> found =
           caption ? ButtonsCaptioned(group, *caption, userCaptions) : std::vector<TPanelButton>{};

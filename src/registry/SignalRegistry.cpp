@@ -121,8 +121,8 @@ int TZeControll::StoreSignalText(const std::string& signalText) {
   return slot;
 }
 
-std::array<std::string, 6> UserCaptions(const std::vector<std::string>& lines, std::string_view userMaker) {
-  std::array<std::string, 6> captions;
+void FillUserCaptions(const std::vector<std::string>& lines, std::string_view userMaker,
+                      std::array<std::string, 6>& captions) {
   std::array<std::string_view, 6> words;
   for (const std::string& line : lines) {
     if (!SixWords(line, words)) break;
@@ -130,13 +130,22 @@ std::array<std::string, 6> UserCaptions(const std::vector<std::string>& lines, s
     int n = StrToInt(std::string(words[2]));
     if (n >= 1 && n <= 6 && captions[n - 1].empty()) captions[n - 1] = words[4];
   }
-  return captions;
 }
 
 void TZeControll::SetUserCaptions() {
   TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
-  const std::array<std::string, 6> captions = UserCaptions(ListBox.Items(), ComboExt.Text());
-  for (int i = 0; i < 6; ++i) buttons[i]->SetCaption(captions[i]);
+  std::array<std::string, 6> captions;
+  auto show = [&] {
+    for (int i = 0; i < 6; ++i) buttons[i]->SetCaption(captions[i]);
+  };
+  try {
+    FillUserCaptions(ListBox.Items(), ComboExt.Text(), captions);
+  } catch (...) {
+    // The captions found before the line at fault are shown, as the pass left them.
+    show();
+    throw;
+  }
+  show();
 }
 
 void TZeControll::UserChange() { SetUserCaptions(); }

@@ -27,12 +27,14 @@ std::string ButtonKey(std::string_view maker, std::string_view category, int num
 // the numbers, in byte order.
 bool RegistryLineLess(const std::string& a, const std::string& b);
 
-// The captions of the user buttons Ext1 to Ext6 for the user maker: each the
-// comment (word 5) of the first USER line of the maker and the button's number
-// in `lines`' order, empty when there is none. A line that is not six words
-// ends the search; a USER line of the maker whose number is no number throws
-// EConvertError, as the window's own pass does.
-std::array<std::string, 6> UserCaptions(const std::vector<std::string>& lines, std::string_view userMaker);
+// The captions of the user buttons Ext1 to Ext6 for the user maker, into
+// `captions` (empty at the start): each the comment (word 5) of the first USER
+// line of the maker and the button's number in `lines`' order, left empty when
+// there is none. A line that is not six words ends the search; a USER line of
+// the maker whose number is no number throws EConvertError, with the captions
+// of the lines before it filled in.
+void FillUserCaptions(const std::vector<std::string>& lines, std::string_view userMaker,
+                      std::array<std::string, 6>& captions);
 
 // Word 4 of an entry line: the kind.
 inline constexpr std::string_view kCode = "CODE";
