@@ -42,7 +42,22 @@ TCliEnvironment TCliEnvironment::Standard() {
   return env;
 }
 
+json ErrorJson(const std::string& message, int status) {
+  return {{"error", message}, {"status", status}};
+}
+
 namespace {
+
+// The options every subcommand takes, before or after its name: listed in
+// each subcommand's --help, bound to the same variables wherever they stand.
+void AddCommonOptions(CLI::App& app, TOptions& o) {
+  const std::string group = "Common options";
+  app.add_option("--port", o.Port, "COM1..COM5 (from [Ports] of ZeCon.ini) or a device path")->group(group);
+  app.add_option("--registry", o.Registry, "the registry file (default: the file named in ZeCon.ini)")->group(group);
+  app.add_option("--config", o.Config, "the settings file (default: $XDG_CONFIG_HOME/ZeCon.ini)")->group(group);
+  app.add_flag("-q,--quiet", o.Quiet, "no progress messages")->group(group);
+  app.add_flag("--json", o.Json, "data and results as JSON; a failure as {\"error\", \"status\"}")->group(group);
+}
 
 int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   TOptions o;
@@ -51,19 +66,20 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   app.require_subcommand(1);
   // The common options may stand before or after the subcommand.
   app.fallthrough();
-  app.add_option("--port", o.Port, "COM1..COM5 (from [Ports] of ZeCon.ini) or a device path");
-  app.add_option("--registry", o.Registry, "the registry file (default: the file named in ZeCon.ini)");
-  app.add_option("--config", o.Config, "the settings file (default: $XDG_CONFIG_HOME/ZeCon.ini)");
-  app.add_flag("-q,--quiet", o.Quiet, "no progress messages");
-  app.add_flag("--json", o.Json, "data as JSON");
+  AddCommonOptions(app, o);
 
   auto* ports = app.add_subcommand("ports", "serial devices, whether each is free, and COM1..COM5");
   auto* info = app.add_subcommand("info", "the unit's seven settings and its timer schedule");
+  auto* list = app.add_subcommand("list", "the registered buttons, with the panel's caption of each");
   auto* send = app.add_subcommand("send", "sends a registered button, or a code with --code");
-  send->add_option("button", o.Button, "MAKER CATEGORY NUMBER")->expected(3);
+  send->add_option("button", o.Button,
+                   "MAKER CATEGORY NUMBER, or MAKER CATEGORY CAPTION (the panel's caption; CATEGORY may "
+                   "also be TV or VTR)")
+      ->expected(3);
   send->add_option("--code", o.Code, "a ROM code (12*) or RAM memory (12#)");
   send->add_option("--first", o.First, "which entry of a button goes first (default: FirstSend of ZeCon.ini)")
       ->check(CLI::IsMember({"code", "data"}));
+  send->add_option("--count", o.Count, "presses, one exchange each (default 1)")->check(CLI::Range(1, 100));
   auto* learn = app.add_subcommand("learn", "learning, then reception; prints the signal text");
   learn->add_option("--register", o.Register, "MAKER CATEGORY NUMBER to register the signal to")->expected(3);
   learn->add_option("--comment", o.Comment, "the comment of the registered entry");
@@ -83,42 +99,86 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   clock->add_flag("--from-pc", o.FromPc, "from the PC clock")->required();
   auto* timer = app.add_subcommand("timer", "the timer schedule as a text file of timer lines");
   timer->require_subcommand(1);
-  auto* timerGet = timer->add_subcommand("get", "reads the schedule (to FILE or standard output)");
-  timerGet->add_option("file", o.TimerFile, "FILE");
-  auto* timerPut = timer->add_subcommand("put", "replaces the schedule by the lines of FILE");
-  timerPut->add_option("file", o.TimerFile, "FILE")->required();
-  timer->add_subcommand("clear", "empties the schedule");
-  for (CLI::App* sub : {ports, info, send, learn, transfer, set, clock, timer, timerGet, timerPut})
+  auto* timerGet = timer->add_subcommand("get", "reads the schedule (to FILE, or standard output for - or none)");
+  timerGet->add_option("file", o.TimerFile, "FILE, or - for standard output");
+  auto* timerPut = timer->add_subcommand("put", "replaces the schedule by the lines of FILE (- for standard input)");
+  timerPut->add_option("file", o.TimerFile, "FILE, or - for standard input")->required();
+  auto* timerClear = timer->add_subcommand("clear", "empties the schedule");
+  std::vector<std::string> helpWords;
+  auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
+  help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");
+  // For the shell completion: the makers of the registry, one a line. Not in the help.
+  std::string completeWhat;
+  auto* complete = app.add_subcommand("complete", "")->group("");
+  complete->add_option("what", completeWhat, "makers")->required()->check(CLI::IsMember({"makers"}));
+  for (CLI::App* sub : {ports, info, list, send, learn, transfer, set, clock, timer, timerGet, timerPut, timerClear,
+                        help, complete}) {
     sub->fallthrough();
+    AddCommonOptions(*sub, o);
+  }
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   std::ostringstream out, err;
+  const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
+  // Parsing may fail before --json is taken: the word itself asks for it.
+  const bool asJson = std::find(args.begin(), args.end(), "--json") != args.end();
+  auto refuse = [&](const std::string& message) {
+    *env.Err << "zecon-cli: " << message << "\n";
+    if (asJson) *env.Out << ErrorJson(message, kExitRefused).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    return kExitRefused;
+  };
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     // CLI11 says only that a subcommand is required when the word is unknown.
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !app.remaining().empty() &&
         app.get_subcommands().empty()) {
-      const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
-      *env.Err << "zecon-cli: " << Say(lang, "{} というサブコマンドはありません (--help)", {app.remaining().front()})
-               << "\n";
-      return kExitRefused;
+      return refuse(Say(lang, "{} というサブコマンドはありません (--help)", {app.remaining().front()}));
     }
     const int status = app.exit(e, out, err);
     *env.Out << out.str();
-    *env.Err << err.str();
-    return status == 0 ? kExitDone : kExitRefused;
+    if (status == 0) return kExitDone;
+    // CLI11 ends its message with a line break and may add a hint line.
+    std::string message = err.str();
+    *env.Err << message;
+    if (asJson) {
+      const std::size_t end = message.find('\n');
+      *env.Out << ErrorJson(message.substr(0, end), kExitRefused).dump(2, ' ', false, json::error_handler_t::replace)
+                << "\n";
+    }
+    return kExitRefused;
+  }
+
+  if (*help) {
+    // The words name a subcommand and, for timer, one of its own.
+    const CLI::App* shown = &app;
+    std::string path = app.get_name();  // as its usage line names the shown one
+    for (const std::string& word : helpWords) {
+      const CLI::App* next = nullptr;
+      for (const CLI::App* sub : shown->get_subcommands([](const CLI::App*) { return true; })) {
+        if (sub->get_name() == word && !sub->get_group().empty()) next = sub;
+      }
+      if (next == nullptr) return refuse(Say(lang, "{} というサブコマンドはありません (--help)", {word}));
+      shown = next;
+      path += " " + word;
+    }
+    // Through the formatter: App::help would show the help subcommand's own help.
+    *env.Out << app.get_formatter()->make_help(shown, path, CLI::AppFormatMode::Normal);
+    return kExitDone;
   }
 
   Runner runner(o, env);
-  runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(), timerGet->parsed());
+  runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(),
+                                      timerGet->parsed() && o.TimerFile != "-");
   if (*ports) return runner.Guard([&] { return runner.Ports(); });
   if (*info) return runner.Guard([&] { return runner.Info(); });
+  if (*list) return runner.Guard([&] { return runner.List(); });
   if (*send) return runner.Guard([&] { return runner.Send(); });
   if (*learn) return runner.Guard([&] { return runner.Learn(); });
   if (*transfer) return runner.Guard([&] { return runner.Transfer(); });
   if (*set) return runner.Guard([&] { return runner.Set(); });
   if (*clock) return runner.Guard([&] { return runner.Clock(); });
+  if (*complete) return runner.Guard([&] { return runner.CompleteMakers(); });
   if (*timerGet) return runner.Guard([&] { return runner.TimerGet(); });
   if (*timerPut) return runner.Guard([&] { return runner.TimerPut(); });
   return runner.Guard([&] { return runner.TimerClear(); });
@@ -129,9 +189,12 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
 int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   // Whatever a command did not expect still ends in a message and a status
   // of its own, not in an abort.
-  auto fail = [&env](std::string_view what) {
+  auto fail = [&env, &args](std::string_view what) {
     const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
-    if (env.Err) *env.Err << "zecon-cli: " << Say(lang, "予期しないエラーです: {}", {what}) << "\n";
+    const std::string message = Say(lang, "予期しないエラーです: {}", {what});
+    if (env.Err) *env.Err << "zecon-cli: " << message << "\n";
+    if (env.Out && std::find(args.begin(), args.end(), "--json") != args.end())
+      *env.Out << ErrorJson(message, kExitUnexpected).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return kExitUnexpected;
   };
   try {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -34,6 +35,20 @@ json Field(const std::optional<std::string>& value) {
   return value ? json(SjisToUtf8(*value)) : json(nullptr);
 }
 
+// A numeric setting as a number; what the unit gave that is no number stays
+// its text, so that nothing of the reply is lost.
+json NumberField(const std::optional<std::string>& value) {
+  if (!value) return nullptr;
+  std::string_view text = *value;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return Field(value);
+  if (number == static_cast<double>(static_cast<long>(number)) && text.find('.') == std::string_view::npos)
+    return static_cast<long>(number);
+  return number;
+}
+
 
 }  // namespace
 
@@ -57,10 +72,14 @@ int Runner::Info() {
       {"password", &fields.Password}, {"answer", &fields.AnswerTime}, {"wait", &fields.SendWait},
       {"ratio", &fields.Ratio}};
   if (o_.Json) {
+    // The date, the time and the password (leading zeros count) are texts.
     json data;
-    for (const auto& [key, value] : rows) data[key] = Field(*value);
+    for (const auto& [key, value] : rows) {
+      const std::string_view name = key;
+      data[key] = name == "date" || name == "time" || name == "password" ? Field(*value) : NumberField(*value);
+    }
     data["timer"] = json::array();
-    for (const std::string& line : timer) data["timer"].push_back(SjisToUtf8(line));
+    for (const std::string& line : timer) data["timer"].push_back(TimerLineJson(line));
     Print(data);
     return kExitDone;
   }
@@ -100,6 +119,11 @@ int Runner::Set() {
   // The window sends its fallback for a text that is no number without a
   // word; a script is told what went out instead.
   if (result.Fallback) Note(S("{} の代わりに {} を送信しました", {value, *result.Fallback}));
+  if (o_.Json)
+    Print({{"setting", k},
+           {"value", value},
+           {"sent", result.Fallback ? SjisToUtf8(*result.Fallback) : result.EditText ? SjisToUtf8(*result.EditText) : value},
+           {"status", kExitDone}});
   return kExitDone;
 }
 
@@ -117,7 +141,7 @@ int Runner::Clock() {
   session_->Engine.CommandText.Set(*time.Command);
   RunSession(script::kParameter);
   if (o_.Json) {
-    Print({{"date", fields.Date}, {"time", fields.Time}});
+    Print({{"date", fields.Date}, {"time", fields.Time}, {"status", kExitDone}});
   } else {
     *env_.Out << fields.Date << " " << fields.Time << "\n";
   }

@@ -99,6 +99,9 @@ constexpr TMessage kMessages[] = {
     {"そのボタンにはデータ登録がありません", "that button has no DATA entry"},
     {"登録ファイルの {} 行目を読み込めません", "the registry file's line {} could not be read"},
     {"予期しないエラーです: {}", "unexpected error: {}"},
+    {"{} に {} というボタンはありません (zecon-cli list)", "{} has no button captioned {} (zecon-cli list)"},
+    {"{} の {} というボタンは複数あります。番号で指定して下さい", "{} has several buttons captioned {}; give its number"},
+    {"標準入力", "standard input"},
     // The information reply
     {"受信した情報に設定値もタイマーデータもありません", "the unit's reply holds neither settings nor timer data"},
     {"受信した情報が3000バイトを超えたため、以降を切り捨てました",

@@ -35,6 +35,13 @@ struct TFailure {
   std::string Message;  // UTF-8, in the user's language
 };
 
+// What --json prints on standard output for a command that failed, beside
+// the message on standard error: {"error": MESSAGE, "status": STATUS}.
+json ErrorJson(const std::string& message, int status);
+
+// A timer line (CP932) as --json gives it: {"time", "code", "day"}.
+json TimerLineJson(const std::string& cp932);
+
 // What the options of the command line ask for, before any subcommand runs.
 struct TOptions {
   std::string Port, Registry, Config;
@@ -42,6 +49,7 @@ struct TOptions {
   // send
   std::vector<std::string> Button;  // MAKER CATEGORY NUMBER
   std::string Code, First;
+  int Count = 1;  // presses, each a session of its own
   // learn
   std::vector<std::string> Register;
   std::string Comment;
@@ -75,6 +83,8 @@ class Runner {
   int TimerGet();
   int TimerPut();
   int TimerClear();
+  int List();
+  int CompleteMakers();
 
   // Removes what saves killed half-way left beside the file the command
   // writes: the registry of "learn --register", the file of "timer get".
@@ -103,6 +113,7 @@ class Runner {
 
   int Fail(int status, const std::string& message) {
     *env_.Err << "zecon-cli: " << message << "\n";
+    if (o_.Json) Print(ErrorJson(message, status));
     return status;
   }
   void Note(const std::string& message) {

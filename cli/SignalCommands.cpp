@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "registry/SignalRegistry.h"
 #include "registry/SignalTable.h"
 #include "remote/ButtonEntry.h"
+#include "remote/PanelCaptions.h"
 #include "settings/ProfileFile.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
@@ -40,12 +42,42 @@ int Runner::Send() {
   std::string text;
   std::string_view scriptText;
   bool isCode = true;
+  json sent;
   if (byCode) {
     if (!CodeKeyOfCode(o_.Code)) Refuse(S("コードは2桁の数字と * または # です (例 12*)"));
     text = o_.Code;
     scriptText = script::kSendCode;
+    sent = {{"code", o_.Code}};
   } else {
-    const std::string key = ButtonKeyOf(o_.Button, false);
+    // MAKER CATEGORY NUMBER, or a caption of the panel in place of the number:
+    // a word of digits is a number, except after TV or VTR, which take captions.
+    const std::string& group = o_.Button[1];
+    const std::string& word = o_.Button[2];
+    const bool byGroup = group == "TV" || group == "VTR";
+    const bool byNumber =
+        !byGroup && !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    std::vector<std::string> button = o_.Button;
+    if (!byNumber) {
+      // The maker and the category checked as for any button of the group.
+      ButtonKeyOf({button[0], byGroup ? group + "2" : group, "1"}, false);
+      std::array<std::string, 6> userCaptions;
+      if (group == "USER") {
+        TRegistry users;
+        LoadRegistry(RegistryPath(), users, false);
+        FillUserCaptions(users.Lines,
+                         SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text), userCaptions);
+      }
+      const std::optional<std::string> caption = SjisExact(word);
+      const std::vector<TPanelButton> found =
+          caption ? ButtonsCaptioned(group, *caption, userCaptions) : std::vector<TPanelButton>{};
+      if (found.empty()) Refuse(S("{} に {} というボタンはありません (zecon-cli list)", {group, word}));
+      if (found.size() > 1) Refuse(S("{} の {} というボタンは複数あります。番号で指定して下さい", {group, word}));
+      button[1] = found[0].Category;
+      button[2] = std::to_string(found[0].Number);
+    }
+    int number = 0;
+    std::string category;
+    const std::string key = ButtonKeyOf(button, false, &number, &category);
     TRegistry registry;
     LoadRegistry(RegistryPath(), registry, false, key);
     const bool dataFirst = o_.First.empty() ? Settings().DataFirst() : o_.First == "data";
@@ -58,15 +90,26 @@ int Runner::Send() {
     text = send.Text;
     scriptText = send.Script;
     isCode = send.IsCode;
+    sent = {{"button", {{"maker", button[0]}, {"category", category}, {"number", number}}},
+            {"kind", std::string(isCode ? kCode : kData)},
+            {"entry", SjisToUtf8(registry.Lines[*entry])}};
   }
   ChoosePort();
   session_ = NewSession();
-  if (isCode) {
-    session_->Engine.CommandText.Set(text);
-  } else {
-    session_->Engine.SendText.Set(text);
+  // Each press an exchange of its own, as each click of the window's button.
+  for (int press = 0; press < o_.Count; ++press) {
+    if (isCode) {
+      session_->Engine.CommandText.Set(text);
+    } else {
+      session_->Engine.SendText.Set(text);
+    }
+    RunSession(scriptText);
   }
-  RunSession(scriptText);
+  if (o_.Json) {
+    sent["presses"] = o_.Count;
+    sent["status"] = kExitDone;
+    Print(sent);
+  }
   return kExitDone;
 }
 
@@ -144,7 +187,8 @@ int Runner::Learn() {
   if (o_.Json) {
     Print({{"signal", signal},
            {"correction", correction},
-           {"registered", registered ? json(SjisToUtf8(*registered)) : json(nullptr)}});
+           {"registered", registered ? json(SjisToUtf8(*registered)) : json(nullptr)},
+           {"status", kExitDone}});
   } else {
     *env_.Out << signal << "\n";
   }
@@ -177,6 +221,7 @@ int Runner::Transfer() {
   session_->Engine.SendText.Set(text);
   Note(S("データを転送しています"));
   RunSession(script::kTransfer);
+  if (o_.Json) Print({{"memory", std::stoi(*memory)}, {"signal", signal}, {"status", kExitDone}});
   return kExitDone;
 }
 

@@ -23,10 +23,23 @@
 #include "device/InfoReply.h"
 #include "link/Commands.h"
 #include "text/Cp932.h"
+#include "controls/WholeFile.h"
 #include "timer/TimerFile.h"
+#include "timer/TimerLine.h"
 #include "timer/TimerText.h"
 
 namespace zecon::cli {
+
+// "-" names standard output for "timer get" and standard input for "timer put".
+constexpr std::string_view kStandardStream = "-";
+
+json TimerLineJson(const std::string& cp932) {
+  // "HH:MM", a space, the code key, a space, the day word.
+  const std::string line = SjisToUtf8(cp932);
+  return {{"time", line.substr(0, 5)},
+          {"code", SjisToUtf8(CodeKeyOfLine(cp932))},
+          {"day", line.size() > 12 ? line.substr(12) : std::string()}};
+}
 
 int Runner::TimerGet() {
   ChoosePort();
@@ -38,22 +51,42 @@ int Runner::TimerGet() {
   // A reply that is not the unit's schedule leaves the file as it was: an
   // empty one would clear the unit when it is put back.
   CheckReply(true);
-  std::string text;
-  for (const std::string& line : lines) text += SjisToUtf8(line) + "\n";
-  if (!o_.TimerFile.empty()) {
-    ReplaceFileContents(o_.TimerFile, text);
-  } else if (o_.Json) {
-    json data = json::array();
-    for (const std::string& line : lines) data.push_back(SjisToUtf8(line));
-    Print({{"timer", data}});
-  } else {
+  const bool toFile = !o_.TimerFile.empty() && o_.TimerFile != kStandardStream;
+  if (toFile) ReplaceFileContents(o_.TimerFile, TimerFileText(lines));
+  if (o_.Json) {
+    json data = {{"timer", json::array()}};
+    for (const std::string& line : lines) data["timer"].push_back(TimerLineJson(line));
+    if (toFile) {
+      data["file"] = o_.TimerFile;
+      data["status"] = kExitDone;
+    }
+    Print(data);
+  } else if (o_.TimerFile == kStandardStream) {
+    // The file's bytes, for a pipe into "timer put -".
+    *env_.Out << TimerFileText(lines);
+  } else if (!toFile) {
     for (const std::string& line : lines) *env_.Out << ForTerminal(SjisToUtf8(line)) << "\n";
   }
   return kExitDone;
 }
 
 int Runner::TimerPut() {
-  const TTimerFile file = ReadTimerFile(ReadTextFile(o_.TimerFile));
+  std::string bytes;
+  if (o_.TimerFile == kStandardStream) {
+    // Held to the limit of a timer file: one byte more tells that it is over.
+    bytes.resize(kTimerFileLimit + 1);
+    std::size_t got = 0;
+    if (env_.In) {
+      env_.In->read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      got = static_cast<std::size_t>(env_.In->gcount());
+    }
+    bytes.resize(got);
+    if (bytes.size() > kTimerFileLimit)
+      throw TFailure{kExitFileError, S("{} を読み込めません: {}", {S("標準入力"), S(kTooLargeText, {std::to_string(kTimerFileLimit)})})};
+  } else {
+    bytes = ReadTextFile(o_.TimerFile);
+  }
+  const TTimerFile file = ReadTimerFile(bytes);
   if (file.Refusal) {
     const std::string message = S932(std::string(file.Refusal->Message));
     if (file.Refusal->Line == 0) Refuse(message);
@@ -66,14 +99,19 @@ int Runner::TimerPut() {
     // As the window's transfer of an empty list: only the clear mark.
     session_->Engine.CommandText.Set(command::kTimerClear);
     RunSession(script::kTimerClear);
-    return kExitDone;
+  } else {
+    const std::optional<std::string> text =
+        BuildTimerText(lines, decltype(SessionEngine::InfoBuffer)::kCapacity);
+    if (!text) Refuse(S("登録できるのは６０個迄です"));
+    session_->Engine.InfoBuffer.Set(*text);
+    Note(S("タイマーデータを転送しています"));
+    RunSession(script::kTimerText);
   }
-  const std::optional<std::string> text =
-      BuildTimerText(lines, decltype(SessionEngine::InfoBuffer)::kCapacity);
-  if (!text) Refuse(S("登録できるのは６０個迄です"));
-  session_->Engine.InfoBuffer.Set(*text);
-  Note(S("タイマーデータを転送しています"));
-  RunSession(script::kTimerText);
+  if (o_.Json) {
+    json data = {{"timer", json::array()}, {"status", kExitDone}};
+    for (const std::string& line : lines) data["timer"].push_back(TimerLineJson(line));
+    Print(data);
+  }
   return kExitDone;
 }
 
@@ -82,6 +120,7 @@ int Runner::TimerClear() {
   session_ = NewSession();
   session_->Engine.CommandText.Set(command::kTimerClear);
   RunSession(script::kTimerClear);
+  if (o_.Json) Print({{"timer", json::array()}, {"status", kExitDone}});
   return kExitDone;
 }
 

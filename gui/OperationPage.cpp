@@ -7,6 +7,8 @@
 #include "GroupFrame.h"
 #include "PageKit.h"
 #include "PictureButton.h"
+#include "QtText.h"
+#include "remote/PanelCaptions.h"
 
 namespace zecon::gui {
 namespace {
@@ -28,10 +30,11 @@ QPushButton* PressButton(FormLink& link, QWidget* parent, TButton& model, ClickH
   return button;
 }
 
+// Named by the picture's name of the caption table, as the command line names it.
 QPushButton* PicturePress(FormLink& link, QWidget* parent, TButton& model, ClickHandler handler,
-                          const QString& description, int x, int y, int w, int h) {
+                          const char* category, int number, int x, int y, int w, int h) {
   auto* button = Place<PictureButton>(parent, x, y, w, h, QString::fromStdString(model.Name()),
-                                      description);
+                                      ToQt(PanelCaption(category, number)));
   TZeControll& form = link.form;
   BindButton(link, button, model, [&form, &model, handler] { handler(form, &model); },
              /*showCaption=*/false);
@@ -67,8 +70,8 @@ OperationPage::OperationPage(FormLink& link, QWidget* parent) : QWidget(parent) 
   auto* tvVtr = Place<QPushButton>(pad, 104, 24, 73, 25);
   BindButton(link, tvVtr, f.TvVtr, [&f] { f.TvVtrClick(); });
   PressButton(link, pad, f.TvVideo, Ch, 104, 56, 73, 25);
-  PicturePress(link, pad, f.TvChUp, Ch, QStringLiteral("チャンネル＋"), 104, 104, 33, 25);
-  PicturePress(link, pad, f.TvChDown, Ch, QStringLiteral("チャンネル－"), 144, 104, 33, 25);
+  PicturePress(link, pad, f.TvChUp, Ch, "TV1", 14, 104, 104, 33, 25);
+  PicturePress(link, pad, f.TvChDown, Ch, "TV1", 15, 144, 104, 33, 25);
 
   QGroupBox* tvGroup = Group(link, this, f.GroupBox3, 200, 0, 137, 153);
   PressButton(link, tvGroup, f.TvPower, Tv, 8, 24, 57, 25);
@@ -80,12 +83,12 @@ OperationPage::OperationPage(FormLink& link, QWidget* parent) : QWidget(parent) 
 
   QGroupBox* vtrGroup = Group(link, this, f.GroupBox1, 8, 160, 329, 105);
   PressButton(link, vtrGroup, f.VtrPower, Vtr, 200, 24, 57, 25);
-  PicturePress(link, vtrGroup, f.REW, Vtr, QStringLiteral("巻戻し"), 8, 24, 41, 25);
-  PicturePress(link, vtrGroup, f.Play, Vtr, QStringLiteral("再生"), 56, 24, 41, 25);
-  PicturePress(link, vtrGroup, f.FF, Vtr, QStringLiteral("早送り"), 104, 24, 41, 25);
-  PicturePress(link, vtrGroup, f.Rec, Vtr, QStringLiteral("録画"), 8, 64, 41, 25);
-  PicturePress(link, vtrGroup, f.Stop, Vtr, QStringLiteral("停止"), 56, 64, 41, 25);
-  PicturePress(link, vtrGroup, f.Pause, Vtr, QStringLiteral("一時停止"), 104, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.REW, Vtr, "VTR2", 2, 8, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.Play, Vtr, "VTR2", 3, 56, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.FF, Vtr, "VTR2", 4, 104, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.Rec, Vtr, "VTR2", 5, 8, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.Stop, Vtr, "VTR2", 6, 56, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.Pause, Vtr, "VTR2", 7, 104, 64, 41, 25);
   MakerCombo(link, vtrGroup, f.ComboVtr, QStringLiteral("ＶＴＲのメーカー"), 200, 64, 121, 24);
 
   QGroupBox* user = Group(link, this, f.GroupExt, 344, 0, 137, 265);

@@ -1,6 +1,7 @@
 #include "app/TZeControll.h"
 
 #include "registry/SignalRegistry.h"
+#include "remote/PanelCaptions.h"
 #include "text/Cp932.h"
 #include "timer/DayWords.h"
 
@@ -55,23 +56,19 @@ TZeControll::~TZeControll() = default;
 
 void TZeControll::BuildOperationPage() {
   GroupTvVtr.SetCaption(Sjis("ＴＶ"));
-  const char* digits[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
-  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9};
-  for (int i = 0; i < 9; ++i) Button(*pad[i], digits[i]);
-  Button(Ch10, "10");
-  Button(Ch11, "11");
-  Button(Ch12, "12");
+  // The numbered buttons' captions are those the command line names them by.
+  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12, &TvVideo};
+  for (int i = 0; i < 13; ++i) pad[i]->SetCaption(PanelCaption("TV1", i + 1));
   Button(TvVtr, "切替", "ボタンのモードを切替ます");
-  Button(TvVideo, "TV/VIDEO");
   GroupBox3.SetCaption(Sjis("ＴＶ"));
-  Button(TvPower, "電源");
+  TvPower.SetCaption(PanelCaption("TV2", 1));
   Volume.SetCaption(Sjis("音量"));
-  Button(VolUp, "大");
-  Button(VolDown, "小");
-  Button(Mute, "MUTE");
+  VolUp.SetCaption(PanelCaption("TV2", 2));
+  VolDown.SetCaption(PanelCaption("TV2", 3));
+  Mute.SetCaption(PanelCaption("TV2", 4));
   MakerCombo(ComboTv);
   GroupBox1.SetCaption(Sjis("ＶＴＲ"));
-  Button(VtrPower, "電源");
+  VtrPower.SetCaption(PanelCaption("VTR2", 1));
   MakerCombo(ComboVtr);
   GroupExt.SetCaption(Sjis("ユーザ"));
   MakerCombo(ComboExt);

@@ -4,7 +4,7 @@
 // rules they apply are in SignalRegistry.
 #include "registry/SignalRegistry.h"
 
-#include <algorithm>
+#include <array>
 
 #include "app/TZeControll.h"
 #include "text/ByteText.h"
@@ -53,23 +53,18 @@ void TZeControll::ShowTableFull() { Plat.MessageBox(TableFullMessage(), Sjis("ã‚
 
 void TZeControll::SetUserCaptions() {
   TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
-  for (TButton* b : buttons) b->SetCaption({});
-  // No word of a line holds a space: such a maker has no lines.
-  const std::string& maker = ComboExt.Text();
-  if (maker.find(' ') != std::string::npos) return;
-  // The user maker's USER lines stand together in the sorted list (a run of
-  // one beginning): found by binary search, so that a registration into a
-  // long list looks at these lines only, not at every maker's.
-  const std::string userLines = maker + " USER ";
-  const std::vector<std::string>& lines = ListBox.Items();
-  auto line = std::lower_bound(lines.begin(), lines.end(), userLines);
-  for (; line != lines.end() && StartsWith(*line, userLines); ++line) {
-    const EntryLine entry(*line);
-    if (!entry.HasSixWords()) return;
-    int n = StrToInt(std::string(entry.Number()));
-    if (n >= 1 && n <= 6 && buttons[n - 1]->Caption().empty())
-      buttons[n - 1]->SetCaption(std::string(entry.Comment()));
+  std::array<std::string, 6> captions;
+  auto show = [&] {
+    for (int i = 0; i < 6; ++i) buttons[i]->SetCaption(captions[i]);
+  };
+  try {
+    FillUserCaptions(ListBox.Items(), ComboExt.Text(), captions);
+  } catch (...) {
+    // The captions found before the line at fault are shown, as the pass left them.
+    show();
+    throw;
   }
+  show();
 }
 
 void TZeControll::UserChange() { SetUserCaptions(); }

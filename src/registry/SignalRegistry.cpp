@@ -106,4 +106,21 @@ const std::string& TableFullMessage() {
   return text;
 }
 
+void FillUserCaptions(const std::vector<std::string>& lines, std::string_view userMaker,
+                      std::array<std::string, 6>& captions) {
+  // No word of a line holds a space: such a maker has no lines.
+  if (userMaker.find(' ') != std::string_view::npos) return;
+  // The maker's USER lines stand together in a sorted list (a run of one
+  // beginning): found by binary search, so that a registration into a long
+  // list looks at these lines only, not at every maker's.
+  const std::string userLines = std::string(userMaker) + " USER ";
+  auto line = std::lower_bound(lines.begin(), lines.end(), userLines);
+  for (; line != lines.end() && StartsWith(*line, userLines); ++line) {
+    const EntryLine entry(*line);
+    if (!entry.HasSixWords()) return;
+    const int n = StrToInt(std::string(entry.Number()));
+    if (n >= 1 && n <= 6 && captions[n - 1].empty()) captions[n - 1] = entry.Comment();
+  }
+}
+
 }  // namespace zecon

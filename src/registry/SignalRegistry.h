@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zecon {
 
@@ -27,6 +28,16 @@ std::string ButtonKey(std::string_view maker, std::string_view category, int num
 // reload number their slots anew. Sixth words that are not numbers come after
 // the numbers, in byte order.
 bool RegistryLineLess(const std::string& a, const std::string& b);
+
+// The captions of the user buttons Ext1 to Ext6 for the user maker, into
+// `captions` (empty at the start): each the comment (word 5) of the first USER
+// line of the maker and the button's number, left empty when there is none.
+// `lines` are in the registry's sorted order, so the maker's USER lines stand
+// together. One of them that is not six words ends the search; one whose
+// number is no number throws EConvertError, with the captions of the lines
+// before it filled in.
+void FillUserCaptions(const std::vector<std::string>& lines, std::string_view userMaker,
+                      std::array<std::string, 6>& captions);
 
 // Word 4 of an entry line: the kind.
 inline constexpr std::string_view kCode = "CODE";

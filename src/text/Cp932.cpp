@@ -106,9 +106,25 @@ std::optional<std::string> SjisExact(std::string_view utf8) {
   return out;
 }
 
-std::string SjisToUtf8(std::string_view cp932) {
+static const Converter& FromCp932() {
   thread_local const Converter toUtf8("UTF-8", "CP932");
-  return Convert(toUtf8, cp932, "\xEF\xBF\xBD", 2);
+  return toUtf8;
+}
+
+std::string SjisToUtf8(std::string_view cp932) { return Convert(FromCp932(), cp932, "\xEF\xBF\xBD", 2); }
+
+bool IsUtf8(std::string_view bytes) {
+  // Into UTF-32, which holds every character: only malformed input is replaced.
+  thread_local const Converter toUtf32("UTF-32LE", "UTF-8");
+  bool replaced = false;
+  Convert(toUtf32, bytes, "", 0, &replaced);
+  return !replaced;
+}
+
+bool IsCp932(std::string_view bytes) {
+  bool replaced = false;
+  Convert(FromCp932(), bytes, "", 2, &replaced);
+  return !replaced;
 }
 
 }  // namespace zecon

@@ -20,6 +20,12 @@ std::optional<std::string> SjisExact(std::string_view utf8);
 // the caller keeps the original bytes.
 std::string SjisToUtf8(std::string_view cp932);
 
+// Whether the bytes are well-formed UTF-8, and whether they are well-formed
+// CP932 (every byte an ASCII or half-width katakana byte, or a lead byte with
+// its trail byte that CP932 maps). ASCII is both.
+bool IsUtf8(std::string_view bytes);
+bool IsCp932(std::string_view bytes);
+
 // True when the byte opens a double-byte CP932 character.
 constexpr bool IsSjisLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);

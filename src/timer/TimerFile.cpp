@@ -40,6 +40,7 @@ TTimerFile ReadTimerFile(std::string_view bytes) {
     return file;
   }
 
+  const std::string_view whole = bytes;
   std::vector<std::pair<int, std::string_view>> numbered;  // line number, UTF-8 text
   int number = 0;
   while (!bytes.empty()) {
@@ -55,10 +56,14 @@ TTimerFile ReadTimerFile(std::string_view bytes) {
     return file;
   }
 
+  // A file written on Windows may be CP932, the unit's own bytes: taken as
+  // they stand. A file that reads as both (ASCII) is UTF-8; one that is
+  // neither is refused at its first line that is no UTF-8.
+  const bool cp932File = !IsUtf8(whole) && IsCp932(whole);
   for (const auto& [at, text] : numbered) {
     // Text that is no UTF-8 (or has a character CP932 lacks) comes back changed.
-    std::string cp932 = Sjis(text);
-    if (SjisToUtf8(cp932) != text) {
+    std::string cp932 = cp932File ? std::string(text) : Sjis(text);
+    if (!cp932File && SjisToUtf8(cp932) != text) {
       file.Refusal = TTimerFileRefusal{at, NotUtf8()};
       break;
     }

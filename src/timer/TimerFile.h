@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The timer file of "zecon-cli timer get/put": one timer line a line, UTF-8.
+// The timer file of "zecon-cli timer get/put": one timer line a line, UTF-8
+// (or CP932, as a Windows editor may save it).
 // Read into the CP932 timer lines the unit takes, or refused with the line at fault.
 #pragma once
 
@@ -22,8 +23,9 @@ struct TTimerFile {
 
 // Lines end at LF; one CR before it is dropped, and lines left empty are
 // passed over. A UTF-8 byte order mark at the start is dropped; a UTF-16 one
-// refuses the file. More than kTimerLineLimit lines refuse the file; then each
-// line must be UTF-8 that CP932 holds and a timer line (TimerLineRefusal).
+// refuses the file. A file that is not UTF-8 but is CP932 is read as CP932.
+// More than kTimerLineLimit lines refuse the file; then each line must be
+// UTF-8 that CP932 holds (or CP932) and a timer line (TimerLineRefusal).
 TTimerFile ReadTimerFile(std::string_view bytes);
 
 // The file of `lines` (CP932), as "timer get" writes it: each line in UTF-8

@@ -39,11 +39,15 @@ class CliFixture : public ::testing::Test {
     test::WriteBytes(dir.File("reg.txt"),
                      "SONY TV2 1 CODE Power 10*\r\n"
                      "SONY TV2 2 DATA Vol 2010FF\r\n"
-                     "SONY TV2 3 DATA Long " + std::string(1200, 'A') + "\r\n");
+                     "SONY TV2 3 DATA Long " + std::string(1200, 'A') + "\r\n"
+                     "SONY USER 1 CODE Light 20*\r\n"
+                     "SONY USER 2 CODE Light 21*\r\n");
     test::WriteBytes(dir.File("timer-bad.txt"), "07:30 10ROM 毎日\n24:00 11ROM 毎日\n");
     test::WriteBytes(dir.File("timer-code.txt"), "07:30 10ROM 毎日\r\n07:31 1xROM 毎日\r\n");
     test::WriteBytes(dir.File("timer-day.txt"), "07:30 10ROM 毎年\n");
     test::WriteBytes(dir.File("timer-sjis.txt"), "07:30 10ROM 毎日\n07:30 10ROM " + Sjis("毎日") + "\n");
+    test::WriteBytes(dir.File("timer-cp932.txt"), Sjis("07:30 10ROM 毎日\r\n07:31 11ROM 月～金\r\n"));
+    test::WriteBytes(dir.File("timer-broken.txt"), "07:30 10ROM 毎日\n07:31 11ROM \x81\x20\n");
     std::string many;
     for (int i = 0; i < 61; ++i) many += "07:30 10ROM 毎日\n";
     test::WriteBytes(dir.File("timer-61.txt"), many);
@@ -91,7 +95,24 @@ const Row kRows[] = {
     {"SendWithoutButtonOrCode", {"send"}, 1, "give either MAKER CATEGORY NUMBER or --code CODE"},
     {"SendCodeMalformed", {"send", "--code", "123"}, 1, "a code is two digits and * or #"},
     {"SendCategoryUnknown", {"send", "SONY", "TV3", "1"}, 1, "the category is one of"},
-    {"SendNumberNotANumber", {"send", "SONY", "TV2", "x"}, 1, "the button number is an integer"},
+    {"SendNumberNotANumber", {"send", "SONY", "TV2", "0"}, 1, "the button number is an integer"},
+    // A word that is not a number is a caption of the panel.
+    {"SendCaptionTheGroupLacks", {"send", "SONY", "TV2", "x"}, 1, "TV2 has no button captioned x (zecon-cli list)"},
+    {"SendCaptionOfAnotherPanel", {"send", "SONY", "TV1", "電源"}, 1, "TV1 has no button captioned 電源"},
+    {"SendGroupTakesCaptionsOnly", {"send", "SONY", "TV", "1"}, 1, "TV has no button captioned 1"},
+    {"SendGroupUnknown", {"send", "SONY", "TV3", "電源"}, 1, "the category is one of"},
+    {"SendUserCaptionOfTwoButtons", {"send", "SONY", "USER", "Light"}, 1, "USER has several buttons captioned Light; give its number"},
+    {"SendUserCaptionOfAnotherMaker", {"send", "ACME", "USER", "Light"}, 1, "USER has no button captioned Light"},
+    {"SendUserCaptionEmpty", {"send", "SONY", "USER", ""}, 1, "USER has no button captioned"},
+    {"SendCountZero", {"send", "SONY", "TV2", "1", "--count", "0"}, 1, "--count"},
+    {"SendCountNotANumber", {"send", "SONY", "TV2", "1", "--count", "x"}, 1, "--count"},
+    {"HelpOfANestedSubcommand", {"help", "timer", "get"}, 0, "", "FILE, or - for standard output"},
+    {"HelpOfTheProgram", {"help"}, 0, "", "Subcommands:"},
+    {"HelpOfNoSuchSubcommand", {"help", "timer", "frob"}, 1, "there is no subcommand frob"},
+    {"HelpDoesNotShowTheCompletionsOwn", {"help", "complete"}, 1, "there is no subcommand complete"},
+    {"ListRegistryMissing", {"list", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
+    {"TimerPutStdinEmpty", {"timer", "put", "-"}, 3, "did not answer", "", true},
+    {"TimerPutCp932File", {"timer", "put", "@timer-cp932.txt"}, 3, "did not answer", "", true},
     {"SendMakerTooLong", {"send", "ABCDEFGHIJK", "TV2", "1"}, 1, "at most 10 bytes"},
     {"SendButtonNotRegistered", {"send", "SONY", "TV2", "4"}, 1, "no send data is registered"},
     {"SendMakerCaseCounts", {"send", "sony", "TV2", "1"}, 1, "no send data is registered"},
@@ -120,7 +141,8 @@ const Row kRows[] = {
     {"TimerPutBadTime", {"timer", "put", "@timer-bad.txt"}, 1, "line 2: the time is wrong"},
     {"TimerPutBadCode", {"timer", "put", "@timer-code.txt"}, 1, "line 2: the code is wrong"},
     {"TimerPutBadDay", {"timer", "put", "@timer-day.txt"}, 1, "line 1: the day word is wrong"},
-    {"TimerPutShiftJisFile", {"timer", "put", "@timer-sjis.txt"}, 1, "line 2: not UTF-8 text"},
+    {"TimerPutMixedFile", {"timer", "put", "@timer-sjis.txt"}, 1, "line 1: the day word is wrong"},
+    {"TimerPutNeitherUtf8NorCp932", {"timer", "put", "@timer-broken.txt"}, 1, "line 2: not UTF-8 text"},
     {"TimerPutSixtyOne", {"timer", "put", "@timer-61.txt"}, 1, "at most 60 timer lines"},
     {"TimerPutMissingFile", {"timer", "put", "@none.txt"}, 4, "none.txt could not be read"},
     {"TimerPutDevice", {"timer", "put", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
@@ -228,6 +250,61 @@ TEST_F(CliFixture, LearnRefusesAMakerOrCommentTheRegistryCouldNotKeep) {
   const test::CliResult send = run({"--config", dir.File("ZeCon.ini"), "send", emoji, "TV2", "1"});
   EXPECT_EQ(send.status, 1);
   EXPECT_EQ(send.err, "zecon-cli: the maker name holds a character that Shift-JIS cannot hold\n");
+}
+
+// With --json a failure is also an object on standard output, whether the
+// parser, the command's own checks or the unit refused.
+TEST_F(CliFixture, WithJsonAFailureIsAnObjectOfItsMessageAndStatus) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"refused by the command", {"send", "SONY", "TV2", "4", "--json"}, 1, "no send data is registered for that button"},
+      {"refused by the parser", {"--json", "set", "colour", "1"}, 1, "colour"},
+      {"unknown subcommand", {"--json", "frobnicate"}, 1, "there is no subcommand frobnicate (--help)"},
+      {"file error", {"list", "--json", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
+      {"silent unit", {"--json", "info"}, 3, "did not answer"},
+  };
+  for (const auto& c : cases) {
+    const test::CliResult r = run(Args({"", c.args, 0, ""}));
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << c.name << ": " << r.out;
+    EXPECT_EQ(out["status"], c.status) << c.name;
+    ASSERT_TRUE(out["error"].is_string()) << c.name;
+    EXPECT_NE(out["error"].get<std::string>().find(c.error), std::string::npos) << c.name << ": " << out;
+    EXPECT_NE(r.err.find(out["error"].get<std::string>()), std::string::npos) << c.name << ": the same message";
+  }
+  // Without --json, standard output stays empty.
+  EXPECT_EQ(run(Args({"", {"send", "SONY", "TV2", "4"}, 0, ""})).out, "");
+}
+
+TEST_F(CliFixture, EverySubcommandsHelpListsTheCommonOptions) {
+  const std::vector<std::vector<std::string>> subcommands = {
+      {"ports"}, {"info"}, {"list"}, {"send"}, {"learn"}, {"transfer"}, {"set"}, {"clock"},
+      {"timer"}, {"timer", "get"}, {"timer", "put"}, {"timer", "clear"}};
+  for (const auto& words : subcommands) {
+    std::vector<std::string> args = words;
+    args.push_back("--help");
+    const test::CliResult viaFlag = run(args);
+    args.pop_back();
+    args.insert(args.begin(), "help");
+    const test::CliResult viaHelp = run(args);
+    EXPECT_EQ(viaFlag.status, 0) << words.back();
+    EXPECT_EQ(viaHelp.out, viaFlag.out) << words.back();
+    for (const char* option : {"--port", "--registry", "--config", "-q,--quiet", "--json"})
+      EXPECT_NE(viaFlag.out.find(option), std::string::npos) << words.back() << " lacks " << option;
+  }
+}
+
+TEST_F(CliFixture, TheCompletionsMakersAreTheRegistrysMakersOnceEach) {
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\nACME VTR2 1 CODE P 11*\r\n"
+                                        "SONY VTR2 1 CODE P 12*\r\n" + Sjis("東芝") + " TV1 1 CODE x 13*\r\n");
+  const test::CliResult r = run(Args({"", {"complete", "makers"}, 0, ""}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ACME\nSONY\n東芝\n");
 }
 
 TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {

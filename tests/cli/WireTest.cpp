@@ -64,10 +64,13 @@ class WireFixture : public test::FormTest {
     form = std::make_unique<TZeControll>(platform, profile);
     test::WriteBytes(dir.File("reg.txt"), std::string("SONY TV2 1 CODE Power 10*\r\n") +
                                               "SONY TV2 2 CODE Up 11*\r\n" + "SONY TV2 2 DATA Vol " +
-                                              kSignal + "\r\n" + "SONY TV2 4 CODE Mute 12*\r\n");
+                                              kSignal + "\r\n" + "SONY TV2 4 CODE Mute 12*\r\n" +
+                                              "SONY TV1 14 CODE Up 14*\r\n" + "SONY USER 2 CODE Light 13*\r\n");
     form->GetParam();
     form->ReadRegistry(dir.File("reg.txt"));
     form->ComboTv.SetText("SONY");
+    form->ComboExt.SetText("SONY");
+    form->UserChange();
     cli.env.Ticks = cli::CliSession::RealTicks;
   }
 
@@ -149,6 +152,18 @@ const WireRow kWireRows[] = {
      [](WireFixture& f, TZeControll& form) {
        form.FirstSend.SetItemIndex(0);
        f.Click([&] { form.TvClick(&form.VolUp); });
+     }},
+    // The panel's caption in place of the number; TV stands for the TV group and the pad.
+    {"SendByCaption", {"send", "SONY", "TV", "電源"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
+    {"SendByAPicturesName", {"send", "SONY", "TV", "チャンネル＋"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ChClick(&form.TvChUp); }); }},
+    {"SendByUserCaption", {"send", "SONY", "USER", "Light"},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ExtClick(&form.Ext2); }); }},
+    {"SendThreeTimes", {"send", "SONY", "TV2", "2", "--first", "data", "--count", "3"},
+     [](WireFixture& f, TZeControll& form) {
+       form.FirstSend.SetItemIndex(0);
+       for (int i = 0; i < 3; ++i) f.Click([&] { form.TvClick(&form.VolUp); });
      }},
     {"SendCode", {"send", "--code", "12*"},
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.Mute); }); }},

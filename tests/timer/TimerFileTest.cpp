@@ -28,6 +28,9 @@ TEST(ReadTimerFile, TakesTheLinesWhateverTheirEndsAndMarks) {
       {"UTF-8 mark", "\xEF\xBB\xBF" "07:30 10ROM 毎日\r\n", Cp932Lines({"07:30 10ROM 毎日"})},
       {"only a mark", "\xEF\xBB\xBF", {}},
       {"empty", "", {}},
+      // A Windows editor's file: the unit's own bytes, taken as they stand.
+      {"CP932", Sjis("07:30 10ROM 毎日\r\n23:59 05RAM 月～金\r\n"), Cp932Lines({"07:30 10ROM 毎日", "23:59 05RAM 月～金"})},
+      {"CP932, one line", Sjis("00:00 99RAM 毎週土曜\n"), Cp932Lines({"00:00 99RAM 毎週土曜"})},
   };
   for (const Case& c : cases) {
     const TTimerFile file = ReadTimerFile(c.bytes);
@@ -46,7 +49,10 @@ TEST(ReadTimerFile, RefusesWithTheLineAtFaultAndKeepsNoLines) {
     const char* message;
   } cases[] = {
       {"bad time after an empty line", "07:30 10ROM 毎日\n\n24:00 11ROM 毎日\n", 3, "時間の入力に誤りがあります"},
-      {"Shift-JIS bytes", "07:30 10ROM " + Sjis("毎日") + "\n", 1, "UTF-8 のテキストではありません"},
+      {"neither UTF-8 nor CP932", "07:30 10ROM 毎日\n07:30 10ROM \x81\x20\n", 2, "UTF-8 のテキストではありません"},
+      // Not UTF-8 as a whole, so CP932: the UTF-8 line reads as other characters.
+      {"UTF-8 and CP932 lines mixed", "07:30 10ROM 毎日\n07:30 10ROM " + Sjis("毎日") + "\n", 1,
+       "曜日の指定に誤りがあります"},
       {"a character CP932 lacks", "07:30 10ROM 毎日😀\n", 1, "UTF-8 のテキストではありません"},
       {"a second UTF-8 mark", "\xEF\xBB\xBF\xEF\xBB\xBF" "07:30 10ROM 毎日\n", 1, "UTF-8 のテキストではありません"},
       {"two CRs", "07:30 10ROM 毎日\r\r\n", 1, "曜日の指定に誤りがあります"},
@@ -61,6 +67,16 @@ TEST(ReadTimerFile, RefusesWithTheLineAtFaultAndKeepsNoLines) {
     EXPECT_EQ(SjisToUtf8(file.Refusal->Message), c.message) << c.name;
     EXPECT_TRUE(file.Lines.empty()) << c.name;
   }
+}
+
+TEST(ReadTimerFile, AFileThatIsBothUtf8AndCp932IsUtf8) {
+  // The UTF-8 bytes of these day words happen to be CP932 pairs too.
+  const std::string bytes = "07:30 10ROM 毎日\n08:00 11RAM 当日\n";
+  ASSERT_TRUE(IsCp932(bytes));
+  ASSERT_TRUE(IsUtf8(bytes));
+  const TTimerFile file = ReadTimerFile(bytes);
+  ASSERT_FALSE(file.Refusal);
+  EXPECT_EQ(file.Lines, Cp932Lines({"07:30 10ROM 毎日", "08:00 11RAM 当日"}));
 }
 
 TEST(TimerFileText, IsReadBackToTheSameLines) {
