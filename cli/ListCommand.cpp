@@ -35,9 +35,9 @@ int Runner::List() {
   std::string text;
   for (const std::string& line : registry.Lines) {
     // Loaded lines are six words: maker, category, number, kind, comment, payload.
-    const std::vector<std::string_view> words = SplitAtSpaces(line);
-    const std::string maker(words[0]), category(words[1]);
-    const json number = NumberWord(words[2]);
+    const EntryLine entry(line);
+    const std::string maker(entry.Maker()), category(entry.Category());
+    const json number = NumberWord(entry.Number());
     std::string caption;
     if (number.is_number()) {
       const int n = number.get<int>();
@@ -52,17 +52,17 @@ int Runner::List() {
         caption = PanelCaption(category, n);
       }
     }
-    const bool isCode = words[3] == kCode;
+    const bool isCode = entry.IsCode();
     rows.push_back({{"maker", SjisToUtf8(maker)},
                     {"category", SjisToUtf8(category)},
                     {"number", number},
-                    {"kind", SjisToUtf8(words[3])},
-                    {"comment", SjisToUtf8(words[4])},
+                    {"kind", SjisToUtf8(entry.Kind())},
+                    {"comment", SjisToUtf8(entry.Comment())},
                     {"caption", caption.empty() ? json(nullptr) : json(SjisToUtf8(caption))},
-                    {"code", isCode ? json(SjisToUtf8(words[5])) : json(nullptr)}});
+                    {"code", isCode ? json(SjisToUtf8(entry.Payload())) : json(nullptr)}});
     text += ForTerminal(SjisToUtf8(maker)) + "\t" + ForTerminal(SjisToUtf8(category)) + "\t" +
-            ForTerminal(SjisToUtf8(words[2])) + "\t" + ForTerminal(SjisToUtf8(words[3])) + "\t" +
-            ForTerminal(SjisToUtf8(words[4])) + "\t" + ForTerminal(SjisToUtf8(caption)) + "\n";
+            ForTerminal(SjisToUtf8(entry.Number())) + "\t" + ForTerminal(SjisToUtf8(entry.Kind())) + "\t" +
+            ForTerminal(SjisToUtf8(entry.Comment())) + "\t" + ForTerminal(SjisToUtf8(caption)) + "\n";
   }
   if (o_.Json) {
     Print({{"buttons", rows}});
