@@ -91,6 +91,10 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   for (CLI::App* sub : {ports, info, send, learn, transfer, set, clock, timer, timerGet, timerPut})
     sub->fallthrough();
 
+  const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
+  if (lang == Language::Japanese) {
+    app.failure_message([](const CLI::App*, const CLI::Error& e) { return JapaneseParseFailure(e.get_exit_code(), e.what()); });
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   std::ostringstream out, err;
   try {
@@ -99,7 +103,6 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
     // CLI11 says only that a subcommand is required when the word is unknown.
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !app.remaining().empty() &&
         app.get_subcommands().empty()) {
-      const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
       *env.Err << "zecon-cli: " << Say(lang, "{} というサブコマンドはありません (--help)", {app.remaining().front()})
                << "\n";
       return kExitRefused;
