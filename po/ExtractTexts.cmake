@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every Japanese literal of the sources named in SOURCES (a list file), as
-# the catalogue check reads them: OUTPUT gets the texts one after the other,
-# each ended by a NUL byte, after the header of the list. Run by `cmake -P` at build time.
+# the catalogue check reads them: OUTPUT gets the list's header, then the
+# texts, each ended by a NUL byte. Run by `cmake -P` at build time.
 #
 # xgettext --extract-all takes every literal, not only the arguments of a
 # marked call: the core passes its texts through named constants and through
