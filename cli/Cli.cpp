@@ -117,9 +117,12 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
     AddCommonOptions(*sub, o);
   }
 
+  const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
+  if (lang == Language::Japanese) {
+    app.failure_message([](const CLI::App*, const CLI::Error& e) { return JapaneseParseFailure(e.get_exit_code(), e.what()); });
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   std::ostringstream out, err;
-  const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
   // Parsing may fail before --json is taken: the word itself asks for it.
   const bool asJson = std::find(args.begin(), args.end(), "--json") != args.end();
   auto refuse = [&](const std::string& message) {

@@ -13,6 +13,7 @@
 #include "CliSession.h"
 #include "controls/WholeFile.h"
 #include "support/FakeSerialPort.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "text/Cp932.h"
@@ -327,29 +328,34 @@ TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {
   EXPECT_EQ(cli::Say(cli::Language::Japanese, "{}行目: {}", {"3", "x"}), "3行目: x");
 }
 
+// As gettext chooses, with the two languages there are texts for.
 TEST(Messages, TheLocaleChoosesTheLanguage) {
   struct Case {
-    const char *all, *messages, *lang;
+    const char *all, *messages, *lang, *language;
     cli::Language expected;
   } cases[] = {
-      {nullptr, nullptr, "ja_JP.UTF-8", cli::Language::Japanese},
-      {nullptr, nullptr, "en_GB.UTF-8", cli::Language::English},
-      {nullptr, "ja_JP.UTF-8", "C", cli::Language::Japanese},
-      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", cli::Language::English},
-      {"", "", "", cli::Language::English},
+      {nullptr, nullptr, "ja_JP.UTF-8", nullptr, cli::Language::Japanese},
+      {nullptr, nullptr, "en_GB.UTF-8", nullptr, cli::Language::English},
+      {nullptr, "ja_JP.UTF-8", "C", nullptr, cli::Language::Japanese},
+      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", nullptr, cli::Language::English},
+      {"", "", "", nullptr, cli::Language::English},
+      // LANGUAGE comes first, but not under "C" (gettext ignores it there).
+      {nullptr, nullptr, "en_US.UTF-8", "ja", cli::Language::Japanese},
+      {nullptr, nullptr, "ja_JP.UTF-8", "en", cli::Language::English},
+      {nullptr, nullptr, "ja_JP.UTF-8", "fr:de:en_GB:ja", cli::Language::English},
+      {nullptr, nullptr, "de_DE.UTF-8", "fr:ja_JP", cli::Language::Japanese},
+      {nullptr, nullptr, "ja_JP.UTF-8", "fr", cli::Language::Japanese},
+      {nullptr, nullptr, "ja_JP.UTF-8", "", cli::Language::Japanese},
+      {nullptr, nullptr, "C", "ja", cli::Language::English},
+      {"POSIX", nullptr, "ja_JP.UTF-8", "ja", cli::Language::English},
+      {nullptr, nullptr, "C.UTF-8", "ja", cli::Language::Japanese},
   };
   for (const Case& c : cases) {
-    auto put = [](const char* name, const char* value) {
-      if (value) setenv(name, value, 1); else unsetenv(name);
-    };
-    put("LC_ALL", c.all);
-    put("LC_MESSAGES", c.messages);
-    put("LANG", c.lang);
-    EXPECT_EQ(cli::LanguageFromEnvironment(), c.expected) << (c.lang ? c.lang : "");
+    test::ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang),
+        language("LANGUAGE", c.language);
+    EXPECT_EQ(cli::LanguageFromEnvironment(), c.expected)
+        << (c.lang ? c.lang : "") << " LANGUAGE=" << (c.language ? c.language : "(unset)");
   }
-  unsetenv("LC_ALL");
-  unsetenv("LC_MESSAGES");
-  unsetenv("LANG");
 }
 
 }  // namespace
