@@ -1,6 +1,6 @@
 #include "device/CodeComment.h"
 
-#include "app/NumFilter.h"
+#include "text/NumFilter.h"
 #include "controls/Errors.h"
 #include "device/InfoReply.h"
 #include "settings/ProfileFile.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/NumFilter.h"
+#include "text/NumFilter.h"
 #include "controls/Errors.h"
 #include "link/Commands.h"
 #include "text/Cp932.h"

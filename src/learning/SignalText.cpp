@@ -1,6 +1,6 @@
 #include "learning/SignalText.h"
 
-#include "app/NumFilter.h"
+#include "text/NumFilter.h"
 #include "controls/Errors.h"
 #include "text/Cp932.h"
 

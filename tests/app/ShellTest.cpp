@@ -2,7 +2,7 @@
 // alert, and what a page change does to the status line and the press modes.
 #include <gtest/gtest.h>
 
-#include "app/NumFilter.h"
+#include "text/NumFilter.h"
 #include "support/FormFixture.h"
 
 namespace zecon {

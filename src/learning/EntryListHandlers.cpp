@@ -1,7 +1,7 @@
 // The list group of the data page: showing an entry in the setting group,
 // deleting the selected entries, and transferring the working signal into a
 // memory of the unit.
-#include "app/NumFilter.h"
+#include "text/NumFilter.h"
 #include "app/TZeControll.h"
 #include "learning/LearningTexts.h"
 #include "learning/Registration.h"

@@ -1,4 +1,4 @@
-#include "app/NumFilter.h"
+#include "text/NumFilter.h"
 
 namespace zecon {
 
