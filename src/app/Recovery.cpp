@@ -36,6 +36,14 @@ std::string AnswersText(const char* yesUtf8) {
               "、「いいえ」で控えを破棄し、「キャンセル」で次の起動まで控えを残します。");
 }
 
+// Asks about a copy: true for Yes (use it); No discards it, Cancel (or a
+// box closed) keeps it for a later start.
+bool CopyIsWanted(Platform& platform, const TRecoveryEntry& entry, const std::string& text) {
+  const TMsgAnswer answer = platform.MessageBox(text, Sjis(kCaption), TMsgButtons::YesNoCancel);
+  if (answer == TMsgAnswer::No) DropRecoveryCopy(entry);
+  return answer == TMsgAnswer::Yes;
+}
+
 // A private file in the recovery folder with `bytes`, for ReadRegistry,
 // which reads files; removed by the caller.
 std::string PrivateFileWith(const std::string& bytes) {
@@ -112,12 +120,7 @@ void TZeControll::OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne)
                            Sjis("ファイル: ") + FileNameText(entry.FileName) + "\n" + Sjis("控えた日時: ") +
                            TimeText(entry.Time) + "\n\n" + Sjis("この控えを読み込みますか？\n") +
                            AnswersText("読み込み");
-  const TMsgAnswer answer = Plat.MessageBox(text, Sjis(kCaption), TMsgButtons::YesNoCancel);
-  if (answer == TMsgAnswer::No) {
-    DropRecoveryCopy(entry);
-    return;
-  }
-  if (answer != TMsgAnswer::Yes) return;
+  if (!CopyIsWanted(Plat, entry, text)) return;
 
   std::string loading;
   try {
@@ -146,12 +149,7 @@ void TZeControll::OfferRewriteCopy(const TRecoveryEntry& entry) {
                            FileNameText(entry.FileName) + "\n" + Sjis("書き換えを始めた日時: ") +
                            TimeText(entry.Time) + "\n\n" + Sjis("書き換える前の内容に戻しますか？\n") +
                            AnswersText("元に戻し");
-  const TMsgAnswer answer = Plat.MessageBox(text, Sjis(kCaption), TMsgButtons::YesNoCancel);
-  if (answer == TMsgAnswer::No) {
-    DropRecoveryCopy(entry);
-    return;
-  }
-  if (answer != TMsgAnswer::Yes) return;
+  if (!CopyIsWanted(Plat, entry, text)) return;
   try {
     ReplaceFileContents(entry.FileName, RecoveryCopyContents(entry));
   } catch (const EInOutError& e) {
