@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Messages.h"
-#include "Ports.h"
+#include "link/SerialDevices.h"
 
 namespace zecon {
 class SerialPort;

@@ -58,12 +58,16 @@ std::unique_ptr<CliSession> Runner::NewSession() {
   if (port == nullptr) {
     if (!serial_) {
       PosixSerialPort::Resolver resolver;
+      // A device given by its path is no COM port of the settings: its line
+      // keeps the usual handshake.
+      PosixSerialPort::HandshakeResolver handshake;
       if (!portPath_.empty()) {
         resolver = [path = portPath_](const std::string&) { return path; };
       } else {
         resolver = PortPaths(profile_);
+        handshake = PortHandshakes(profile_);
       }
-      serial_ = std::make_unique<PosixSerialPort>(resolver, env_.LockFolders);
+      serial_ = std::make_unique<PosixSerialPort>(resolver, env_.LockFolders, handshake);
     }
     port = serial_.get();
   }

@@ -95,7 +95,7 @@ struct CliOutcome {
 // Runs the command line in the fresh scratch folder, with `files` (name,
 // bytes) added to it and `devices` as the serial devices udev would list.
 CliOutcome RunInScratch(const std::vector<std::string>& args, FakeUnit& unit,
-                        std::vector<zecon::cli::TSerialDevice> devices = {},
+                        std::vector<zecon::TSerialDevice> devices = {},
                         const std::vector<std::pair<std::string, std::string>>& files = {}) {
   FreshScratch();
   for (const auto& [name, bytes] : files) std::ofstream(Scratch() / name, std::ios::binary) << bytes;

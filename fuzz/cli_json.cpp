@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default: {
       const std::vector<std::string> parts = Parts(text, 5);
-      zecon::cli::TSerialDevice device;
+      zecon::TSerialDevice device;
       device.Path = Nowhere(parts[0]);
       device.Vendor = parts[1];
       device.Model = parts[2];

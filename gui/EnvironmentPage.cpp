@@ -1,12 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EnvironmentPage.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <exception>
+
 #include "Binders.h"
+#include "GroupFrame.h"
 #include "PageKit.h"
+#include "QtText.h"
 #include "RadioGroupBox.h"
+#include "SerialDeviceWatch.h"
+#include "link/DeviceLock.h"
+#include "settings/ComPort.h"
+#include "settings/PortPaths.h"
+#include "settings/ProfileFile.h"
+#include "text/Cp932.h"
 
 namespace zecon::gui {
+namespace {
 
-EnvironmentPage::EnvironmentPage(FormLink& link, QWidget* parent, PageBuild when) : NotebookPage(link, parent) {
+QString StateWord(TPortState state) {
+  switch (state) {
+    case TPortState::Free: return QStringLiteral("空き");
+    case TPortState::InUse: return QStringLiteral("使用中");
+    case TPortState::NoAccess: return QStringLiteral("使用権なし");
+    case TPortState::Missing: return QStringLiteral("見つかりません");
+    case TPortState::Unknown: return QStringLiteral("使用状況不明");
+  }
+  return {};
+}
+
+// Device paths are bytes as udev and the settings file have them; the
+// settings file's are CP932, as all its texts.
+QString PathText(const std::string& path) { return ToQt(path); }
+
+}  // namespace
+
+EnvironmentPage::EnvironmentPage(FormLink& link, QWidget* parent, PageBuild when)
+    : NotebookPage(link, parent), link_(link), source_(SerialDevices) {
   setObjectName(QStringLiteral("EnvironmentPage"));
   buildIf(when);
 }
@@ -18,6 +53,140 @@ void EnvironmentPage::build(FormLink& link) {
   BindRadio(link, Place<RadioGroupBox>(this, 152, 8, 121, 73), f.Sound);
   BindRadio(link, Place<RadioGroupBox>(this, 152, 88, 121, 73), f.FirstSend);
   BindRadio(link, Place<RadioGroupBox>(this, 16, 176, 321, 81), f.FirstComment);
+
+  // What the chosen COM port stands for. Unlike the four groups, a pick is
+  // written at once: the command line reads the same file, and a device
+  // chosen is meant for the next session, not for the next start.
+  auto* device = Place<GroupFrame>(this, 288, 8, 201, 153);
+  device->setObjectName(QStringLiteral("PortDeviceGroup"));
+  device->setTitle(QStringLiteral("接続先"));
+  device->setAccessibleName(device->title());
+  deviceLabel_ = Place<QLabel>(device, 8, 24, 185, 20);
+  deviceLabel_->setObjectName(QStringLiteral("PortDeviceLabel"));
+  deviceLabel_->setTextFormat(Qt::PlainText);
+  deviceBox_ = Place<QComboBox>(device, 8, 46, 185, 26);
+  deviceBox_->setObjectName(QStringLiteral("PortDevice"));
+  deviceBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  deviceLabel_->setBuddy(deviceBox_);
+  deviceInfo_ = Place<QLabel>(device, 8, 78, 185, 70);
+  deviceInfo_->setObjectName(QStringLiteral("PortDeviceInfo"));
+  deviceInfo_->setTextFormat(Qt::PlainText);
+  deviceInfo_->setWordWrap(true);
+  deviceInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  deviceInfo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  connect(deviceBox_, &QComboBox::activated, this, &EnvironmentPage::pickDevice);
+
+  handshake_ = Place<RadioGroupBox>(this, 344, 176, 145, 81);
+  handshake_->setObjectName(QStringLiteral("PortHandshake"));
+  handshake_->setTitle(QStringLiteral("ハンドシェーク"));
+  handshake_->setAccessibleName(handshake_->title());
+  handshake_->setItems({QStringLiteral("CTS/DSR"), QStringLiteral("なし")});
+  handshake_->setHint(QStringLiteral("3線式のケーブルやDSRを出さないアダプタには「なし」"));
+  connect(handshake_, &RadioGroupBox::userPicked, this, &EnvironmentPage::pickHandshake);
+
+  link.Bind(f.PortNum, [this] { showPort(); });
+  watch_ = new SerialDeviceWatch(this);
+  connect(watch_, &SerialDeviceWatch::changed, this, &EnvironmentPage::refreshDevices);
+  refreshDevices();
+}
+
+void EnvironmentPage::setDeviceSource(DeviceSource source) {
+  source_ = std::move(source);
+  if (built()) refreshDevices();
+}
+
+std::string EnvironmentPage::comName() const {
+  const int index = link_.form.PortNum.ItemIndex();
+  return ComPortName(index >= 0 && index < kComPortCount ? index : 0);
+}
+
+void EnvironmentPage::refreshDevices() {
+  try {
+    devices_ = source_ ? source_() : std::vector<TSerialDevice>{};
+  } catch (const std::exception&) {
+    // No list to offer; the port's own device is still shown.
+    devices_.clear();
+  }
+  // Whether each is in use, without opening any (an open resets many boards).
+  PortProbe probe(DefaultLockFolders());
+  for (TSerialDevice& d : devices_) d.State = probe.State(d.Path);
+  showPort();
+}
+
+void EnvironmentPage::showPort() {
+  if (deviceBox_ == nullptr) return;
+  ProfileFile& profile = link_.form.Profile;
+  const std::string com = comName();
+  const std::string current = PortPath(profile, com);
+  deviceLabel_->setText(QString::fromStdString(com) + QStringLiteral(" の接続先"));
+  deviceBox_->setAccessibleName(deviceLabel_->text());
+
+  QSignalBlocker block(deviceBox_);
+  deviceBox_->clear();
+  itemPaths_.clear();
+  int chosen = -1;
+  const TSerialDevice* shown = nullptr;
+  for (const TSerialDevice& d : devices_) {
+    // The same device under its two names counts as chosen either way.
+    const bool isCurrent = current == d.SettingPath() || current == d.Path;
+    QString text = PathText(d.Path);
+    const std::string adapter = d.AdapterName();
+    if (!adapter.empty()) text += QStringLiteral("  ") + QString::fromStdString(adapter);
+    text += QStringLiteral("（") + StateWord(d.State) + QStringLiteral("）");
+    deviceBox_->addItem(text);
+    deviceBox_->setItemData(deviceBox_->count() - 1, PathText(d.SettingPath()), Qt::ToolTipRole);
+    itemPaths_.push_back(d.SettingPath());
+    if (isCurrent && chosen < 0) {
+      chosen = deviceBox_->count() - 1;
+      shown = &d;
+    }
+  }
+  TPortState currentState = TPortState::Free;
+  if (chosen < 0) {
+    // A device the settings name but no device found is: a built-in port
+    // udev does not list, a pseudo-terminal, an adapter not plugged in.
+    PortProbe probe(DefaultLockFolders());
+    currentState = probe.State(current);
+    deviceBox_->insertItem(0, PathText(current) + QStringLiteral("（") + StateWord(currentState) + QStringLiteral("）"));
+    deviceBox_->setItemData(0, PathText(current), Qt::ToolTipRole);
+    itemPaths_.insert(itemPaths_.begin(), current);
+    chosen = 0;
+  }
+  deviceBox_->setCurrentIndex(chosen);
+
+  QString info = PathText(current);
+  if (shown != nullptr) {
+    if (!shown->AdapterName().empty()) info += QStringLiteral("\n") + QString::fromStdString(shown->AdapterName());
+    if (shown->Path != current) info += QStringLiteral("\n= ") + PathText(shown->Path);
+    info += QStringLiteral("\n") + StateWord(shown->State);
+  } else {
+    info += QStringLiteral("\n") + StateWord(currentState);
+  }
+  deviceInfo_->setText(info);
+  deviceBox_->setToolTip(PathText(current));
+  deviceBox_->setAccessibleDescription(info);
+
+  QSignalBlocker blockHandshake(handshake_);
+  handshake_->setItemIndex(PortHandshake(profile, com) == THandshake::None ? 1 : 0);
+}
+
+void EnvironmentPage::pickDevice(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= itemPaths_.size()) return;
+  const std::string com = comName();
+  if (itemPaths_[static_cast<std::size_t>(index)] == PortPath(link_.form.Profile, com)) return;
+  if (!WritePortPath(link_.form.Profile, com, itemPaths_[static_cast<std::size_t>(index)])) writeFailed();
+  showPort();
+}
+
+void EnvironmentPage::pickHandshake(int index) {
+  if (!WritePortHandshake(link_.form.Profile, comName(), index == 1 ? THandshake::None : THandshake::CtsDsr))
+    writeFailed();
+  showPort();
+}
+
+void EnvironmentPage::writeFailed() {
+  const std::string text = Sjis("設定を書き込めません") + ": " + link_.form.Profile.Path();
+  link_.Forward([this, text] { link_.form.ErrorOut(text); });
 }
 
 }  // namespace zecon::gui

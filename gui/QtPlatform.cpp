@@ -64,7 +64,8 @@ QString QtFileFilter(const QString& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-QtPlatform::QtPlatform(PosixSerialPort::Resolver resolver) : serial_(std::move(resolver)) {}
+QtPlatform::QtPlatform(PosixSerialPort::Resolver resolver, PosixSerialPort::HandshakeResolver handshake)
+    : serial_(std::move(resolver), DefaultLockFolders(), std::move(handshake)) {}
 
 QtPlatform::~QtPlatform() {
   delete help_.data();

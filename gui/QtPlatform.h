@@ -26,7 +26,7 @@ QString QtFileFilter(const QString& filter);
 
 class QtPlatform : public Platform {
  public:
-  explicit QtPlatform(PosixSerialPort::Resolver resolver);
+  explicit QtPlatform(PosixSerialPort::Resolver resolver, PosixSerialPort::HandshakeResolver handshake = {});
   ~QtPlatform() override;
 
   // The window the dialogs belong to.

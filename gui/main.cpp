@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     resolver = [sim = simulator.get()](const std::string& comName) { return sim->DevicePath(comName); };
   }
 
-  zecon::gui::QtPlatform platform(std::move(resolver));
+  zecon::gui::QtPlatform platform(std::move(resolver), zecon::PortHandshakes(profile));
   zecon::TZeControll form(platform, profile);
   // The pages that do not show at start are built once the window has painted.
   zecon::gui::MainWindow window(form, nullptr, zecon::gui::PageBuild::kLater);

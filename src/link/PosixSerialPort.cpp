@@ -37,7 +37,7 @@ std::int16_t OpenErrorFromErrno(int error) {
 
 // The line is used for plain 8-bit bytes: nothing may be translated, echoed,
 // or taken as a control character (XON/XOFF included), and reads never wait.
-void MakeRaw(termios& t) {
+void MakeRaw(termios& t, THandshake handshake) {
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                  IXANY | INPCK | IMAXBEL);
 #ifdef IUCLC
@@ -51,8 +51,9 @@ void MakeRaw(termios& t) {
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   // CLOCAL: no modem control, so a missing carrier neither blocks nor hangs up.
-  t.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
-  t.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
+  t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  t.c_cflag |= CS8 | CREAD | CLOCAL;
+  if (handshake == THandshake::CtsDsr) t.c_cflag |= CRTSCTS;
   cfsetispeed(&t, B9600);
   cfsetospeed(&t, B9600);
 }
@@ -108,8 +109,8 @@ std::string OpenFailureReason(const TOpenFailure& failure, bool japanese) {
     }
   }
   if (failure.Error == EACCES && !failure.Group.empty()) {
-    reason += japanese ? " (グループ " + failure.Group + " に使用権があります)"
-                       : " (the group " + failure.Group + " grants access)";
+    reason += japanese ? " (グループ " + failure.Group + " に参加してください)"
+                       : " (join the group " + failure.Group + " to use it)";
   }
   return reason;
 }
@@ -124,8 +125,9 @@ std::string DefaultDevicePath(const std::string& comName) {
   return "";
 }
 
-PosixSerialPort::PosixSerialPort(Resolver resolver, std::vector<std::string> lockFolders)
-    : resolver_(std::move(resolver)), lockFolders_(std::move(lockFolders)) {
+PosixSerialPort::PosixSerialPort(Resolver resolver, std::vector<std::string> lockFolders,
+                                 HandshakeResolver handshake)
+    : resolver_(std::move(resolver)), lockFolders_(std::move(lockFolders)), handshake_(std::move(handshake)) {
   if (!resolver_) resolver_ = DefaultDevicePath;
 }
 
@@ -189,8 +191,9 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   }
   termios original{};
   if (tcgetattr(fd, &original) != 0) return fail(kCannotSetUp, errno);
+  const THandshake handshake = handshake_ ? handshake_(name) : THandshake::CtsDsr;
   termios settings = original;
-  MakeRaw(settings);
+  MakeRaw(settings, handshake);
   // A port that cannot be set up is given back as it was found.
   auto undo = [&](std::int16_t code, int error) {
     tcsetattr(fd, TCSANOW, &original);
@@ -204,12 +207,13 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   port.fd = fd;
   port.pending.clear();
   port.sent = 0;
+  port.waitForDsr = handshake == THandshake::CtsDsr;
   lastFailure_ = {};
   return static_cast<std::int16_t>(slot);
 }
 
 void PosixSerialPort::Drain(Port& port) {
-  while (port.sent < port.pending.size() && DsrOn(port.fd)) {
+  while (port.sent < port.pending.size() && (!port.waitForDsr || DsrOn(port.fd))) {
     const ssize_t n =
         write(port.fd, port.pending.data() + port.sent, port.pending.size() - port.sent);
     if (n > 0) {

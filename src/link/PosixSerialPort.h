@@ -1,6 +1,6 @@
 // The serial port on a POSIX terminal device: non-blocking, exclusive (flock,
 // TIOCEXCL and the serial programs' lock files), raw 9600 8N1 with hardware
-// output flow control, and a transmit queue of its own.
+// output flow control (or none, port by port), and a transmit queue of its own.
 #pragma once
 
 #include <array>
@@ -20,6 +20,11 @@ namespace zecon {
 // /dev/ttyS4. Empty for any other name.
 std::string DefaultDevicePath(const std::string& comName);
 
+// Whether output waits for the unit's CTS and DSR lines. None serves
+// three-wire cables and adapters that report DSR off for good, on which
+// output held for DSR would never go out.
+enum class THandshake { CtsDsr, None };
+
 // Why the last OpenPort failed: the device it tried (empty when the name
 // means none) and the system's error number (EBUSY when another program
 // holds the device, ENOTTY when it is no terminal). For a refused permission,
@@ -36,7 +41,7 @@ struct TOpenFailure {
 };
 
 // Why, as UTF-8 text in Japanese for the window or in English:
-// "Permission denied (the group dialout grants access)", "in use by another
+// "Permission denied (join the group dialout to use it)", "in use by another
 // program (lock file /run/lock/LCK..ttyS0, process 1234)".
 std::string OpenFailureReason(const TOpenFailure& failure, bool japanese);
 // The device and why: "/dev/ttyS0: Permission denied (...)".
@@ -57,11 +62,14 @@ class PosixSerialPort : public SerialPort {
   static constexpr std::size_t kMaxPorts = 8;
 
   using Resolver = std::function<std::string(const std::string& comName)>;
+  using HandshakeResolver = std::function<THandshake(const std::string& comName)>;
 
   // `lockFolders`: where the lock files of serial programs are looked for and
-  // placed while a port is open.
+  // placed while a port is open. `handshake` is asked at each open, as the
+  // resolver is; without one every port waits for CTS and DSR.
   explicit PosixSerialPort(Resolver resolver = DefaultDevicePath,
-                           std::vector<std::string> lockFolders = DefaultLockFolders());
+                           std::vector<std::string> lockFolders = DefaultLockFolders(),
+                           HandshakeResolver handshake = {});
   ~PosixSerialPort() override;
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -83,6 +91,7 @@ class PosixSerialPort : public SerialPort {
     // have gone out already.
     std::string pending;
     std::size_t sent = 0;
+    bool waitForDsr = true;
     DeviceLock lock;
   };
 
@@ -94,6 +103,7 @@ class PosixSerialPort : public SerialPort {
 
   Resolver resolver_;
   std::vector<std::string> lockFolders_;
+  HandshakeResolver handshake_;
   std::array<Port, kMaxPorts> ports_{};
   TOpenFailure lastFailure_;
 };

@@ -1,9 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/PortPaths.h"
 
-#include "link/PosixSerialPort.h"
+#include "settings/ComPort.h"
 #include "settings/ProfileFile.h"
 
 namespace zecon {
+namespace {
+
+std::string HandshakeKey(const std::string& comName) { return comName + "Handshake"; }
+
+bool IsComName(const std::string& comName) { return ComPortIndex(comName).has_value(); }
+
+}  // namespace
 
 std::string PortPath(const ProfileFile& profile, const std::string& comName) {
   std::string fallback = DefaultDevicePath(comName);
@@ -15,6 +23,28 @@ std::string PortPath(const ProfileFile& profile, const std::string& comName) {
 
 std::function<std::string(const std::string& comName)> PortPaths(const ProfileFile& profile) {
   return [&profile](const std::string& comName) { return PortPath(profile, comName); };
+}
+
+THandshake PortHandshake(const ProfileFile& profile, const std::string& comName) {
+  if (!IsComName(comName)) return THandshake::CtsDsr;
+  std::string value = profile.GetPrivateProfileString("Ports", HandshakeKey(comName), "");
+  for (char& c : value) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return value == "none" ? THandshake::None : THandshake::CtsDsr;
+}
+
+PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile) {
+  return [&profile](const std::string& comName) { return PortHandshake(profile, comName); };
+}
+
+bool WritePortPath(ProfileFile& profile, const std::string& comName, const std::string& path) {
+  return IsComName(comName) && profile.WritePrivateProfileString("Ports", comName, path);
+}
+
+bool WritePortHandshake(ProfileFile& profile, const std::string& comName, THandshake handshake) {
+  return IsComName(comName) && profile.WritePrivateProfileString("Ports", HandshakeKey(comName),
+                                                                 handshake == THandshake::None ? "none" : "cts-dsr");
 }
 
 }  // namespace zecon

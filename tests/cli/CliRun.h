@@ -31,7 +31,7 @@ struct CliRun {
     env.InputIsTerminal = false;
     env.Lang = cli::Language::English;
     env.Ticks = [] { return std::function<void()>([] {}); };
-    env.Devices = [] { return std::vector<cli::TSerialDevice>{}; };
+    env.Devices = [] { return std::vector<TSerialDevice>{}; };
   }
 
   CliResult operator()(const std::vector<std::string>& args) {

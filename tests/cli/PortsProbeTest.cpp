@@ -91,7 +91,7 @@ class PortsProbe : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(pty.Ok());
     const std::string path = pty.Path();
-    run.env.Devices = [path] { return std::vector<cli::TSerialDevice>{{path, "", "", ""}}; };
+    run.env.Devices = [path] { return std::vector<TSerialDevice>{{path, "", "", ""}}; };
     run.env.LockFolders = {locks.Path().string()};
   }
   // The device's state as "ports --json" gives it.
@@ -144,7 +144,7 @@ TEST_F(PortsProbe, WhereOtherUsersProcessesCannotBeSeenTheStateIsUnknown) {
   EXPECT_TRUE(test::RunUnprivileged([&] {
     close(held);  // the child's copy: only the parent holds the device
     test::CliRun child;
-    child.env.Devices = [path] { return std::vector<cli::TSerialDevice>{{path, "", "", ""}}; };
+    child.env.Devices = [path] { return std::vector<TSerialDevice>{{path, "", "", ""}}; };
     child.env.LockFolders = {};
     const test::CliResult r = child({"--config", "/nonexistent/ZeCon.ini", "ports", "--json"});
     return r.status == 0 && json::parse(r.out)["devices"][0]["state"] == "unknown";
@@ -168,14 +168,14 @@ TEST_F(PortsProbe, APortPathOfTheSettingsInShiftJisGivesValidJson) {
 }
 
 TEST_F(PortsProbe, ADevicePathThatIsNoUtf8GivesValidJson) {
-  run.env.Devices = [] { return std::vector<cli::TSerialDevice>{{"/dev/tty\xff", "\x80vendor", "", ""}}; };
+  run.env.Devices = [] { return std::vector<TSerialDevice>{{"/dev/tty\xff", "\x80vendor", "", ""}}; };
   const test::CliResult r = run({"--config", dir.File("ZeCon.ini"), "ports", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(r.out)["devices"][0]["path"], "/dev/tty\xef\xbf\xbd");
 }
 
 TEST_F(PortsProbe, AnExceptionNoCommandExpectedEndsInAMessageAndStatusFive) {
-  run.env.Devices = []() -> std::vector<cli::TSerialDevice> { throw std::runtime_error("udev went away"); };
+  run.env.Devices = []() -> std::vector<TSerialDevice> { throw std::runtime_error("udev went away"); };
   const test::CliResult r = run({"--config", dir.File("ZeCon.ini"), "ports"});
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "zecon-cli: unexpected error: udev went away\n");

@@ -264,13 +264,13 @@ TEST_F(WireFixture, PortFailuresNameTheDeviceAndTheSystemsReason) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "zecon-cli: COM3 (" + profile.Path() + ") could not be opened: not a serial port\n");
 
-  // A terminal of another user's group: the group that grants access is named.
+  // A terminal of another user's group: the user is told to join that group.
   const std::string tty = cliSim->TerminalPath();
   ASSERT_TRUE(test::RunUnprivileged([&] {
     test::CliRun child;
     const test::CliResult c = child({"--config", "/nonexistent/ZeCon.ini", "info", "--port", tty});
-    return c.status == 2 && c.err.find("Permission denied (the group ") != std::string::npos &&
-           c.err.find(" grants access)") != std::string::npos;
+    return c.status == 2 && c.err.find("Permission denied (join the group ") != std::string::npos &&
+           c.err.find(" to use it)") != std::string::npos;
   }));
 }
 
@@ -281,7 +281,7 @@ TEST_F(WireFixture, PortsListsTheDevicesWhetherInUseAndTheComMapping) {
   const std::string tty = bare.Path();
   test::WriteBytes(profile.Path(), "[Ports]\r\nCOM3=" + tty + "\r\n");
   cli.env.Devices = [tty] {
-    return std::vector<cli::TSerialDevice>{{tty, "FTDI", "FT232R USB UART", "A600ABCD"}};
+    return std::vector<TSerialDevice>{{tty, "FTDI", "FT232R USB UART", "A600ABCD"}};
   };
   auto ports = [&] {
     const test::CliResult r = cli({"--config", profile.Path(), "ports", "--json"});
@@ -411,8 +411,8 @@ TEST_F(WireFixture, TheWindowsSaveAsksAboutAnEntryTheCommandLineAddedAndReloadsI
 }
 
 TEST(SerialDevices, TheRealUdevTreeListsDeviceNodesInOrder) {
-  const std::vector<cli::TSerialDevice> devices = cli::SerialDevices();
-  for (const cli::TSerialDevice& d : devices) EXPECT_EQ(d.Path.rfind("/dev/", 0), 0u) << d.Path;
+  const std::vector<TSerialDevice> devices = SerialDevices();
+  for (const TSerialDevice& d : devices) EXPECT_EQ(d.Path.rfind("/dev/", 0), 0u) << d.Path;
   EXPECT_TRUE(std::is_sorted(devices.begin(), devices.end(),
                              [](const auto& a, const auto& b) { return a.Path < b.Path; }));
 }

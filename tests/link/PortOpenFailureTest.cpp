@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Pty.h"
+#include "support/Unprivileged.h"
 
 namespace zecon {
 namespace {
@@ -25,8 +28,8 @@ TEST(OpenFailureText, NamesTheDeviceAndTheReasonInEitherLanguage) {
     const char* japanese;
   } cases[] = {
       {{"COM1", "/dev/ttyUSB0", EACCES, "dialout", {}, 0},
-       "/dev/ttyUSB0: Permission denied (the group dialout grants access)",
-       "/dev/ttyUSB0: Permission denied (グループ dialout に使用権があります)"},
+       "/dev/ttyUSB0: Permission denied (join the group dialout to use it)",
+       "/dev/ttyUSB0: Permission denied (グループ dialout に参加してください)"},
       {{"COM1", "/dev/ttyUSB0", EACCES, "", {}, 0}, "/dev/ttyUSB0: Permission denied", "/dev/ttyUSB0: Permission denied"},
       {{"COM2", "/dev/ttyS1", EBUSY, "", {}, 0}, "/dev/ttyS1: in use by another program", "/dev/ttyS1: 他のプログラムが使用中です"},
       {{"COM2", "/dev/ttyS1", EBUSY, "", "/run/lock/LCK..ttyS1", 4321},
@@ -111,6 +114,38 @@ TEST_F(PortHintTest, APortHeldByALockFileNamesTheFileAndTheHolderInTheHint) {
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_EQ(test::U8(form->MsgOut.Hint()),
             pty.Path() + ": 他のプログラムが使用中です (ロックファイル " + lock + "、プロセス 1)");
+}
+
+TEST_F(PortHintTest, ADeviceTheUserMayNotOpenNamesTheGroupToJoinInTheHint) {
+  // Read and write for its owner and its group only, as serial devices are.
+  test::Pty pty;
+  ASSERT_TRUE(pty.Ok());
+  ASSERT_EQ(chmod(pty.Path().c_str(), 0660), 0);
+  struct stat device {};
+  ASSERT_EQ(stat(pty.Path().c_str(), &device), 0);
+  const group* owner = getgrgid(device.st_gid);
+  ASSERT_NE(owner, nullptr);
+  const std::string expected = pty.Path() + ": Permission denied (グループ " + owner->gr_name + " に参加してください)";
+
+  int seen[2];
+  ASSERT_EQ(pipe(seen), 0);
+  const bool refused = test::RunUnprivileged([&] {
+    close(seen[0]);
+    PosixSerialPort serial([&](const std::string&) { return pty.Path(); }, {});
+    platform.serialOverride = &serial;
+    form = std::make_unique<TZeControll>(platform, profile);
+    form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+    const std::string hint = test::U8(form->MsgOut.Hint());
+    const bool written = write(seen[1], hint.data(), hint.size()) == static_cast<ssize_t>(hint.size());
+    return written && Status() == "COM1 open error!";
+  });
+  close(seen[1]);
+  std::string hint;
+  char chunk[512];
+  for (ssize_t n; (n = read(seen[0], chunk, sizeof chunk)) > 0;) hint.append(chunk, static_cast<std::size_t>(n));
+  close(seen[0]);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(hint, expected);
 }
 
 }  // namespace

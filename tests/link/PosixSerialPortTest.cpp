@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/PortPaths.h"
+#include "settings/ProfileFile.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Pty.h"
@@ -479,6 +481,32 @@ TEST_F(PosixSerialPortTest, AnEmptyLockIsRespectedWhileYoungAndTakenOverOnceOld)
   test::WriteBytes(LockPath(), LockFileText(1));
   ASSERT_EQ(utimensat(AT_FDCWD, LockPath().c_str(), old, 0), 0);
   EXPECT_EQ(port_.OpenPort("COM1"), PosixSerialPort::kPortInUse);
+}
+
+// Three-wire cables and adapters that report DSR off: output may not wait
+// for lines that never come on.
+TEST_F(PosixSerialPortTest, TheHandshakeOfEachPortDecidesTheHardwareFlowControl) {
+  // What the settings file says, through the resolvers the program uses.
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  test::WriteBytes(profile.Path(), "[Ports]\r\nCOM1=" + pty_.Path() + "\r\nCOM1Handshake=none\r\nCOM2=" +
+                                       pty_.Path() + "\r\n");
+  PosixSerialPort port(PortPaths(profile), LockFolders(), PortHandshakes(profile));
+  for (const auto& [name, flow] : {std::pair{"COM1", false}, std::pair{"COM2", true}, std::pair{"COM1", false}}) {
+    // Left on by whoever used the device before.
+    termios before = pty_.SlaveSettings();
+    before.c_cflag |= CRTSCTS;
+    ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &before), 0);
+
+    const std::int16_t h = port.OpenPort(name);
+    ASSERT_GE(h, 0) << name;
+    const termios t = pty_.SlaveSettings();
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, flow) << name;
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD)) << name;
+    ASSERT_EQ(port.WritePort(h, "Q", 1), 1);
+    EXPECT_EQ(pty_.Receive(1, port, h), "Q") << name;
+    port.ClosePort(h);
+  }
 }
 
 TEST_F(PosixSerialPortTest, InUseByALockFileNamesTheFileAndTheHoldersProcess) {

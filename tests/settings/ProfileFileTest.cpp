@@ -342,6 +342,43 @@ TEST_F(ProfileFileTest, PortPathsComeFromThePortsSection) {
   EXPECT_EQ(resolve("COM6"), "");
 }
 
+TEST_F(ProfileFileTest, EachPortsHandshakeIsOffOnlyForNone) {
+  EXPECT_EQ(PortHandshake(profile, "COM1"), THandshake::CtsDsr) << "no file";
+  WriteBytes(path,
+             "[Ports]\r\nCOM1Handshake=none\r\nCOM2Handshake=None\r\nCOM3Handshake=cts-dsr\r\n"
+             "COM4Handshake=off\r\nCOM5Handshake=\r\nCOM6Handshake=none\r\n");
+  const struct {
+    const char* name;
+    THandshake handshake;
+  } cases[] = {
+      {"COM1", THandshake::None},   {"COM2", THandshake::None},   {"COM3", THandshake::CtsDsr},
+      {"COM4", THandshake::CtsDsr}, {"COM5", THandshake::CtsDsr}, {"COM6", THandshake::CtsDsr},
+  };
+  const auto resolve = PortHandshakes(profile);
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortHandshake(profile, c.name), c.handshake) << c.name;
+    EXPECT_EQ(resolve(c.name), c.handshake) << c.name;
+  }
+}
+
+TEST_F(ProfileFileTest, ThePortChoicesAreWrittenToThePortsSectionAtOnce) {
+  WriteBytes(path, "[Com]\r\nPort=2\r\n");
+  EXPECT_TRUE(WritePortPath(profile, "COM2", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600ABCD-if00-port0"));
+  EXPECT_TRUE(WritePortHandshake(profile, "COM2", THandshake::None));
+  EXPECT_EQ(PortPath(profile, "COM2"), "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600ABCD-if00-port0");
+  EXPECT_EQ(PortHandshake(profile, "COM2"), THandshake::None);
+  EXPECT_EQ(ReadBytes(path), "[Com]\r\nPort=2\r\n\r\n[Ports]\r\nCOM2=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600ABCD-if00-port0\r\n"
+                             "COM2Handshake=none\r\n");
+  EXPECT_TRUE(WritePortHandshake(profile, "COM2", THandshake::CtsDsr));
+  EXPECT_EQ(PortHandshake(profile, "COM2"), THandshake::CtsDsr);
+
+  // Only the five port names have keys there.
+  const std::string before = ReadBytes(path);
+  EXPECT_FALSE(WritePortPath(profile, "COM6", "/dev/ttyS5"));
+  EXPECT_FALSE(WritePortHandshake(profile, "com1", THandshake::None));
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
 TEST(ProfileText, SplitsAnyBytesIntoLinesThatCoverTheText) {
   const std::string text = "\xEF\xBB\xBF[a]\r\n\x81]b\r\n[\x81]]x\n=v\n;c\r\n\0\r\nk=v"s;
   std::string joined;

@@ -1,4 +1,5 @@
-#include "Ports.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "link/SerialDevices.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +15,7 @@
 
 #include "link/DeviceLock.h"
 
-namespace zecon::cli {
+namespace zecon {
 namespace {
 
 struct UdevFree {
@@ -37,7 +38,15 @@ std::string FirstProperty(udev_device* device, std::initializer_list<const char*
   return "";
 }
 
+// Where udev names serial devices by their maker, model and serial number.
+constexpr const char* kStableFolder = "/dev/serial/by-id/";
+
 }  // namespace
+
+std::string TSerialDevice::AdapterName() const {
+  if (Vendor.empty()) return Model;
+  return Model.empty() ? Vendor : Vendor + " " + Model;
+}
 
 std::vector<TSerialDevice> SerialDevices() {
   std::vector<TSerialDevice> devices;
@@ -61,6 +70,14 @@ std::vector<TSerialDevice> SerialDevices() {
     found.Vendor = FirstProperty(device.get(), {"ID_VENDOR_FROM_DATABASE", "ID_VENDOR_ENC", "ID_VENDOR"});
     found.Model = FirstProperty(device.get(), {"ID_MODEL_FROM_DATABASE", "ID_MODEL_ENC", "ID_MODEL"});
     found.Serial = FirstProperty(device.get(), {"ID_SERIAL_SHORT"});
+    for (udev_list_entry* link = udev_device_get_devlinks_list_entry(device.get()); link != nullptr;
+         link = udev_list_entry_get_next(link)) {
+      const std::string name = udev_list_entry_get_name(link);
+      if (name.rfind(kStableFolder, 0) == 0) {
+        found.StableName = name;
+        break;
+      }
+    }
     devices.push_back(std::move(found));
   }
   std::sort(devices.begin(), devices.end(),
@@ -126,4 +143,4 @@ const char* PortStateName(TPortState state) {
   return "";
 }
 
-}  // namespace zecon::cli
+}  // namespace zecon

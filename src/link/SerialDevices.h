@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial devices of this machine, as udev knows them, and whether each is
-// free: what "zecon-cli ports" lists beside the COM1..COM5 of ZeCon.ini.
+// free: what "zecon-cli ports" lists and the 環境 page offers for COM1..COM5.
 #pragma once
 
 #include <sys/types.h>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zecon::cli {
+namespace zecon {
 
 // Unknown: no lock file and none of the processes that can be seen holds
 // the device, but some processes cannot be seen (those of other users, for
@@ -18,6 +19,14 @@ struct TSerialDevice {
   std::string Path;                  // /dev/ttyUSB0
   std::string Vendor, Model, Serial; // of the adapter, empty when udev does not say
   TPortState State = TPortState::Free;
+  // The device's name under /dev/serial/by-id, which follows a USB adapter
+  // to whatever ttyUSBn it gets when plugged in again; empty when it has none.
+  std::string StableName;
+
+  // What a port's setting should name: the stable name where there is one.
+  const std::string& SettingPath() const { return StableName.empty() ? Path : StableName; }
+  // The adapter's maker and model, "" when udev knows neither.
+  std::string AdapterName() const;
 };
 
 // The tty devices udev lists that stand for a piece of hardware (a device
@@ -47,4 +56,4 @@ class PortProbe {
 
 const char* PortStateName(TPortState state);  // "free", "in use", "no access", "missing", "unknown"
 
-}  // namespace zecon::cli
+}  // namespace zecon
