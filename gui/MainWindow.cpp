@@ -95,6 +95,10 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent, PageBuild otherPages)
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [this] { link_.Forward([this] { form_.PageHelp(); }); });
+  // The form ends the press modes only on the operation page; elsewhere the key does nothing.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setObjectName(QStringLiteral("EscapeShortcut"));
+  connect(escape, &QShortcut::activated, this, [this] { link_.Forward([this] { form_.OperationPageEscape(); }); });
 
   link_.Sync();
   // A fixed window of the design's size, in the middle of the screen.
@@ -140,6 +144,9 @@ void MainWindow::buildMenu() {
     }
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
+    // Shown beside the caption, and taken anywhere in the window.
+    if (!item.Shortcut.empty())
+      action->setShortcut(QKeySequence(QString::fromStdString(item.Shortcut), QKeySequence::PortableText));
     if (item.OnClick) {
       connect(action, &QAction::triggered, this, [this, name = item.Name] {
         ClickMenuItem(form_, name);

@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
+#include "QtText.h"
 #include "app/TZeControll.h"
 
 namespace zecon::gui {
@@ -39,12 +41,27 @@ QString Seconds(int ticks) { return QString::number(ticks / 10.0, 'f', 1); }
 }  // namespace
 
 SessionFeedback::SessionFeedback(const TZeControll& form, QLabel* statusLine, QWidget* window)
-    : QObject(statusLine), form_(form), statusLine_(statusLine), bar_(new QProgressBar(statusLine)) {
+    : QObject(statusLine),
+      form_(form),
+      statusLine_(statusLine),
+      bar_(new QProgressBar(statusLine)),
+      done_(new QLabel(statusLine)),
+      doneTimer_(new QTimer(this)),
+      doneSeen_(form.DoneCount) {
   bar_->setObjectName(QStringLiteral("SessionProgress"));
   bar_->setAccessibleName(QStringLiteral("進行状況"));
   bar_->setTextVisible(true);
   bar_->setAlignment(Qt::AlignCenter);
   bar_->hide();
+  // Its own text is its accessible name, as a label's is.
+  done_->setObjectName(QStringLiteral("SessionDone"));
+  done_->setText(ToQt(DoneMessage()));
+  done_->setAlignment(Qt::AlignCenter);
+  done_->hide();
+  doneTimer_->setObjectName(QStringLiteral("SessionDoneTimer"));
+  doneTimer_->setSingleShot(true);
+  doneTimer_->setInterval(kDoneShownMs);
+  connect(doneTimer_, &QTimer::timeout, this, &SessionFeedback::hideDone);
   for (const TButton* model : Senders(form))
     if (auto* button = window->findChild<QAbstractButton*>(QString::fromStdString(model->Name())))
       senders_.emplace_back(button);
@@ -71,6 +88,15 @@ QString SessionFeedback::text(const SessionProgress& p) {
 void SessionFeedback::update() {
   const SessionProgress progress = form_.Engine.Progress();
   showBusy(form_.Engine.SessionBusy());
+  // After the bar: the end of a session hides it before "完了" takes its place.
+  showProgress(progress);
+  if (form_.DoneCount != doneSeen_) {
+    doneSeen_ = form_.DoneCount;
+    showDone();
+  }
+}
+
+void SessionFeedback::showProgress(const SessionProgress& progress) {
   if (progress == shown_) return;
   shown_ = progress;
   if (progress.phase == Phase::Idle) {
@@ -85,10 +111,30 @@ void SessionFeedback::update() {
   const QString shown = text(progress);
   bar_->setFormat(shown);
   bar_->setAccessibleDescription(shown);
+  // A session that starts ends what the last one's "完了" said.
+  hideDone();
   if (bar_->isHidden()) {
     place();
     bar_->show();
   }
+}
+
+void SessionFeedback::showDone() {
+  // In the bar's place, the status line's text left as it is.
+  const QRect line = statusLine_->rect();
+  const int width = std::min(done_->fontMetrics().horizontalAdvance(done_->text()) + kBarPadding, line.width() / 2);
+  done_->setGeometry(line.width() - width - kBarMargin, kBarMargin, width, line.height() - 2 * kBarMargin);
+  done_->show();
+  done_->raise();
+  statusLine_->setContentsMargins(0, 0, width + 2 * kBarMargin, 0);
+  doneTimer_->start();
+}
+
+void SessionFeedback::hideDone() {
+  doneTimer_->stop();
+  if (done_->isHidden()) return;
+  done_->hide();
+  if (bar_->isHidden()) statusLine_->setContentsMargins(0, 0, 0, 0);
 }
 
 void SessionFeedback::place() {

@@ -1,6 +1,7 @@
 // What the window shows while a session runs: a progress bar at the right of
 // the status line (bytes sent, bytes received, or the time left for an
-// answer), and the look of the controls that would start a session as busy.
+// answer), "完了" there for a few seconds after an action that is silent when
+// it succeeds, and the look of the controls that would start a session as busy.
 // Not responsible for the status line's text, which is the form's alone.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 #include "link/SessionEngine.h"
@@ -15,6 +17,7 @@
 class QAbstractButton;
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 namespace zecon {
 class TZeControll;
@@ -32,6 +35,11 @@ class SessionFeedback : public QObject {
   void update();
 
   QProgressBar* bar() const { return bar_; }
+  // "完了" in the bar's place; hidden by doneTimer() or the next session.
+  QLabel* done() const { return done_; }
+  QTimer* doneTimer() const { return doneTimer_; }
+  // How long "完了" stays.
+  static constexpr int kDoneShownMs = 3000;
 
   // The bar's text for a progress (empty for idle).
   static QString text(const SessionProgress& progress);
@@ -42,10 +50,16 @@ class SessionFeedback : public QObject {
   void showBusy(bool busy);
   // Sizes the bar for the current font and keeps the status text clear of it.
   void place();
+  void showProgress(const SessionProgress& progress);
+  void showDone();
+  void hideDone();
 
   const TZeControll& form_;
   QLabel* statusLine_;
   QProgressBar* bar_;
+  QLabel* done_;
+  QTimer* doneTimer_;
+  std::uint64_t doneSeen_;  // the form's DoneCount as last shown
   std::vector<QPointer<QAbstractButton>> senders_;
   SessionProgress shown_;
   bool busy_ = false;

@@ -1,5 +1,6 @@
 #include "TimerPage.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "ListBoxWidget.h"
 #include "PageKit.h"
 #include "QtText.h"
+#include "app/Menu.h"
 
 namespace zecon::gui {
 
@@ -31,6 +33,17 @@ void TimerPage::build(FormLink& link) {
   BindList(link, listTimer, f.ListTimer, [&f] { f.TimerInfoDisp(); });
   label5->setBuddy(listTimer);
   listTimer->setAccessibleName(ToQt(f.Label5.Caption()));
+  // Its context menu (right click, the menu key): the form's commands on the list.
+  listTimer->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const TMenuItem& item : TimerListMenu()) {
+    auto* action = new QAction(ToQt(item.Caption), listTimer);
+    action->setObjectName(QString::fromStdString(item.Name));
+    connect(action, &QAction::triggered, listTimer, [&link, name = item.Name] {
+      ClickMenuItem(link.form, name);
+      link.Sync();
+    });
+    listTimer->addAction(action);
+  }
 
   auto* getSysTimer = Place<QPushButton>(this, 200, 24, 81, 25);
   BindButton(link, getSysTimer, f.GetSysTimer, [&f] { f.GetSysClick(&f.GetSysTimer); });

@@ -18,6 +18,9 @@ struct TMenuItem {
   char AccessKey = 0;       // the letter after "&"; 0 for a separator
   std::string Parent;       // the submenu the item belongs to; empty for the menu bar itself
   Handler OnClick = nullptr;  // nullptr for a submenu title or a separator
+  // The key that runs the item from anywhere in the window, as a portable key
+  // text ("Ctrl+Shift+S"); empty for none. The access key stays as well.
+  std::string Shortcut;
 
   bool IsSeparator() const { return Caption == "-"; }
 };
@@ -25,7 +28,11 @@ struct TMenuItem {
 // Every item in menu order: each submenu title followed by its items.
 const std::vector<TMenuItem>& MainMenu1();
 
-// The item of that name, or nullptr.
+// The context menu of the timer list (ListTimer), in order; its items have
+// no parent.
+const std::vector<TMenuItem>& TimerListMenu();
+
+// The item of that name in the menu bar or the timer list's menu, or nullptr.
 const TMenuItem* FindMenuItem(const std::string& name);
 
 // Runs the item's handler as a click does, through the form's dispatch.

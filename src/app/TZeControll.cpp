@@ -161,6 +161,7 @@ void TZeControll::WriteStatus(const std::string& text) {
 }
 
 void TZeControll::ErrorOut(const std::string& text) {
+  ++errorsShown_;
   MsgOut.SetCaption(text);
   MsgOut.SetHint({});
   if (Sound.ItemIndex() == 0) Plat.Beep();
@@ -177,16 +178,59 @@ void TZeControll::NotebookChange() {
 }
 
 void TZeControll::PageHelp() {
-  // The page contexts work only once the help command has named the help file.
-  if (!HelpOpened || TabbedNotebook1.PageIndex() == kPageOperation) return;
-  Plat.Help("ZECON.HLP", TabbedNotebook1.PageIndex());
+  // F1 works from the start, as the man page promises; the operation page has
+  // no context of its own, so it opens the contents as the help command does.
+  const int page = TabbedNotebook1.PageIndex();
+  Plat.Help("ZECON.HLP", page == kPageOperation ? 1000 : page);
 }
 
-void TZeControll::TimerInt() { Engine.TimerInt(); }
+void TZeControll::OperationPageEscape() {
+  if (TabbedNotebook1.PageIndex() != kPageOperation) return;
+  // The status line holds the mode's prompt; without a mode it may hold a
+  // message the user has yet to read.
+  if (RegisterMode == 0 && CodeEntryMode == 0) return;
+  RegisterMode = 0;
+  CodeEntryMode = 0;
+  WriteStatus({});
+}
+
+void TZeControll::StartAnnouncedSession(std::string_view script) {
+  const std::uint64_t errorsBefore = errorsShown_;
+  if (Engine.StartSession(script) != 0) return;
+  if (errorsShown_ != errorsBefore) return;
+  if (Engine.SessionBusy())
+    announceDone_ = true;
+  else
+    ++DoneCount;
+}
+
+void TZeControll::TimerInt() {
+  const bool wasBusy = Engine.SessionBusy();
+  const std::uint64_t errorsBefore = errorsShown_;
+  Engine.TimerInt();
+  // Every failure of a session (time-out, a held-back send, a bad reply) is
+  // told through ErrorOut during its passes.
+  if (errorsShown_ != errorsBefore) {
+    announceDone_ = false;
+    pcClockTimeNext_ = false;
+  }
+  if (!wasBusy || Engine.SessionBusy()) return;
+  if (pcClockTimeNext_) {
+    pcClockTimeNext_ = false;
+    SendPcClockTime();
+    return;
+  }
+  if (announceDone_) {
+    announceDone_ = false;
+    ++DoneCount;
+  }
+}
 
 int TZeControll::PortItemIndex() const { return PortNum.ItemIndex(); }
 
 void TZeControll::SignalReceived() { SettingData.SetCaption(Sjis("データ有")); }
+
+std::string DoneMessage() { return Sjis("完了"); }
 
 std::string TAboutBox::Caption() { return Sjis("バージョン情報"); }
 std::string TAboutBox::ProductName() { return Sjis("ZEKU-17学習リモコンコントローラー"); }

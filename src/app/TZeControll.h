@@ -162,8 +162,15 @@ class TZeControll : public SessionHost {
   void WriteStatus(const std::string& text); // plain status-line write, no sound
   void ErrorOut(const std::string& text) override;
   void NotebookChange();
-  // F1 on a page: opens help at the page's context, once help was opened.
+  // F1: opens help at the page's context (the contents on the operation page).
   void PageHelp();
+  // Escape on the operation page: ends both press modes, and the prompt with them.
+  void OperationPageEscape();
+  // Raised each time an action that is silent when it succeeds has ended
+  // without an error (適用, 転送 to a memory, a setter's 転送, 送信試験, the
+  // clock from the PC): the view shows DoneMessage() beside the status line
+  // for a few seconds. The status line itself is not touched.
+  std::uint64_t DoneCount = 0;
 
   // ---- Menus ---------------------------------------------------------------
   void KN1Click();   // New
@@ -173,6 +180,7 @@ class TZeControll : public SessionHost {
   void KX1Click();   // Exit
   void KF2Click();   // Font
   void KP1Click();   // PC clock into the device page's date and time
+  void KP2Click();   // the unit's date and time set from the PC clock
   void KH2Click();   // Help
   void KA2Click();   // About
   void KW1Click();   // Signal plot
@@ -269,6 +277,12 @@ class TZeControll : public SessionHost {
   void TimerInfoDisp();                       // OnClick of ListTimer
   void TimerInfoDisp2();                      // OnClick of ListEasy
   void TimerSendClick();
+  // The timer list's context menu: the list saved to a timer file (the
+  // format of zecon-cli timer get/put), the list replaced by one, and the
+  // current line given the easy setting's time and selected day in place.
+  void TimerFileSaveClick();
+  void TimerFileLoadClick();
+  void TimerLineChangeClick();
 
   // ---- Session engine glue -------------------------------------------------
   void TimerInt();                            // OnTimer of Timer
@@ -284,6 +298,14 @@ class TZeControll : public SessionHost {
   // The common end of the seven setters: the edit shows what the check made
   // of it, then the command goes out or the refusal to the status line.
   void SendSetting(TEdit& edit, const TSetterResult& result);
+  // StartSession for an action that DoneCount announces once its session
+  // ends without an error.
+  void StartAnnouncedSession(std::string_view script);
+  // KP2Click's second exchange, started when its first has ended well.
+  void SendPcClockTime();
+  bool announceDone_ = false;     // the running session is announced when it ends well
+  bool pcClockTimeNext_ = false;  // the running session is KP2Click's date
+  std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
   // PutParam's first step: the eight keys in one write.
   void WriteParams();
   void OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne);
@@ -296,6 +318,9 @@ class TZeControll : public SessionHost {
   void BuildDevicePage();
   void BuildEnvironmentPage();
 };
+
+// "完了": what the view shows for a while when DoneCount moves.
+std::string DoneMessage();
 
 // The texts of the About box.
 struct TAboutBox {

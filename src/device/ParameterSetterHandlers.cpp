@@ -18,7 +18,7 @@ void TZeControll::SendSetting(TEdit& edit, const TSetterResult& result) {
     return;
   }
   Engine.CommandText.Set(*result.Command);
-  Engine.StartSession(script::kParameter);
+  StartAnnouncedSession(script::kParameter);
 }
 
 std::string TZeControll::FallbackPassword() const {

@@ -50,6 +50,8 @@ void TZeControll::HoseiSetClick() {
   if (CorrectSignal() != 0) return;
   Engine.ReceivedData.Set(Engine.InfoBuffer.View());
   Hosei.SetText("0");
+  // Nothing else shows that the working signal changed.
+  ++DoneCount;
 }
 
 }  // namespace zecon

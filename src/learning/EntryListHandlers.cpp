@@ -94,7 +94,7 @@ void TZeControll::TransDataClick() {
   }
   Engine.SendText.Set(TransferText(*memory, Engine.ReceivedData.View()));
   WriteStatus(Sjis("データを転送しています"));
-  Engine.StartSession(script::kTransfer);
+  StartAnnouncedSession(script::kTransfer);
 }
 
 }  // namespace zecon

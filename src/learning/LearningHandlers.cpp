@@ -50,7 +50,7 @@ void TZeControll::DataSendClick() {
     signal = Engine.InfoBuffer.Str();
   }
   Engine.SendText.Set(SignalSendText(signal));
-  Engine.StartSession(script::kSendData);
+  StartAnnouncedSession(script::kSendData);
 }
 
 bool TZeControll::AcceptSignal(std::string_view signal) {

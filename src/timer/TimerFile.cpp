@@ -83,4 +83,14 @@ std::string TimerFileText(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string TimerFileRefusalText(const TTimerFileRefusal& refusal) {
+  const std::string message(refusal.Message);
+  if (refusal.Line == 0) return message;
+  // The command line's wording of the same refusal, with its two places filled.
+  std::string text = Sjis("{}行目: {}");
+  text.replace(text.find("{}"), 2, std::to_string(refusal.Line));
+  text.replace(text.find("{}"), 2, message);
+  return text;
+}
+
 }  // namespace zecon

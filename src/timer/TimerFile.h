@@ -33,4 +33,8 @@ TTimerFile ReadTimerFile(std::string_view bytes);
 // timer lines, at most kTimerLineLimit of them.
 std::string TimerFileText(const std::vector<std::string>& lines);
 
+// The refusal as one status-line text (CP932): "<line>行目: <message>", or
+// the message alone when the whole file is refused.
+std::string TimerFileRefusalText(const TTimerFileRefusal& refusal);
+
 }  // namespace zecon

@@ -1,7 +1,11 @@
 // The timer page's list handlers: the easy setting (start, append), deleting
-// lines, and showing the comment of a clicked line's code.
+// lines, showing the comment of a clicked line's code, and the list's context
+// menu (a timer file saved and loaded, a line changed in place).
 #include "app/TZeControll.h"
+#include "controls/SafeFile.h"
+#include "controls/WholeFile.h"
 #include "text/Cp932.h"
+#include "timer/TimerFile.h"
 #include "timer/TimerLine.h"
 
 namespace zecon {
@@ -45,6 +49,49 @@ void TZeControll::TimerInfoDisp() {
 void TZeControll::TimerInfoDisp2() {
   if (ListEasy.ItemIndex() < 0) return;
   ShowCodeComment(CodeKeyOfLine(ListEasy.Item(ListEasy.ItemIndex())));
+}
+
+namespace {
+
+std::string TimerFileFilter() { return Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"); }
+
+}  // namespace
+
+// The file zecon-cli timer get writes, so that either front end reads what
+// the other saved. A failed write is an input/output error like a registry's.
+void TZeControll::TimerFileSaveClick() {
+  std::optional<std::string> name = Plat.SaveFileDialog({"*.txt", TimerFileFilter(), {}});
+  if (!name) return;
+  ReplaceFileContents(*name, TimerFileText(ListTimer.Items()));
+}
+
+// The list becomes the file's schedule as a whole or not at all: a file with
+// one bad line is refused with that line's number, and the list stays.
+void TZeControll::TimerFileLoadClick() {
+  std::optional<std::string> name = Plat.OpenFileDialog({"*.txt", TimerFileFilter(), {}});
+  if (!name) return;
+  const TTimerFile file = ReadTimerFile(ReadWholeFile(*name, kTimerFileLimit));
+  if (file.Refusal) {
+    ErrorOut(TimerFileRefusalText(*file.Refusal));
+    return;
+  }
+  ListTimer.SetSorted(false);
+  ListTimer.SetItems(file.Lines);
+}
+
+// The current line keeps its code and its place in the list; its time and
+// day become those of the easy setting, checked as the start of a recording
+// checks them.
+void TZeControll::TimerLineChangeClick() {
+  const int current = ListTimer.ItemIndex();
+  if (current < 0) return;
+  if (std::optional<std::string_view> refusal = StartTimeRefusal(TimerTime.Text())) {
+    ErrorOut(std::string(*refusal));
+    return;
+  }
+  const int day = ListWeek.ItemIndex();
+  if (day < 0) return;
+  ListTimer.SetItem(current, TimerLine(TimerTime.Text(), CodeKeyOfLine(ListTimer.Item(current)), ListWeek.Item(day)));
 }
 
 }  // namespace zecon

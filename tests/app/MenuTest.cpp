@@ -35,6 +35,7 @@ TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
       {"KO2", "オプション(&O)", 'O', "", nullptr},
       {"KF2", "フォントの設定(&F)", 'F', "KO2", &TZeControll::KF2Click},
       {"KP1", "PCの時刻を読込(&P)", 'P', "KO2", &TZeControll::KP1Click},
+      {"KP2", "PCの時刻を設定(&T)", 'T', "KO2", &TZeControll::KP2Click},
       {"KW1", "波形(&W)", 'W', "KO2", &TZeControll::KW1Click},
       {"KH1", "ヘルプ(&H)", 'H', "", nullptr},
       {"KH2", "ヘルプ(&H)", 'H', "KH1", &TZeControll::KH2Click},
@@ -53,6 +54,36 @@ TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
   }
   EXPECT_EQ(FindMenuItem("KF2"), &menu[8]);
   EXPECT_EQ(FindMenuItem("K99"), nullptr);
+}
+
+TEST(MainMenu, FileCommandsHaveTheDesktopsShortcutsBesideTheirAccessKeys) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"KN1", "Ctrl+N"}, {"KO1", "Ctrl+O"}, {"KS1", "Ctrl+S"}, {"KA1", "Ctrl+Shift+S"}, {"KX1", "Ctrl+Q"}};
+  for (const auto& [name, shortcut] : expected) {
+    const TMenuItem* item = FindMenuItem(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_EQ(item->Shortcut, shortcut) << name;
+    EXPECT_NE(item->AccessKey, 0) << name;
+  }
+  // No other item takes a key of the window's.
+  std::size_t withShortcut = 0;
+  for (const TMenuItem& item : MainMenu1()) withShortcut += item.Shortcut.empty() ? 0 : 1;
+  EXPECT_EQ(withShortcut, std::size(expected));
+}
+
+TEST(TimerListMenu, ItemsWithCaptionsAndHandlers) {
+  const auto& menu = TimerListMenu();
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_EQ(U8(menu[0].Caption), "ファイルに保存(&S)...");
+  EXPECT_TRUE(menu[0].OnClick == &TZeControll::TimerFileSaveClick);
+  EXPECT_EQ(U8(menu[1].Caption), "ファイルから読込(&L)...");
+  EXPECT_TRUE(menu[1].OnClick == &TZeControll::TimerFileLoadClick);
+  EXPECT_EQ(U8(menu[2].Caption), "時間と曜日を変更(&C)");
+  EXPECT_TRUE(menu[2].OnClick == &TZeControll::TimerLineChangeClick);
+  for (const TMenuItem& item : menu) {
+    EXPECT_EQ(FindMenuItem(item.Name), &item);
+    EXPECT_NE(item.AccessKey, 0) << item.Name;
+  }
 }
 
 TEST_F(MenuTest, ExitAsksTheViewToCloseAndWritesNothingItself) {
@@ -147,25 +178,23 @@ TEST_F(MenuTest, FontGivenByPixelHeightIsWrittenInPoints) {
   }
 }
 
-TEST_F(MenuTest, PageHelpWorksOnlyAfterTheHelpCommand) {
-  form->TabbedNotebook1.SetPage(kPageData);
-  form->PageHelp();
-  EXPECT_TRUE(platform.helpCalls.empty());
-
-  ClickMenuItem(*form, "KH2");
-  EXPECT_TRUE(form->HelpOpened);
-  ASSERT_EQ(platform.helpCalls.size(), 1u);
-  EXPECT_EQ(platform.helpCalls[0], (std::pair<std::string, int>{"ZECON.HLP", 1000}));
-
+// F1 opens the page's help from the start, not only once the help command
+// has run; the operation page, which has no context, opens the contents.
+TEST_F(MenuTest, PageHelpOpensThePagesContextFromTheStart) {
   for (int page : {kPageTimer, kPageData, kPageDevice, kPageEnvironment}) {
     form->TabbedNotebook1.SetPage(page);
     form->PageHelp();
     EXPECT_EQ(platform.helpCalls.back(), (std::pair<std::string, int>{"ZECON.HLP", page}));
   }
-  std::size_t calls = platform.helpCalls.size();
+  EXPECT_FALSE(form->HelpOpened);
   form->TabbedNotebook1.SetPage(kPageOperation);
   form->PageHelp();
-  EXPECT_EQ(platform.helpCalls.size(), calls);
+  EXPECT_EQ(platform.helpCalls.back(), (std::pair<std::string, int>{"ZECON.HLP", 1000}));
+  EXPECT_EQ(platform.helpCalls.size(), 5u);
+
+  ClickMenuItem(*form, "KH2");
+  EXPECT_TRUE(form->HelpOpened);
+  EXPECT_EQ(platform.helpCalls.back(), (std::pair<std::string, int>{"ZECON.HLP", 1000}));
 }
 
 TEST_F(MenuTest, AboutBoxOpensAnyNumberOfTimesWithTheSameTexts) {

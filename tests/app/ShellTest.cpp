@@ -62,6 +62,35 @@ TEST_F(ShellTest, PageChangeClearsTheStatusLineAndEndsModesLeavingOtherPages) {
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
 }
 
+// Escape ends a press mode where its presses are made: on the operation page.
+TEST_F(ShellTest, EscapeOnTheOperationPageEndsBothPressModesAndTheirPrompt) {
+  form->TimerTime.SetText("07:30");
+  form->TabbedNotebook1.SetPage(kPageTimer);
+  form->EasySetStartClick();
+  ASSERT_EQ(form->CodeEntryMode, 1);
+  ASSERT_EQ(Status(), "実行順に操作してタイマーに戻して下さい");
+  form->RegisterMode = 1;
+  form->OperationPageEscape();
+  EXPECT_EQ(form->CodeEntryMode, 0);
+  EXPECT_EQ(form->RegisterMode, 0);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
+  EXPECT_EQ(platform.beeps, 0);
+
+  // Without a mode, a message on the line stays for the user to read.
+  form->ErrorOut(Sjis("エラー"));
+  form->OperationPageEscape();
+  EXPECT_EQ(Status(), "エラー");
+
+  // On another page a pending mode is not the key's business.
+  form->CodeEntryMode = 1;
+  form->TabbedNotebook1.SetPage(kPageTimer);
+  form->WriteStatus("text");
+  form->OperationPageEscape();
+  EXPECT_EQ(form->CodeEntryMode, 1);
+  EXPECT_EQ(Status(), "text");
+}
+
 TEST_F(ShellTest, DispatchShowsConversionErrorsInTheErrorBox) {
   form->Dispatch([] { StrToInt("abc"); });
   ASSERT_EQ(platform.exceptions.size(), 1u);

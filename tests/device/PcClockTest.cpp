@@ -36,6 +36,7 @@ TEST(ClockFields, AreWhatTheDateAndTimeSettersTake) {
 }
 
 class PcClockMenuTest : public test::FormTest {};
+using test::U8;
 
 TEST_F(PcClockMenuTest, FillsTheDevicePagesDateAndTimeAndSendsNothing) {
   const auto moment = std::chrono::system_clock::from_time_t(1700000000);
@@ -50,6 +51,55 @@ TEST_F(PcClockMenuTest, FillsTheDevicePagesDateAndTimeAndSendsNothing) {
   EXPECT_EQ(form->PassWord.Text(), "1234") << "the other fields keep their texts";
   EXPECT_EQ(platform.port.written, "");
   EXPECT_FALSE(form->Timer.Enabled());
+}
+
+// "PCの時刻を設定": the date's exchange, then the time's, each with the clock
+// read just before it, so that the second is not a second behind.
+TEST_F(PcClockMenuTest, SetsTheUnitsDateThenTimeEachReadJustBeforeItsExchange) {
+  std::tm first{}, second{};
+  first.tm_year = 2026 - 1900, first.tm_mon = 0, first.tm_mday = 2, first.tm_hour = 3, first.tm_min = 4;
+  first.tm_sec = 5, first.tm_isdst = -1;
+  second = first;
+  second.tm_sec = 7;
+  std::vector<std::chrono::system_clock::time_point> readings = {
+      std::chrono::system_clock::from_time_t(std::mktime(&first)),
+      std::chrono::system_clock::from_time_t(std::mktime(&second))};
+  std::size_t reads = 0;
+  form->PcClock = [&] { return readings.at(std::min(reads++, readings.size() - 1)); };
+
+  ASSERT_TRUE(ClickMenuItem(*form, "KP2"));
+  EXPECT_EQ(reads, 1u) << "the time is read only when its exchange starts";
+  EXPECT_EQ(Finish(), "Q**20260102*Q**030407*");
+  EXPECT_EQ(reads, 2u);
+  EXPECT_EQ(form->Zeku17Date.Text(), "2026/01/02");
+  EXPECT_EQ(form->Zeku17Time.Text(), "03:04:07");
+  EXPECT_EQ(form->DoneCount, 1u) << "once, after both";
+  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(form->Timer.Enabled());
+  EXPECT_EQ(platform.beeps, 0);
+}
+
+TEST_F(PcClockMenuTest, DateThatFailedSendsNoTime) {
+  form->PcClock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
+  ClickMenuItem(*form, "KP2");
+  for (int i = 0; i < 200 && form->Timer.Enabled(); ++i) Tick();
+  EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
+  EXPECT_EQ(platform.port.TakeWritten().find("**"), std::string::npos) << "neither date nor time went out";
+  EXPECT_FALSE(form->Engine.SessionBusy());
+  EXPECT_EQ(form->DoneCount, 0u);
+  // The next clock setting starts over with the date.
+  ClickMenuItem(*form, "KP2");
+  EXPECT_EQ(Finish().substr(0, 3), "Q**");
+  EXPECT_EQ(form->DoneCount, 1u);
+}
+
+TEST_F(PcClockMenuTest, RefusedWhileASessionRuns) {
+  form->Ratio.SetText("4");
+  form->Dispatch([&] { form->RatioSetClick(); });
+  ClickMenuItem(*form, "KP2");
+  EXPECT_EQ(Status(), "送信処理中は次の送信が出来ません");
+  EXPECT_EQ(form->Engine.CommandText.View(), "E34");
+  EXPECT_EQ(Finish(), "QE34");
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a desktop user expects of the window: the file commands' shortcuts in
+// the menus, F1 and Escape, "完了" beside the status line after an action
+// that is silent when it succeeds, and the timer list's context menu.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include "MainWindow.h"
+#include "QtText.h"
+#include "SessionFeedback.h"
+#include "gui/WindowFixture.h"
+#include "support/FormFixture.h"
+
+namespace zecon::test {
+namespace {
+
+class DesktopKeysTest : public WindowFixtureOn<ScriptedPlatform> {
+ protected:
+  DesktopKeysTest() {
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window.get());
+  }
+  QAction* MenuAction(const char* name) const {
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+      if (action->objectName() == QLatin1String(name)) return action;
+    return nullptr;
+  }
+  void Tick() { window->link().Forward([this] { form->TimerInt(); }); }
+};
+
+TEST_F(DesktopKeysTest, FileCommandsShowTheirShortcutsAndTheKeysRunThem) {
+  const std::pair<const char*, QKeySequence> expected[] = {
+      {"KN1", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"KO1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"KS1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"KA1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+      {"KX1", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+  for (const auto& [name, keys] : expected) {
+    QAction* action = MenuAction(name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->shortcut(), keys) << name;
+    EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << name << ": the access key stays";
+  }
+  QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(platform.openRequests.size(), 1u) << "Ctrl+O opens the open dialog";
+}
+
+TEST_F(DesktopKeysTest, F1OpensThePagesHelpBeforeTheHelpCommandRan) {
+  Show(kPageDevice);
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  ASSERT_EQ(platform.helpCalls.size(), 1u);
+  EXPECT_EQ(platform.helpCalls[0], (std::pair<std::string, int>{"ZECON.HLP", kPageDevice}));
+}
+
+TEST_F(DesktopKeysTest, EscapeOnTheOperationPageEndsCodeEntry) {
+  form->TimerTime.SetText("07:30");
+  Show(kPageTimer);
+  window->link().Forward([this] { form->EasySetStartClick(); });
+  ASSERT_EQ(form->CodeEntryMode, 1);
+  ASSERT_FALSE(Status().isEmpty());
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_EQ(form->CodeEntryMode, 0);
+  EXPECT_EQ(Status(), QString());
+}
+
+TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWell) {
+  auto* done = Need<QLabel>("SessionDone");
+  auto* doneTimer = Need<QTimer>("SessionDoneTimer");
+  auto* status = Need<QLabel>("MsgOut");
+  ASSERT_TRUE(done && doneTimer && status);
+  EXPECT_TRUE(done->isHidden());
+  EXPECT_EQ(done->parentWidget(), status);
+
+  form->Ratio.SetText("4");
+  window->link().Forward([this] { form->RatioSetClick(); });
+  EXPECT_TRUE(done->isHidden()) << "not while the session runs";
+  for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
+    platform.port.Arrive("A");
+    Tick();
+  }
+  ASSERT_FALSE(form->Engine.SessionBusy());
+  EXPECT_TRUE(done->isVisible());
+  EXPECT_EQ(done->text(), QStringLiteral("完了"));
+  EXPECT_EQ(status->text(), QString()) << "the status line stays as the form has it";
+  EXPECT_TRUE(status->rect().contains(done->geometry()));
+  EXPECT_TRUE(doneTimer->isActive());
+  EXPECT_EQ(doneTimer->interval(), gui::SessionFeedback::kDoneShownMs);
+  // The few seconds run out.
+  QMetaObject::invokeMethod(doneTimer, "timeout");
+  EXPECT_TRUE(done->isHidden());
+
+  // A session that fails shows nothing.
+  platform.port.incoming.clear();  // answers the first session left unread
+  form->Ratio.SetText("4");
+  window->link().Forward([this] { form->RatioSetClick(); });
+  for (int i = 0; i < 200 && form->Timer.Enabled(); ++i) Tick();
+  EXPECT_EQ(Status(), QStringLiteral("RS232C通信でタイムアウトが発生しました"));
+  EXPECT_TRUE(done->isHidden());
+}
+
+TEST_F(DesktopKeysTest, TimerListsContextMenuChangesALineInPlace) {
+  auto* list = Need<QListWidget>("ListTimer");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+  QStringList captions;
+  for (QAction* action : list->actions()) captions << action->text();
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("ファイルに保存(&S)..."), QStringLiteral("ファイルから読込(&L)..."),
+                                   QStringLiteral("時間と曜日を変更(&C)")}));
+
+  form->ListTimer.Add(Sjis("07:30 10ROM 毎週日曜"));
+  form->ListTimer.SetItemIndex(0);
+  form->TimerTime.SetText("08:15");
+  form->ListWeek.SetItemIndex(18);  // 毎日
+  window->sync();
+  list->findChild<QAction*>(QStringLiteral("KT3"))->trigger();
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("08:15 10ROM 毎日"));
+}
+
+}  // namespace
+}  // namespace zecon::test
