@@ -128,25 +128,26 @@ int Runner::Set() {
 }
 
 int Runner::Clock() {
-  // Read once, so that the date and the time belong together.
-  const TClockFields fields = PcClockFields(env_.Now());
-  const TSetterResult date = DateCommand(fields.Date);
-  const TSetterResult time = TimeCommand(fields.Time);
+  // As the window's "PCの時刻を設定": the clock is read just before each of the
+  // two exchanges, so that the unit does not end behind by the first one.
+  const TClockFields forDate = PcClockFields(env_.Now());
+  const TSetterResult date = DateCommand(forDate.Date);
   if (!date.Command) Refuse(S932(date.Refusal));
-  if (!time.Command) Refuse(S932(time.Refusal));
   ChoosePort();
   session_ = NewSession();
   session_->Engine.CommandText.Set(*date.Command);
   RunSession(script::kParameter);
+  const TClockFields forTime = PcClockFields(env_.Now());
+  const TSetterResult time = TimeCommand(forTime.Time);
+  if (!time.Command) Refuse(S932(time.Refusal));
   session_->Engine.CommandText.Set(*time.Command);
   RunSession(script::kParameter);
   if (o_.Json) {
-    Print({{"date", fields.Date}, {"time", fields.Time}, {"status", kExitDone}});
+    Print({{"date", forDate.Date}, {"time", forTime.Time}, {"status", kExitDone}});
   } else {
-    *env_.Out << fields.Date << " " << fields.Time << "\n";
+    *env_.Out << forDate.Date << " " << forTime.Time << "\n";
   }
   return kExitDone;
 }
-
 
 }  // namespace zecon::cli

@@ -214,6 +214,20 @@ TEST_F(WireFixture, ClockFromThePcSendsWhatTheMenuCommandAndTheTwoSettersSend) {
   EXPECT_EQ(Commands(dir.File("cli.log")), Commands(dir.File("window.log")));
 }
 
+TEST_F(WireFixture, SettingTheUnitsClockReadsThePcClockBeforeEachExchangeInBoth) {
+  // A clock that has moved on by a second at every read.
+  auto ticking = [] {
+    return [n = 0]() mutable { return std::chrono::system_clock::from_time_t(1700000059 + n++); };
+  };
+  form->PcClock = ticking();
+  Click([&] { form->KP2Click(); });
+  cli.env.Now = ticking();
+  const test::CliResult r = Cli({"clock", "--from-pc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Commands(dir.File("window.log")).size(), 2u);
+  EXPECT_EQ(Commands(dir.File("cli.log")), Commands(dir.File("window.log")));
+}
+
 TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   // The window: learn, receive, apply +3, register to TV2 3 by a press, save.
   Click([&] { form->LearnClick(); });
