@@ -6,19 +6,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,22 +56,121 @@ bool MakePrivateFolder(const QString& folder) {
   return IsPrivateFolder(path);
 }
 
-// A socket to be trusted is this user's twice over: its file, and the
-// process that listens on it (the kernel's record of the peer).
-bool IsOurs(QLocalSocket& socket, const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
-      st.st_uid != ::geteuid())
-    return false;
+// The process at the other end of a connected socket is this user's (the
+// kernel's record of the peer, which no file mode can fake).
+bool PeerIsOurs(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-         size == sizeof peer && peer.uid == ::geteuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+         peer.uid == ::geteuid();
+}
+
+// A socket to be trusted is this user's twice over: its file, and the
+// process that listens on it.
+bool IsOurs(int fd, const QByteArray& path) {
+  struct stat st {};
+  return ::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid() &&
+         PeerIsOurs(fd);
 }
 
 int Remaining(const QDeadlineTimer& deadline) {
   return static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
 }
+
+// The address of a socket file; false when the path does not fit in one.
+bool AddressOf(const QByteArray& path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  return true;
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Waits for `events` on a non-blocking socket until the deadline.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+  for (;;) {
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, Remaining(deadline));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR || deadline.hasExpired()) return false;
+  }
+}
+
+// One connection to the running one: it may send one request line, within
+// the idle time, and is then answered and closed.
+class Connection : public QObject {
+ public:
+  Connection(int fd, int idleTimeoutMs, QObject* owner, std::function<void()> requested)
+      : QObject(owner), fd_(fd), requested_(std::move(requested)),
+        readable_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
+    connect(readable_, &QSocketNotifier::activated, this, [this] { read(); });
+    // A connection that says nothing would be held for good.
+    auto* idle = new QTimer(this);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, this, [this] { close(); });
+    idle->start(idleTimeoutMs);
+  }
+  ~Connection() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  void read() {
+    if (fd_ < 0) return;
+    char chunk[kMaxActivationRequest + 1];
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got <= 0) {  // hung up, or failed
+      close();
+      return;
+    }
+    received_.append(chunk, static_cast<qsizetype>(got));
+    const qsizetype end = received_.indexOf('\n');
+    if (end < 0) {
+      if (received_.size() > static_cast<qsizetype>(kMaxActivationRequest)) close();
+      return;
+    }
+    const std::optional<std::string> token =
+        ParseActivationRequest(std::string_view(received_.constData(), static_cast<std::size_t>(end) + 1));
+    if (!token) {
+      close();
+      return;
+    }
+    if (!token->empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(*token));
+    requested_();
+    // Three bytes into the empty buffer of a fresh connection: they go at once,
+    // and stay for the reader after the close.
+    [[maybe_unused]] const ssize_t sent = ::send(fd_, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
+    close();
+  }
+
+  void close() {
+    readable_->setEnabled(false);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    deleteLater();
+  }
+
+  int fd_;
+  std::function<void()> requested_;
+  QSocketNotifier* readable_;
+  QByteArray received_;
+};
 
 }  // namespace
 
@@ -96,26 +199,52 @@ QString SingleInstance::socketPathFor(const QString& name) {
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() { stopListening(); }
 
-bool SingleInstance::listening() const { return server_ && server_->isListening(); }
+bool SingleInstance::listening() const { return listener_ >= 0; }
 
 SingleInstance::Answer SingleInstance::ask(const QString& name, int timeoutMs) {
   if (name.isEmpty()) return Answer::Nobody;
   const QDeadlineTimer deadline(timeoutMs);
-  QLocalSocket socket;
-  socket.connectToServer(name);
-  if (!socket.waitForConnected(Remaining(deadline))) return Answer::Nobody;
-  if (!IsOurs(socket, socketPathFor(name))) {
-    socket.abort();
-    return Answer::NotOurs;
+  const QByteArray path = QFile::encodeName(socketPathFor(name));
+  sockaddr_un address;
+  if (!AddressOf(path, address)) return Answer::Nobody;
+  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (socket.get() < 0) return Answer::Nobody;
+  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A listener whose queue is full takes the connection once it catches up.
+    if (errno != EAGAIN && errno != EINPROGRESS && errno != EINTR) return Answer::Nobody;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (!WaitFor(socket.get(), POLLOUT, deadline) ||
+        ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+      return Answer::Nobody;
   }
-  socket.write(QByteArray::fromStdString(ActivationRequestLine(ActivationToken())));
-  if (!socket.waitForBytesWritten(Remaining(deadline))) return Answer::Silent;
-  QByteArray reply;
-  while (!reply.contains('\n') && reply.size() < 64) {
-    if (deadline.hasExpired() || !socket.waitForReadyRead(Remaining(deadline))) return Answer::Silent;
-    reply += socket.readAll();
+  if (!IsOurs(socket.get(), path)) return Answer::NotOurs;
+
+  const std::string request = ActivationRequestLine(ActivationToken());
+  std::size_t written = 0;
+  while (written < request.size()) {
+    const ssize_t n = ::send(socket.get(), request.data() + written, request.size() - written, MSG_NOSIGNAL);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!WaitFor(socket.get(), POLLOUT, deadline)) return Answer::Silent;
+    } else {
+      return Answer::Silent;
+    }
+  }
+  std::string reply;
+  while (reply.find('\n') == std::string::npos && reply.size() < 64) {
+    char chunk[64];
+    const ssize_t n = ::recv(socket.get(), chunk, sizeof chunk, 0);
+    if (n > 0) {
+      reply.append(chunk, static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (deadline.hasExpired() || !WaitFor(socket.get(), POLLIN, deadline)) return Answer::Silent;
+    } else {
+      return Answer::Silent;  // hung up without a line
+    }
   }
   return reply == kReply ? Answer::Activated : Answer::Silent;
 }
@@ -149,7 +278,7 @@ SingleInstance::Start SingleInstance::start(int timeoutMs) {
         // won the race in between: then it is asked in turn.
         break;
     }
-    QLocalServer::removeServer(name_);
+    ::unlink(QFile::encodeName(socketPathFor(name_)).constData());
     if (listen()) return Start::First;
   }
   // No socket to be had (a folder not writable, say): run, just without
@@ -160,44 +289,59 @@ SingleInstance::Start SingleInstance::start(int timeoutMs) {
 }
 
 bool SingleInstance::listen() {
-  delete server_;
-  server_ = new QLocalServer(this);
-  // Only this user may ask.
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
-  if (server_->listen(name_)) return true;
-  delete server_;
-  server_ = nullptr;
-  return false;
+  stopListening();
+  const QByteArray path = QFile::encodeName(socketPathFor(name_));
+  sockaddr_un address;
+  if (!AddressOf(path, address)) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // bind fails when the file is there: another start listens by now.
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return false;
+  }
+  struct stat st {};
+  // Only this user may ask (the folder it is in is private as well).
+  if (::chmod(path.constData(), 0600) != 0 || ::lstat(path.constData(), &st) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    ::unlink(path.constData());
+    return false;
+  }
+  listener_ = fd;
+  socketDevice_ = st.st_dev;
+  socketInode_ = st.st_ino;
+  incoming_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(incoming_, &QSocketNotifier::activated, this, &SingleInstance::answer);
+  return true;
+}
+
+void SingleInstance::stopListening() {
+  if (listener_ < 0) return;
+  delete incoming_;
+  incoming_ = nullptr;
+  ::close(listener_);
+  listener_ = -1;
+  // The file goes with it, unless someone has put another one in its place.
+  const QByteArray path = QFile::encodeName(socketPathFor(name_));
+  struct stat st {};
+  if (::lstat(path.constData(), &st) == 0 && st.st_dev == socketDevice_ && st.st_ino == socketInode_)
+    ::unlink(path.constData());
 }
 
 void SingleInstance::answer() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A connection that says nothing would be held for good.
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, socket, [socket] {
-      socket->abort();
-      socket->deleteLater();
-    });
-    idle->start(idleTimeoutMs_);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > static_cast<qint64>(kMaxActivationRequest)) socket->abort();
-        return;
-      }
-      const QByteArray line = socket->readLine(static_cast<qint64>(kMaxActivationRequest) + 1);
-      const std::optional<std::string> token = ParseActivationRequest(std::string_view(line.constData(), line.size()));
-      if (!token) {
-        socket->abort();
-        return;
-      }
-      if (!token->empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(*token));
-      Q_EMIT activationRequested();
-      socket->write(kReply);
-      socket->disconnectFromServer();
-    });
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // none left (EAGAIN), or none to be had now
+    }
+    // Someone else's process that got at the socket is not listened to.
+    if (!PeerIsOurs(fd)) {
+      ::close(fd);
+      continue;
+    }
+    new Connection(fd, idleTimeoutMs_, this, [this] { Q_EMIT activationRequested(); });
   }
 }
 

@@ -1,5 +1,5 @@
 // One running ZeCon per user and settings folder: a later start asks the
-// running one, over a local socket, to bring its window to the front, and
+// running one, over a local (AF_UNIX) socket, to bring its window to the front, and
 // ends without a window of its own, so two windows never share ZeCon.ini or
 // fight over a port. Not responsible for parsing the command line: --help and
 // --version are answered before anyone is asked.
@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <sys/types.h>
+
+class QSocketNotifier;
 class QWidget;
 
 namespace zecon::gui {
@@ -64,10 +66,18 @@ class SingleInstance : public QObject {
   enum class Answer { Nobody, Activated, Silent, NotOurs };
   static Answer ask(const QString& name, int timeoutMs);
   bool listen();
+  void stopListening();
   void answer();
 
   QString name_;
-  QLocalServer* server_ = nullptr;
+  // The listening socket, plain POSIX rather than Qt Network's QLocalServer:
+  // that library (and the Kerberos and proxy libraries it pulls in) would be
+  // loaded at every start for these few bytes.
+  int listener_ = -1;
+  QSocketNotifier* incoming_ = nullptr;
+  // The socket file this one made: only that one is removed at the end.
+  dev_t socketDevice_ = 0;
+  ino_t socketInode_ = 0;
   int idleTimeoutMs_ = kIdleTimeoutMs;
 };
 

@@ -4,15 +4,15 @@
 // left by a crash does not block a start; --help and --version ask nobody.
 // Every test has a settings folder of its own, so its socket name is its own.
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <QLockFile>
 
 #include <grp.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,11 +21,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "SingleInstance.h"
+#include "app/ActivationRequest.h"
 #include "gui/GuiTestSupport.h"
 #include "support/FormFixture.h"
 #include "support/Unprivileged.h"
@@ -72,8 +76,38 @@ class SingleInstanceTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }));
   }
 
-  // Where QLocalServer puts the socket of a name.
+  // Where the socket of the name is.
   QString SocketPath() const { return SingleInstance::socketPathFor(name); }
+
+  // A plain socket bound at the name's path, or -1.
+  int BoundSocket() const {
+    const QByteArray path = QFile::encodeName(SocketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  // A client connected to the name's socket, or -1.
+  int Connected() const {
+    const QByteArray path = QFile::encodeName(SocketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
 
   TempDir dir;
   QString name;
@@ -104,14 +138,8 @@ TEST_F(SingleInstanceTest, LaterStartRaisesTheRunningWindow) {
 
 TEST_F(SingleInstanceTest, SocketLeftByACrashDoesNotBlockAStart) {
   // A socket file that nobody listens on any more.
-  const QByteArray path = QFile::encodeName(SocketPath());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int fd = BoundSocket();
   ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
   ASSERT_TRUE(QFile::exists(SocketPath()));
 
@@ -125,10 +153,12 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashDoesNotBlockAStart) {
 
 TEST_F(SingleInstanceTest, RunningOneThatDoesNotAnswerIsNotReplaced) {
   // Something listens at the name but hangs up without an answer.
-  QLocalServer mute;
-  ASSERT_TRUE(mute.listen(name));
-  QObject::connect(&mute, &QLocalServer::newConnection, &mute, [&] {
-    while (QLocalSocket* s = mute.nextPendingConnection()) s->abort();
+  const int mute = BoundSocket();
+  ASSERT_GE(mute, 0);
+  ASSERT_EQ(::listen(mute, 8), 0);
+  QSocketNotifier incoming(mute, QSocketNotifier::Read);
+  QObject::connect(&incoming, &QSocketNotifier::activated, &incoming, [mute] {
+    if (const int client = ::accept(mute, nullptr, nullptr); client >= 0) ::close(client);
   });
   SingleInstance::Start later = SingleInstance::Start::First;
   bool listening = true;
@@ -141,6 +171,8 @@ TEST_F(SingleInstanceTest, RunningOneThatDoesNotAnswerIsNotReplaced) {
   EXPECT_FALSE(listening);
   EXPECT_EQ(gui::EndLaterStart(later), 1);
   EXPECT_EQ(gui::EndLaterStart(SingleInstance::Start::HandedOff), 0);
+  incoming.setEnabled(false);
+  ::close(mute);
 }
 
 TEST_F(SingleInstanceTest, NameIsPerSettingsFolder) {
@@ -293,14 +325,84 @@ TEST_F(SingleInstanceTest, AConnectionThatSaysNothingIsClosed) {
   SingleInstance first(name);
   ASSERT_EQ(first.start(), SingleInstance::Start::First);
   first.setIdleTimeout(50);
-  QLocalSocket idle;
-  idle.connectToServer(name);
-  ASSERT_TRUE(idle.waitForConnected(5000));
-  EXPECT_TRUE(WaitUntil([&] { return idle.state() == QLocalSocket::UnconnectedState; }, 10000));
+  const int idle = Connected();
+  ASSERT_GE(idle, 0);
+  // Closed by the running one: the connection reads as ended.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        pollfd entry{idle, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&entry, 1, 0) == 1 && ::recv(idle, &byte, 1, MSG_DONTWAIT) == 0;
+      },
+      10000));
+  ::close(idle);
   // The one that asks is still answered.
   bool answered = false;
   OnOtherThread([&] { answered = SingleInstance::askToActivate(name, 5000); });
   EXPECT_TRUE(answered);
+}
+
+// What a connection reads until the running one closes it (at most `limit` bytes).
+std::string ReadUntilClosed(int fd, std::size_t limit = 64) {
+  std::string got;
+  WaitUntil(
+      [&] {
+        char chunk[64];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || got.size() >= limit;
+      },
+      10000);
+  return got;
+}
+
+TEST_F(SingleInstanceTest, ABadRequestIsClosedUnansweredAndRaisesNothing) {
+  SingleInstance first(name);
+  ASSERT_EQ(first.start(), SingleInstance::Start::First);
+  int requests = 0;
+  QObject::connect(&first, &SingleInstance::activationRequested, &first, [&] { ++requests; });
+  const std::string tooLong = "activate " + std::string(kMaxActivationRequest, 'x') + "\n";
+  const std::string badRequests[] = {"hello\n", "activate  two-spaces\n", "activate\ttab\n", tooLong,
+                                   std::string(kMaxActivationRequest + 1, 'a')};
+  for (const std::string& request : badRequests) {
+    SCOPED_TRACE(request.substr(0, 24));
+    const int fd = Connected();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(ReadUntilClosed(fd), "");
+    ::close(fd);
+  }
+  EXPECT_EQ(requests, 0);
+  // A request sent in pieces is one request.
+  const int fd = Connected();
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::send(fd, "activ", 5, MSG_NOSIGNAL), 5);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(::send(fd, "ate tok\n", 8, MSG_NOSIGNAL), 8);
+  EXPECT_EQ(ReadUntilClosed(fd), "ok\n");
+  ::close(fd);
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("tok"));
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+TEST_F(SingleInstanceTest, TheSocketGoesWithTheRunningOneButNotOneThatReplacedIt) {
+  {
+    SingleInstance first(name);
+    ASSERT_EQ(first.start(), SingleInstance::Start::First);
+    ASSERT_TRUE(QFile::exists(SocketPath()));
+  }
+  EXPECT_FALSE(QFile::exists(SocketPath())) << "a socket left behind would be asked in vain";
+
+  auto first = std::make_unique<SingleInstance>(name);
+  ASSERT_EQ(first->start(), SingleInstance::Start::First);
+  // Someone has put another socket at the name meanwhile.
+  ASSERT_EQ(::unlink(QFile::encodeName(SocketPath()).constData()), 0);
+  const int other = BoundSocket();
+  ASSERT_GE(other, 0);
+  first.reset();
+  EXPECT_TRUE(QFile::exists(SocketPath())) << "only its own file is removed";
+  ::close(other);
 }
 
 #ifdef ZECON_PROGRAM
@@ -365,6 +467,22 @@ TEST_F(SecondProgramTest, HelpAndVersionAskNobody) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_FALSE(version.out.isEmpty());
   EXPECT_EQ(requests, 0);
+}
+
+// The window's socket is a plain one: Qt's networking library, with the
+// Kerberos and proxy libraries it pulls in, is not loaded at every start.
+TEST_F(SecondProgramTest, TheWindowLoadsNoNetworkLibrary) {
+  QProcess loader;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The dynamic loader lists what it would load, and runs nothing (as ldd does).
+  env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+  loader.setProcessEnvironment(env);
+  loader.start(QStringLiteral(ZECON_PROGRAM), {});
+  ASSERT_TRUE(loader.waitForFinished(30000));
+  const QString loaded = QString::fromLocal8Bit(loader.readAllStandardOutput());
+  ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets"))) << loaded.toStdString();
+  EXPECT_FALSE(loaded.contains(QStringLiteral("libQt6Network"))) << loaded.toStdString();
+  EXPECT_FALSE(loaded.contains(QStringLiteral("libgssapi"))) << loaded.toStdString();
 }
 
 #endif
