@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial devices of this machine, as udev knows them, and whether each is
 // free: what "zecon-cli ports" lists beside the COM1..COM5 of ZeCon.ini.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notebook page 4, "環境": the port, the error sound and the two priorities,
 // four radio groups whose choices the settings file keeps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows while a session runs: a progress bar at the right of
 // the status line (bytes sent, bytes received, or the time left for an
 // answer), and the look of the controls that would start a session as busy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which device each COM name means: the settings file may name one per port in
 // section [Ports] (keys COM1..COM5); otherwise COM1..COM5 are /dev/ttyS0..4.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer page's list handlers: the easy setting (start, append), deleting
 // lines, and showing the comment of a clicked line's code.
 #include "app/TZeControll.h"
