@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrapper over CMake. Each kind of build has its own folder.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -19,12 +20,15 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program against the simulated unit when no real unit is configured.
-# Its window needs a graphical display.
-run: build
+# Its window needs a graphical display, which is asked for before anything is
+# built; only the window and the simulator are built, not the tests.
+run:
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
-	  echo "make run: ZeCon's window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set"; \
-	  echo "          (run it in a desktop session, over ssh -X, or as: xvfb-run make run)"; \
+	  echo "make run: no display: ZeCon's window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set"; \
+	  echo "          (run it in a desktop session, over ssh -X, or as: xvfb-run make run; tools/install-deps brings xvfb)"; \
 	  exit 1; fi
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zecon zeku17-sim
 	$(BUILD)/gui/zecon --simulator
 
 test: build
@@ -45,9 +49,10 @@ package: build
 	rm -f $(BUILD)/package/*.deb
 	cd $(BUILD) && cpack -G DEB
 
-# The package checked: lintian, the desktop entry, AppStream, its files, the
+# Every source file's SPDX line, and the package checked: lintian, the desktop entry, AppStream, its files, the
 # installed programs, and install and removal with dpkg in a scratch root.
 check-package: package
+	tools/spdx-headers --check
 	tools/check-package $(BUILD)/package/*.deb
 
 bench:

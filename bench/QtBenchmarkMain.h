@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main() of a Google Benchmark program that measures Qt widgets: the
 // benchmarks run inside one QApplication, offscreen unless told otherwise.
 #pragma once

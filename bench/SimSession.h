@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the timing programs share: a session host that only keeps what they
 // look at, a session run in-process on the 100 ms tick, the ticks a number
 // of bytes takes on the line, and a full schedule for the unit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli's wall time against the simulated unit at 9600 baud, beside the
 // least that the protocol allows plus 100 ms for the program's start-up.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry list in the window at 100,000 lines: one line added (and
 // taken out again, untimed) and one line selected, each followed by the
 // window's sync and the event loop's layout and paint, as after a handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry file and registration at realistic and large sizes: loading
 // and saving 300 DATA entries of 1,100-character signals plus 2,000 CODE
 // entries, against reading and writing the same bytes in-process (the least

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the signal plot of a 1,100-character signal, the most the working
 // signal holds (550 values), with a correction traced over it: the paint alone
 // at the window's size, the paint zoomed in, and the whole redraw that follows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of the main window beside a bare QWidget on the same machine:
 // from the process being started (the same binary and libraries on both
 // sides, so the same loading and QApplication construction) to the window's

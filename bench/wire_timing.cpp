@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wire timing against the simulated unit at 9600 baud: the ticks and seconds a
 // session takes beside the least that the protocol and the line allow.
 //

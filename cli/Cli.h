@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli: the subcommands on the core, with CLI11 for the arguments and
 // nlohmann-json for --json. Runs in-process for tests: the streams, the
 // clocks, the ports and the devices come from the environment.

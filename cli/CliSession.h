@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One exchange with the unit from the command line: the session engine of the
 // window with a plain 100 ms loop in place of the window's timer. Not
 // responsible for what the texts mean; the subcommands fill and read them.

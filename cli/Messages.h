@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's messages: the program's Japanese texts where the locale
 // is Japanese, their English from the gettext catalogue (po/en.po) otherwise.
 // A message is named by its Japanese text, so that what the core refuses

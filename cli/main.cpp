@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli: the command line on the ZeCon core.
 #include <csignal>
 #include <clocale>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a working signal and any correction value: the correction must
 // stay within the room it is given, and what it writes must be a signal text
 // that the opposite correction takes back to the same values. The signal plot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes from the line, in any chunks, during any of the engine's scripts:
 // the session must end and never store past its buffers.
 #include <algorithm>

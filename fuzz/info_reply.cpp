@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the unit's information reply: both readings of it must stay
 // within the reply and never fail.
 #include <cstddef>

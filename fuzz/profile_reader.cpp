@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file parser and its one-key edit over any bytes. The input's
 // first line is "section<TAB>key<TAB>value" to write; the rest is the file.
 // Checks: the lines cover the file exactly, a written entry reads back, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the registry file reader over arbitrary bytes, fed whole and
 // in pieces; both must agree and yield only well-formed six-word lines.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the reader of zeku17-sim's state file: a file a
 // user may have edited must never crash it, and what it accepts must be
 // written back the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the simulated unit: command framing, the timer text
 // and every command reader must take anything without reading or writing out
 // of bounds, and what the unit keeps must survive its own state file.

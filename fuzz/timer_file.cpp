@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the lines of a timer file (split at line feeds), through the
 // check each line of "zecon-cli timer put" passes: an accepted line is a
 // timer line whose header and item the timer text builds in full.

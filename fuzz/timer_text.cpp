@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the lines of the timer list (split at line feeds): the timer
 // text built from them starts with the clear mark, takes at most 12 bytes a
 // line, and is refused rather than cut when it would not fit the info buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AboutBox.h"
 
 #include <QFrame>
@@ -44,6 +45,11 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   version->setObjectName(QStringLiteral("Version"));
   version->setTextFormat(Qt::PlainText);
   version->setGeometry(120, 60, 260, 20);
+
+  auto* license = new QLabel(ToQt(TAboutBox::License()), inner);
+  license->setObjectName(QStringLiteral("License"));
+  license->setTextFormat(Qt::PlainText);
+  license->setGeometry(120, 92, 260, 20);
 
   auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKButton"));

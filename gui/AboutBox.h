@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AboutBox, the version information dialog: created hidden at start-up and
 // shown modally by the About command.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One binder per kind of control: each shows its model in a widget (through a
 // binding of the FormLink) and turns what the user does there into model
 // changes and the control's event handler. Handlers are optional.

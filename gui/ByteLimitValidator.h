@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An edit's maximum length counted as the core counts it: in CP932 bytes, so a
 // Japanese character takes two of them. Also refuses characters that CP932
 // cannot hold, since the core could only keep them as "?".

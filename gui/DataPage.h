@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notebook page 2, "データ": the setting group (kind, received-signal
 // indicator, code, comment, maker), the learning group (learning, receiving,
 // test send, correction) and the list of registry entries with delete and

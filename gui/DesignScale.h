@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's pixel places are those of the design, drawn for a font 16
 // pixels high. Every widget placed at a design rectangle keeps it, and when
 // the window's font grows, one pass over the widgets moves and sizes them in

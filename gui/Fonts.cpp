@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Fonts.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@ bool Installed(const QString& family) {
 
 QString StandInFamily() {
   static const QString family = [] {
-    for (const char* candidate : {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "Droid Sans Fallback"})
+    // Whichever of the Japanese faces the package may depend on is installed.
+    for (const char* candidate :
+         {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "IPAGothic", "VL Gothic", "Droid Sans Fallback"})
       if (Installed(QString::fromLatin1(candidate))) return QString::fromLatin1(candidate);
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   }();

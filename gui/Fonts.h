@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's fonts (TFont, names in CP932) as Qt fonts and back. The faces
 // the window design names, "System" and "標準明朝", are Japanese 16-dot faces
 // of the old platform; where a face is not installed a Japanese face with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link between the view and the form: every widget event goes through
 // Forward, which runs the form's handler in its dispatch and then re-reads the
 // models whose revision moved. Not responsible for what any widget looks like.

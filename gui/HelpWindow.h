@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: the bundled help pages (qrc:/help/) in a window of their
 // own, opened at a context number as the old help system opened a help file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list box as the old platform had it: its click event comes on a mouse
 // click and on every keyboard move of the current line, and its lines have a
 // fixed height.

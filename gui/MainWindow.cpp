@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "PictureButton.h"
 #include "QtText.h"
 #include "SessionFeedback.h"
+#include "StatusLine.h"
 #include "TimerPage.h"
 #include "app/Menu.h"
 
@@ -70,7 +72,7 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent, PageBuild otherPages)
   client_->setFont(ToQFont(form.Font.Font()));
   buildNotebook(client_, otherPages);
 
-  msgOut_ = new QLabel(client_);
+  msgOut_ = new StatusLine(client_);
   SetDesignGeometry(msgOut_, kMsgOut);
   msgOut_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   msgOut_->setIndent(4);

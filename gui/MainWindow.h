@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window ZeControll: the menu bar, the five-page notebook and the
 // status line MsgOut, each widget bound to its model in the form. It owns the
 // 100 ms tick while a session runs and runs PutParam when it closes. Not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A notebook page whose widgets may be built after the window has first
 // painted. The page itself, with its name, exists from the start; its widgets
 // are built at construction, or later by buildNow(), and at the latest right

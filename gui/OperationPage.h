@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notebook page 0, "操作": the software remote control (TV, VTR, channel pad
 // and user buttons) at the places of the window design.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for building a notebook page at the pixel places of the
 // window design: a widget of a kind, at x, y with width and height (which
 // grow with the window's font, DesignScale.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture button: a push button that shows a two-state picture of its
 // function instead of a caption, drawn from :/pictures/<name>.svg (normal)
 // and <name>-disabled.svg (disabled); pressed, the button sinks as any does.

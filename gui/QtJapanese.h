@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts (the buttons of message boxes, the font and file dialogs)
 // in Japanese, like the rest of the window, whatever the desktop's language.
 #pragma once

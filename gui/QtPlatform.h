@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the form asks of its surroundings, done with Qt: message boxes, file
 // and font dialogs, the alert, the help viewer, the About box, the error box
 // of an abandoned handler, and the serial ports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one boundary between the core's CP932 byte strings and Qt's QString.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A radio group as the old platform drew it: a captioned frame whose items
 // share its height evenly, one column, exactly one checked (or none).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows while a session runs: a progress bar at the right of
 // the status line (bytes sent, bytes received, or the time left for an
 // answer), "完了" there for a few seconds after an action that is silent when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot of a signal: each value a bar as wide as its count, marks (the
 // odd-numbered values) high and spaces low, on a time axis in the unit's
 // counts, with the corrected values traced over them in a second colour. It

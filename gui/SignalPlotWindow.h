@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "波形" window: the plot of the working signal with the correction typed
 // for it, and a status line of its own for the value under the pointer (the
 // main window's status line keeps the exchange's messages). It follows the

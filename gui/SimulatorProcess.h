@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `zecon --simulator`: the simulated unit as a child process behind a
 // pseudo-terminal, for trying the program without the hardware. Not
 // responsible for what the simulator does; only starts, finds and stops it.

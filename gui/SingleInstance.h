@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running ZeCon per user and settings folder: a later start asks the
 // running one, over a local (AF_UNIX) socket, to bring its window to the front, and
 // ends without a window of its own, so two windows never share ZeCon.ini or

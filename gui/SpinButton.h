@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A spin button as the old platform had it: only the up and down arrows,
 // beside an edit of its own. It keeps no value; each step runs the up or the
 // down handler, by mouse on an arrow or by the Up and Down keys. Screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notebook page 1, "タイマー": the unit's timer schedule as a list, the
 // buttons that read, thin and write it, and the easy setting that records
 // presses on the operation page as timer lines.

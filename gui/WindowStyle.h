@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's widget style with two changes that only concern speed: they
 // keep the window's first paint from paying for work nobody sees. Every
 // pixel stays the style's own.

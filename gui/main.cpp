@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zecon: the ZEKU-17 learning remote-control controller.
 //   zecon                  COM1..COM5 are the devices named in ZeCon.ini [Ports]
 //   zecon --simulator      every COM port leads to a zeku17-sim started for this run

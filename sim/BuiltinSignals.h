@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals the simulated unit "learns" when no signal was given on its command
 // line: codes of common remote-control formats, as the unit would capture them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calendar arithmetic for the unit's clock: a date and time of day counted as
 // seconds from 1970-01-01 00:00:00 of the unit's own (zone-less) calendar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits the bytes the PC sends into commands. Commands carry no terminator, so
 // the reader knows each one by its form: a fixed length, a closing mark, or,
 // for the forms that have neither, the next handshake "Q" or a quiet line.

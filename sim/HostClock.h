@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's local wall-clock time, the default clock of the simulated unit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's answer to "I": its settings and timer schedule as CR LF lines.
 //
 //   ZEKU-17

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line of the simulator's log: a flat JSON object built field by field.
 // Bytes outside printable ASCII are written as \u00XX (the byte's value), so a
 // line stays valid JSON whatever the PC sent.

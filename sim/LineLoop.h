@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves bytes between the pseudo-terminal and the unit the way a 9600-baud line
 // would: one byte takes 1/960 s in each direction, so the PC sees replies at
 // the real unit's pace. Also tells the unit when the line has gone quiet, and

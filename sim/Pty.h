@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pseudo-terminal behind which zeku17-sim stands: the PC opens its slave
 // side as the unit's serial port, the simulator reads and writes the master.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal text of a learned infrared signal: upper-case hexadecimal values
 // of two digits (1..253) or "FE" and four digits (up to FDFF), ended by "FF"
 // or by the end of the text. The unit keeps such texts in its memories.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's timer schedule: the timer text the PC writes (clear mark, then
 // time headers "*[dd]HHMM*" each followed by code items "*NN*" or "*NN#") and
 // the 17-character entries the unit lists in its information reply.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated ZEKU-17: takes the bytes the PC sends, keeps the unit's state
 // and returns the bytes the unit answers. It knows nothing of terminals, line
 // speed or files; zeku17-sim wraps it for that, and tests drive it directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the unit keeps, and the text form in which zeku17-sim saves it
 // between runs (one "key value" line per setting, memory and timer entry).
 #pragma once

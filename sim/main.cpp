@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zeku17-sim: the ZEKU-17 unit simulated behind a pseudo-terminal.
 #include <fcntl.h>
 #include <signal.h>

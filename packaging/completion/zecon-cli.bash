@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion of zecon-cli: subcommands, options, COM names and the
 # makers of the registry (asked of zecon-cli itself, with the options typed so far).
 _zecon_cli() {

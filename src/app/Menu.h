@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar MainMenu1 as a table: the view builds its menus from it and
 // runs an item's handler through the form's event dispatch. Not responsible
 // for what the commands do (their handlers are the form's).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four commands of the application shell on the menu bar: exit, font
 // setting, help and the About box.
 #include "app/TZeControll.h"

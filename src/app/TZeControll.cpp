@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TZeControll.h"
 
 #include "registry/SignalRegistry.h"
@@ -235,5 +236,6 @@ std::string DoneMessage() { return Sjis("完了"); }
 std::string TAboutBox::Caption() { return Sjis("バージョン情報"); }
 std::string TAboutBox::ProductName() { return Sjis("ZEKU-17学習リモコンコントローラー"); }
 std::string TAboutBox::Version() { return "ZeCon Version 2.21"; }
+std::string TAboutBox::License() { return Sjis("ライセンス: GPL-3.0-or-later"); }
 
 }  // namespace zecon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window ZeControll as a toolkit-free form: it owns every control
 // model, the session engine and the signal registry, and its event handlers
 // hold the glue between them. The Qt view only binds widgets to these models
@@ -327,6 +328,7 @@ struct TAboutBox {
   static std::string Caption();      // "バージョン情報"
   static std::string ProductName();  // "ZEKU-17学習リモコンコントローラー"
   static std::string Version();      // "ZeCon Version 2.21"
+  static std::string License();      // "ライセンス: GPL-3.0-or-later"
 };
 
 }  // namespace zecon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Toolkit-free control models: the state of each control that the handlers
 // read and write. A model knows nothing of pixels or events; the view re-reads
 // a model whenever its revision counter has moved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two exceptions that abandon a handler: a text that is not an integer and
 // a file input/output failure. The form's event dispatch catches them once and
 // shows them through the platform's error box; no handler catches them itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the form asks of its surroundings: message boxes, file and font dialogs,
 // the error alert, help, the About box, the error box for an abandoned handler,
 // and the serial ports. The Qt view implements it; tests script it.

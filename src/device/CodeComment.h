@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comments of the unit's codes: looked up by code key ("10ROM" for 10*, "05RAM"
 // for 05#) in the registry's entry lines and in section "Comment" of the
 // settings file, and set there from the device page. Plain functions; the

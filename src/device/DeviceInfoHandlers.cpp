@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information request of the device and timer pages, and the reading of
 // its reply into the device page's fields or the timer list.
 #include "app/TZeControll.h"

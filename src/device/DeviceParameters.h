@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven setters of the device page as plain functions: each checks and
 // normalises the text of its edit and builds the command for the unit, or
 // refuses with the message the user sees. No form and no line are needed, so

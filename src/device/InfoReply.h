@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the unit's information reply: its setting values and its timer
 // entries. Plain functions over the NUL-terminated reply text.
 #pragma once

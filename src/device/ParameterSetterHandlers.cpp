@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "転送" buttons of the device page: each checks its edit, writes back
 // what the check made of it, and sends its one setting to the unit.
 #include "app/TZeControll.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's clock in the forms the date and time setters take: what the menu
 // command "PCの時刻を読込" puts in the device page and what the command line's
 // "clock --from-pc" sends.

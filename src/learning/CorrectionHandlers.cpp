@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The correction box of the learning group: the arrows that step the value,
 // the correction of the working signal into the work text, and applying it.
 #include <algorithm>

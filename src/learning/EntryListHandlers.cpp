@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list group of the data page: showing an entry in the setting group,
 // deleting the selected entries, and transferring the working signal into a
 // memory of the unit.

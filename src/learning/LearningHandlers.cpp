@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learning group's exchanges with the unit: learning, reading the learned
 // signal back into the working signal, and the test send of that signal.
 #include "app/TZeControll.h"

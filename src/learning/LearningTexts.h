@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts the data page sends to the unit: learning, reading the learned
 // signal, the test send and the transfer into a numbered memory. Plain
 // functions, so that the command line builds the same bytes as the window.

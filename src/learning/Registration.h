@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the setting group needs to know about the texts it turns into entry
 // lines: which code may stand as an entry's payload and which code key a
 // typed code names. Plain functions, usable without a form.

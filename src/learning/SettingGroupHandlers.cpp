@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setting group of the data page: registering the working signal or a
 // typed code, at once as a save-only entry or by the next button pressed, and
 // what the group shows for the kind chosen and the code typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal text of a learned infrared signal and its output correction:
 // upper-case hexadecimal values of two digits (01 to FD) or "FE" and four
 // digits, ended by "FF" or by the end of the text. Plain functions over texts;

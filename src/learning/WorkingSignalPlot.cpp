@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the signal plot shows of a signal text, without the form.
 #include "learning/WorkingSignalPlot.h"
 

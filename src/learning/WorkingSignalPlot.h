@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the signal plot shows of the working signal: its values and, with a
 // correction value typed, the values that applying the correction would make,
 // or the message that stands instead of a plot. A plain function over texts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's command texts and the session scripts that carry them.
 #pragma once
 

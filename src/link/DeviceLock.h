@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock files by which serial programs keep out of each other's way:
 // "LCK..ttyS0" in /run/lock or /var/lock, holding the process id of the
 // program that has the device open. Not responsible for opening the device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port on a POSIX terminal device: non-blocking, exclusive (flock,
 // TIOCEXCL and the serial programs' lock files), raw 9600 8N1 with hardware
 // output flow control (or none, port by port), and a transmit queue of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six operations through which the session engine reaches a serial port.
 // Handles are signed 16-bit: 0 or more names an open port, negative is the
 // error of a failed open. No operation blocks.

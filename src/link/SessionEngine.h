@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session engine: one exchange with the unit as a script of one-letter
 // operations, run one pass per 100 ms tick against the serial port. It owns the
 // wire framing (handshake, time-outs, reply collection), not what the texts mean.

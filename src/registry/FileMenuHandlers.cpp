@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu: New, Open, Save and Save As of the registry file.
 #include "app/TZeControll.h"
 #include "registry/RegistryFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry file format: the pure line reader (bytes in, six-word lines
 // out) and the writer (entry lines and signal texts in, file bytes out). Not
 // responsible for opening files or for what the words mean.

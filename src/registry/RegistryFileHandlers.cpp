@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadRegistry and WriteRegistry: the registry file in and out of the form.
 #include <cerrno>
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal registry without a form: the entry line and its words, the
 // button key, the order of the lines, and the limits every front end applies
 // when it makes an entry (the maker and comment bytes, the buttons each panel

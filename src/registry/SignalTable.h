@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal data table: 300 slots of learned-signal texts behind the DATA
 // entries, with in-use flags and a high-water slot count. It owns the copies.
 #pragma once

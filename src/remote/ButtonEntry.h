@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which registry entry a press of a numbered button sends, and what goes to
 // the unit for it. Plain functions over the entry lines, so that the command
 // line's "send" finds and sends exactly what the window's press does.

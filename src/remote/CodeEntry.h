@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a press records in code-entry mode: the timer line made of the start
 // time, the code registered to the button and the day, or the refusal when
 // the button has no code of the form the timer understands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PressButton: the one path of every numbered press. In normal operation it
 // looks the button up in the registry and has the unit send the entry.
 #include "app/TZeControll.h"

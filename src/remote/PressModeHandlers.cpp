@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two modes in which a press registers a signal or records a timer step
 // instead of sending: RegisterByPress and CodeEntryPress.
 #include "app/TZeControll.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The click handlers of the operation page's numbered buttons and the channel
 // pad's TV/VTR switch: each finds its button number and calls PressButton.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private profile file (sections in brackets, key=value lines) with the
 // semantics of the old platform's profile functions: values byte-exact, keys
 // and sections found without regard to ASCII case, and each write a whole new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a private profile file, free of files: splitting it into lines,
 // finding a value, and the one-key edit that every write makes. ProfileFile
 // reads and writes the bytes; this is the part that has to be right for any

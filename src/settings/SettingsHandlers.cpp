@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetParam and PutParam: the environment kept in ZeCon.ini between runs, read
 // while the main window is created and written while it is destroyed.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte-string helpers shared by the handlers: the 255-byte cut, ASCII case
 // folding and word splitting. Texts are CP932 bytes; nothing here converts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shift-JIS (code page 932) texts: the program keeps every text as CP932 bytes;
 // the quoted Japanese texts are written in UTF-8 source and converted once here.
 #pragma once

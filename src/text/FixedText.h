@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A NUL-terminated byte text of fixed capacity that never stores past its end:
 // the shared texts of the session engine. After every write its terminator
 // stands right after its last byte and Length() counts exactly those bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numeric text filter for number fields: the text itself when its
 // characters form a number by the filter's rules, else the fallback. It neither
 // converts nor checks ranges; callers do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 19 day words of a timer line, in the order of the weekday list.
 #pragma once
 

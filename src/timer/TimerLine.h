@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timer lines of the easy setting: "HH:MM", a space, the code key, a space,
 // the day word. The start-time check and the pieces a press records.
 #pragma once

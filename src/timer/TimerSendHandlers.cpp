@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TimerSendClick: the timer list replaces the unit's whole schedule in one
 // write; an empty list clears it.
 #include "app/TZeControll.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer text that replaces the unit's schedule: the clear mark, then for
 // each run of timer lines with the same time header that header once and one
 // code item per line. Built by character positions of the lines, which are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar table and the shell's four commands: exit, font setting, help
 // and the About box.
 #include <gtest/gtest.h>
@@ -204,6 +205,7 @@ TEST_F(MenuTest, AboutBoxOpensAnyNumberOfTimesWithTheSameTexts) {
   EXPECT_EQ(U8(TAboutBox::Caption()), "バージョン情報");
   EXPECT_EQ(U8(TAboutBox::ProductName()), "ZEKU-17学習リモコンコントローラー");
   EXPECT_EQ(TAboutBox::Version(), "ZeCon Version 2.21");
+  EXPECT_EQ(U8(TAboutBox::License()), "ライセンス: GPL-3.0-or-later");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's small services: the numeric filter, the status line with its
 // alert, and what a page change does to the status line and the press modes.
 #include <gtest/gtest.h>

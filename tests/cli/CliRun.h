@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running zecon-cli in-process for tests: captured streams, a fixed PC clock,
 // ticks advanced by hand (or on the real clock against the simulated unit),
 // a settings file in a temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines with their exit status and output, over a port that never
 // answers: every refusal is reported with its reason before anything goes to
 // the unit, a silent unit ends in status 3, a port that does not open in 2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What zecon-cli puts on the wire is what the window sends for the same
 // action: the window's handlers run headless against one simulated unit, the
 // command line against another, and the command entries of the two units'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file replacement on real folders: where no new file can be made,
 // through dangling links, for files of another owner, and when the saving
 // process is killed half-way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code comments: the registry and settings sources, FirstComment's choice,
 // setting a comment into ZeCon.ini (and reporting when that fails), and the
 // up and down steps of the code.

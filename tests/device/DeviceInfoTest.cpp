@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information buttons of the device and timer pages, through the whole form.
 #include <gtest/gtest.h>
 

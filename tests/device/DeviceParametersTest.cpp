@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven setters of the device page: the command each builds from its
 // edit, the refusals and what the edit shows afterwards, and the handlers'
 // order of check, busy test and send.

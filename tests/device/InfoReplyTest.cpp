@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the information reply: PickWords, the device fields and the timer lines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC clock in the forms the date and time setters take, and the menu
 // command that puts it in the device page.
 #include <gtest/gtest.h>

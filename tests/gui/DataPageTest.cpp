@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data page in the window: its controls at their places with the names
 // screen readers read, the correction arrows as a real up/down control, and
 // the kind choice, the code box and a list click reaching their handlers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device page's setters and comment group and the timer page's easy
 // setting in the real window: screen readers can name and tell apart every
 // new control, the spin button steps the code by mouse and keyboard, and

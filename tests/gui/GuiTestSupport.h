@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the view tests share: one QApplication for the test program (offscreen
 // unless told otherwise) and waiting on the Qt event loop with a deadline.
 #pragma once

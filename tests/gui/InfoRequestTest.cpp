@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window on a form whose ports lead to a real zeku17-sim: the
 // two "情報受信" buttons fill the device page and the timer list through the
 // view's 100 ms tick.

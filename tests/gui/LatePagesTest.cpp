@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages built after the window's first paint (as the program starts)
 // end up exactly as the pages of a window that built them at once: the same
 // widgets in the same order, with the same names, places, texts, accessible

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list binding at size: a change of one line or of the selection reaches
 // the widget as that one row, counted on the widget's own model and
 // selection model, and the widget always ends up showing the model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window without a unit: every named control is a widget of that
 // name that screen readers can name, edits keep their limits in CP932 bytes,
 // the notebook follows clicks and handlers, and File > Exit runs PutParam.

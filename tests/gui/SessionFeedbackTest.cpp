@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window while a session runs, over a fake port with the tick given by
 // hand: the progress bar in the status line follows the engine and hides at
 // the end, the status text stays the form's, and the senders look busy but

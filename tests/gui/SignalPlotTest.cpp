@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal plot rendered to an image: bar edges where the cumulative counts
 // put them, marks high and spaces low, the corrected trace in its own colour,
 // the message in place of a plot; hovering, zooming and panning; and the

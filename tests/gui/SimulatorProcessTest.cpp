@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `zecon --simulator` when the simulated unit goes away: the status line says
 // so and no COM port leads to its terminal any more.
 #include <signal.h>

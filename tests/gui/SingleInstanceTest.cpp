@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One ZeCon per user and settings folder: a later start, from another thread
 // of this program or as a second zecon process, reaches the running one,
 // which brings its window to the front, and ends without a window. A socket

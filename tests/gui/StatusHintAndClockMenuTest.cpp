@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two command-line companions: the status line's hint on a port
 // that does not open, and the options menu's "PCの時刻を読込".
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture the window tests share: a form on a profile in a fresh
 // directory, the real main window on it, shown, and the helpers that find
 // its widgets by name, turn its notebook and read its status line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What surrounds the window's own controls: Qt's dialogs in Japanese, message
 // boxes as wide as their caption, no maximize button on a window of fixed
 // size, the help viewer beside the window and closed by Escape, and the

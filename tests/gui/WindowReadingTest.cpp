@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a screen reader and a user with another font meet it:
 // labels are named by the text they show and groups by their own titles,
 // text set through the accessibility interface reaches the form, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's style draws what the desktop's style draws, pixel for pixel,
 // and leaves out only work nobody sees: the notebook's frame is painted on
 // the window's own thread, and the menu bar's overflow icon is read only

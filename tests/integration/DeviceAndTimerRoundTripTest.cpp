@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round trips over a real pseudo-terminal against the simulated unit: what the
 // device page's setters and the timer page's transfer write is what the
 // information request reads back.

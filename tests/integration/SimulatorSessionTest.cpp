@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sessions over a real pseudo-terminal against the simulated unit: the
 // form, the POSIX serial port and zeku17-sim, with the 100 ms tick driven by
 // the clock as the program drives it.

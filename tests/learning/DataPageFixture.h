@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form on the scripted platform and the fake port, with what the data page
 // tests share: running a session to its end, receiving a signal as the unit
 // sends one, and reading the list, boxes and captions as UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list group through the form: a clicked line shown in the setting group,
 // deleting the selected lines up to the focused one, and the transfer of the
 // working signal into a unit memory.

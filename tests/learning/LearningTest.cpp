@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learning group through the form: the bytes of learning, receiving and
 // the test send on the wire, what a reception that is no signal text leaves,
 // the correction box with its arrows, and refusals while a session runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setting group and register-on-press through the form: what SettingClick
 // refuses, the save-only entry, the entry a press makes, the mode rules and a
 // full signal table.

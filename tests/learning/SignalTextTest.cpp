@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal text and its correction as plain functions: reading the values,
 // the corrected text in its shortest form, and every refusal; with the other
 // texts of the data page (memory number, code key, entry line).

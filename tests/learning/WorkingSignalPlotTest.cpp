@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the signal plot shows of the working signal: the values read from the
 // signal text, the corrected values as applying the correction would make
 // them, the message that stands instead of a plot; and on the form, the

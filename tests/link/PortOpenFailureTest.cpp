@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a port did not open: the device tried and the system's reason, as the
 // command line reports it and as the window's status line hint shows it.
 #include <gtest/gtest.h>

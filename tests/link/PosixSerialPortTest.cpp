@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX serial port against pseudo-terminals: the test holds the master
 // end and watches what the port does to the line.
 #include "link/PosixSerialPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session engine against a fake port, one tick at a time: which bytes go
 // out on which tick, when replies are accepted, and when the port is closed.
 // Then over a pseudo-terminal against a device that never stops talking.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What SessionEngine::Progress reports through each kind of session against a
 // fake port: the handshake's ticks, the send text leaving the transmit queue,
 // the reply coming in, the wait of "W", and idle once the session has ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry file reader and writer as pure functions: bytes in, six-word
 // lines out, and entry lines plus signal texts back to bytes.
 #include "registry/RegistryFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry operations of the form: clearing, maker lists, the signal data
 // table behind DATA entries, user captions and the order of ListBox.
 #include <gtest/gtest.h>

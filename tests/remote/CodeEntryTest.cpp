@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code entry by button press: in the mode the easy setting starts, each press
 // records the code registered to the button as a timer line, and the notebook's
 // page changes end the mode as they should.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presses on the operation page: which entry a button finds and the exact
 // bytes that reach the unit through the session engine.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private profile file: reading by section and key, integer values,
 // one-key writes that leave the rest of the file byte for byte, and writes
 // that fail without harming the old file.

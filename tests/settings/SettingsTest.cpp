@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetParam and PutParam on a whole form: what a start takes from ZeCon.ini,
 // what an exit writes back, and the save question for a changed registry.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information reply read the way the PC reads it: keywords in the first
 // 255 characters, words counted after them, timer entries found by their colon.
 #include <gtest/gtest.h>

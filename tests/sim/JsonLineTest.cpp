@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log line's escaping, which takes eight plain bytes at a time: every byte
 // value at every place of a word and of the short rest must come out as it
 // would byte by byte.

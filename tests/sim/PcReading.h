@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the PC reads what the unit sends, so that the simulator's replies are
 // checked against the reader, not against its own writer: the program's own
 // reading of the information reply, and (until the program has them as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zeku17-sim as the PC meets it: a separate process behind a pseudo-terminal,
 // paced at 9600 baud. Waits are bounded by generous deadlines; no durations
 // are asserted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved state's text form, the signal text check, the built-in signals and
 // the calendar behind the unit's clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A simulated unit on a hand-driven clock, with its log kept for inspection.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's answers, state changes and log for each command form, and the
 // framing of commands that arrive back to back in one burst.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial port for tests: records what goes out per tick, feeds scripted
 // replies, and can hold bytes in its transmit queue or refuse to open.
 #pragma once

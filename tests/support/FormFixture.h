@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole form on a scripted platform and a settings file in a temporary
 // folder, for handler tests. Sjis()/Utf8() keep assertions readable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pseudo-terminal for tests over a real line: the test holds the master end
 // and watches what the program's serial port does to the line.
 #pragma once

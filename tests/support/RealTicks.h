@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click on a form whose port is real, followed by the view's 100 ms ticks
 // on the clock, as the window runs a session.
 #pragma once

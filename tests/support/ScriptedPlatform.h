@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A platform for tests: queued answers for message boxes and dialogs, and a
 // record of every box, beep, help call and error box.
 #pragma once

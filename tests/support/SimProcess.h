@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated unit as a child process on a pseudo-terminal, for tests that
 // go over a real line. Stopped when the object goes.
 #pragma once

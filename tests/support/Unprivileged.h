@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running part of a test as a user without root's privileges: root writes
 // where the permissions say that no one may, so tests of such folders and
 // files run the code under test in a child process as user nobody.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CP932 conversion. Each thread keeps its converters open between texts, so a
 // text must never see what the text before it left behind.
 #include "text/Cp932.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-capacity texts: every write leaves the terminator right after the
 // last byte and the length counting exactly the bytes before it.
 #include "text/FixedText.h"

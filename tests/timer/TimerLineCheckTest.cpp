@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of a timer line as the list holds them, which the command line's
 // timer file goes through line by line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer page's handlers: the start-time checks of the easy setting, the
 // 60-line limit of an append, deleting up to the current line, the comment of
 // a clicked line, and the transfer with its question, busy test and wire bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer text: day codes, headers shared by runs of lines, items, the
 // clear mark, and the buffer it must fit.
 #include <gtest/gtest.h>
