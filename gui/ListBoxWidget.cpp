@@ -1,7 +1,10 @@
 #include "ListBoxWidget.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace zecon::gui {
 namespace {
@@ -12,7 +15,7 @@ class FixedHeightDelegate : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), list_(list) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (list_->itemHeight() > 0) size.setHeight(list_->itemHeight());
+    if (list_->itemHeight() > 0) size.setHeight(list_->lineHeight());
     return size;
   }
 
@@ -31,6 +34,18 @@ ListBoxWidget::ListBoxWidget(QWidget* parent) : QListWidget(parent) {
 void ListBoxWidget::setItemHeight(int pixels) {
   itemHeight_ = pixels;
   doItemsLayout();
+}
+
+int ListBoxWidget::lineHeight() const {
+  // The design's heights were those of a face whose line spacing was its
+  // pixel size; the faces installed now need more for the same size.
+  return std::max(itemHeight_, fontMetrics().lineSpacing());
+}
+
+void ListBoxWidget::changeEvent(QEvent* event) {
+  QListWidget::changeEvent(event);
+  // The lines are of uniform size, computed once: a new font needs them again.
+  if (event->type() == QEvent::FontChange) doItemsLayout();
 }
 
 void ListBoxWidget::keyPressEvent(QKeyEvent* event) {
