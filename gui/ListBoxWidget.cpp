@@ -48,6 +48,16 @@ void ListBoxWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) doItemsLayout();
 }
 
+QItemSelectionModel::SelectionFlags ListBoxWidget::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+  // Qt lets Ctrl take the one chosen line of a single-choice list away; a
+  // choice of day or kind without a chosen line means nothing to the form.
+  if (selectionMode() == QAbstractItemView::SingleSelection && (command & QItemSelectionModel::Deselect))
+    return QItemSelectionModel::NoUpdate;
+  return command;
+}
+
 void ListBoxWidget::keyPressEvent(QKeyEvent* event) {
   const int before = currentRow();
   const bool wasSelected = currentItem() && currentItem()->isSelected();

@@ -1,6 +1,7 @@
 // A list box as the old platform had it: its click event comes on a mouse
 // click and on every keyboard move of the current line, and its lines have a
 // fixed height: the design's, or its font's line spacing where that is more.
+// A single-choice list keeps its chosen line, as the old platform's did.
 #pragma once
 
 #include <QListWidget>
@@ -26,6 +27,8 @@ class ListBoxWidget : public QListWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
  private:
   int itemHeight_ = 0;
