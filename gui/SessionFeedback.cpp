@@ -39,15 +39,33 @@ QString Seconds(int ticks) { return QString::number(ticks / 10.0, 'f', 1); }
 }  // namespace
 
 SessionFeedback::SessionFeedback(const TZeControll& form, QLabel* statusLine, QWidget* window)
-    : QObject(statusLine), form_(form), statusLine_(statusLine), bar_(new QProgressBar(statusLine)) {
+    : QObject(statusLine),
+      form_(form),
+      statusLine_(statusLine),
+      bar_(new QProgressBar(statusLine)),
+      window_(window) {
   bar_->setObjectName(QStringLiteral("SessionProgress"));
   bar_->setAccessibleName(QStringLiteral("進行状況"));
   bar_->setTextVisible(true);
   bar_->setAlignment(Qt::AlignCenter);
   bar_->hide();
-  for (const TButton* model : Senders(form))
-    if (auto* button = window->findChild<QAbstractButton*>(QString::fromStdString(model->Name())))
-      senders_.emplace_back(button);
+  findSenders();
+}
+
+void SessionFeedback::findSenders() {
+  if (allFound_ || !window_) return;
+  const std::vector<const TButton*> models = Senders(form_);
+  senders_.resize(models.size());
+  allFound_ = true;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (senders_[i]) continue;
+    senders_[i] = window_->findChild<QAbstractButton*>(QString::fromStdString(models[i]->Name()));
+    if (!senders_[i]) {
+      allFound_ = false;
+    } else if (busy_) {
+      showBusyOn(senders_[i], true);
+    }
+  }
 }
 
 QString SessionFeedback::busyNote() { return QStringLiteral("送信処理中"); }
@@ -70,6 +88,8 @@ QString SessionFeedback::text(const SessionProgress& p) {
 
 void SessionFeedback::update() {
   const SessionProgress progress = form_.Engine.Progress();
+  // The pages other than the operation page are built after the first paint.
+  findSenders();
   showBusy(form_.Engine.SessionBusy());
   if (progress == shown_) return;
   shown_ = progress;
@@ -108,18 +128,20 @@ void SessionFeedback::place() {
 void SessionFeedback::showBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
-  for (const QPointer<QAbstractButton>& button : senders_) {
-    if (!button) continue;
-    // Still enabled: a press is taken and refused with the busy message.
-    if (busy) {
-      button->setCursor(Qt::BusyCursor);
-      const QString hint = button->toolTip();
-      button->setAccessibleDescription(hint.isEmpty() ? busyNote() : hint + QStringLiteral("（") + busyNote() + QStringLiteral("）"));
-    } else {
-      button->unsetCursor();
-      // Empty again: the description is the hint once more.
-      button->setAccessibleDescription(QString());
-    }
+  for (const QPointer<QAbstractButton>& button : senders_)
+    if (button) showBusyOn(button, busy);
+}
+
+void SessionFeedback::showBusyOn(QAbstractButton* button, bool busy) {
+  // Still enabled: a press is taken and refused with the busy message.
+  if (busy) {
+    button->setCursor(Qt::BusyCursor);
+    const QString hint = button->toolTip();
+    button->setAccessibleDescription(hint.isEmpty() ? busyNote() : hint + QStringLiteral("（") + busyNote() + QStringLiteral("）"));
+  } else {
+    button->unsetCursor();
+    // Empty again: the description is the hint once more.
+    button->setAccessibleDescription(QString());
   }
 }
 
