@@ -16,10 +16,12 @@ CliSession::CliSession(SerialPort& port, int portItemIndex, std::function<void()
     : Engine(port, *this), portItemIndex_(portItemIndex), waitTick_(std::move(waitTick)) {}
 
 bool CliSession::AcceptSignal(std::string_view signal) {
-  // As the window: noise kept by the reception is no signal text.
-  if (IsSignalText(signal)) return true;
+  // As the window: noise kept by the reception, or a reply cut at the
+  // buffer's end, is no signal to keep.
+  const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
+  if (refusal.empty()) return true;
   refusedSignal_ = true;
-  message_ = Sjis("データが異常です");
+  message_ = refusal;
   return false;
 }
 

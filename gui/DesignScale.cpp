@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -21,8 +22,17 @@ constexpr char kDesignItemHeight[] = "zeconDesignItemHeight";
 // The design's font: the stand-in face, 16 pixels high.
 QFont DesignFont() { return ToQFont(TFont{"System", 0, 16}); }
 
-// Text of the kinds the window shows: Latin, digits, kana and kanji.
-QString SampleText() { return QStringLiteral("ZEKU-17 TV/VIDEO MUTE 0123456789件 データ有の日付"); }
+// Text of the kinds the window shows: Latin, digits, kana and kanji, each on
+// its own. A face's proportions differ from the design face's by kind (a
+// proportional face's capitals are wider than half-width ones, its digits
+// not), so the widest of them sets the scale; measured together, the narrow
+// kinds would hide a wide one and cut the captions made of it ("MUTE").
+const QStringList& SampleTexts() {
+  static const QStringList texts{QStringLiteral("ZEKU-17"), QStringLiteral("TV/VIDEO"), QStringLiteral("MUTE"),
+                                 QStringLiteral("0123456789"), QStringLiteral("データ有"),
+                                 QStringLiteral("件の日付")};
+  return texts;
+}
 
 double ScaleOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -54,10 +64,10 @@ double DesignScale(const QFont& font) {
   if (font == design) return 1.0;
   static const QFontMetricsF designMetrics(design);
   static const double designHeight = designMetrics.height();
-  static const double designWidth = designMetrics.horizontalAdvance(SampleText());
   const QFontMetricsF metrics(font);
-  const double scale =
-      std::max({1.0, metrics.height() / designHeight, metrics.horizontalAdvance(SampleText()) / designWidth});
+  double scale = std::max(1.0, metrics.height() / designHeight);
+  for (const QString& text : SampleTexts())
+    scale = std::max(scale, metrics.horizontalAdvance(text) / designMetrics.horizontalAdvance(text));
   // Hundredths: a font a hair larger than the design's does not move everything by a pixel.
   return std::round(scale * 100.0) / 100.0;
 }

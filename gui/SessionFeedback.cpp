@@ -48,7 +48,8 @@ SessionFeedback::SessionFeedback(const TZeControll& form, QLabel* statusLine, QW
       bar_(new QProgressBar(statusLine)),
       done_(new QLabel(statusLine)),
       doneTimer_(new QTimer(this)),
-      doneSeen_(form.DoneCount) {
+      doneSeen_(form.DoneCount),
+      window_(window) {
   bar_->setObjectName(QStringLiteral("SessionProgress"));
   bar_->setAccessibleName(QStringLiteral("進行状況"));
   bar_->setTextVisible(true);
@@ -63,9 +64,23 @@ SessionFeedback::SessionFeedback(const TZeControll& form, QLabel* statusLine, QW
   doneTimer_->setSingleShot(true);
   doneTimer_->setInterval(kDoneShownMs);
   connect(doneTimer_, &QTimer::timeout, this, &SessionFeedback::hideDone);
-  for (const TButton* model : Senders(form))
-    if (auto* button = window->findChild<QAbstractButton*>(QString::fromStdString(model->Name())))
-      senders_.emplace_back(button);
+  findSenders();
+}
+
+void SessionFeedback::findSenders() {
+  if (allFound_ || !window_) return;
+  const std::vector<const TButton*> models = Senders(form_);
+  senders_.resize(models.size());
+  allFound_ = true;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (senders_[i]) continue;
+    senders_[i] = window_->findChild<QAbstractButton*>(QString::fromStdString(models[i]->Name()));
+    if (!senders_[i]) {
+      allFound_ = false;
+    } else if (busy_) {
+      showBusyOn(senders_[i], true);
+    }
+  }
 }
 
 QString SessionFeedback::busyNote() { return QStringLiteral("送信処理中"); }
@@ -88,6 +103,8 @@ QString SessionFeedback::text(const SessionProgress& p) {
 
 void SessionFeedback::update() {
   const SessionProgress progress = form_.Engine.Progress();
+  // The pages other than the operation page are built after the first paint.
+  findSenders();
   showBusy(form_.Engine.SessionBusy());
   // After the bar: the end of a session hides it before "完了" takes its place.
   showProgress(progress);
@@ -155,18 +172,20 @@ void SessionFeedback::place() {
 void SessionFeedback::showBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
-  for (const QPointer<QAbstractButton>& button : senders_) {
-    if (!button) continue;
-    // Still enabled: a press is taken and refused with the busy message.
-    if (busy) {
-      button->setCursor(Qt::BusyCursor);
-      const QString hint = button->toolTip();
-      button->setAccessibleDescription(hint.isEmpty() ? busyNote() : hint + QStringLiteral("（") + busyNote() + QStringLiteral("）"));
-    } else {
-      button->unsetCursor();
-      // Empty again: the description is the hint once more.
-      button->setAccessibleDescription(QString());
-    }
+  for (const QPointer<QAbstractButton>& button : senders_)
+    if (button) showBusyOn(button, busy);
+}
+
+void SessionFeedback::showBusyOn(QAbstractButton* button, bool busy) {
+  // Still enabled: a press is taken and refused with the busy message.
+  if (busy) {
+    button->setCursor(Qt::BusyCursor);
+    const QString hint = button->toolTip();
+    button->setAccessibleDescription(hint.isEmpty() ? busyNote() : hint + QStringLiteral("（") + busyNote() + QStringLiteral("）"));
+  } else {
+    button->unsetCursor();
+    // Empty again: the description is the hint once more.
+    button->setAccessibleDescription(QString());
   }
 }
 

@@ -29,7 +29,8 @@ namespace zecon::gui {
 class SessionFeedback : public QObject {
   Q_OBJECT
  public:
-  // The bar goes into `statusLine`; the senders are found by name in `window`.
+  // The bar goes into `statusLine`; the senders are found by name in `window`,
+  // those of pages built later as soon as they are there.
   SessionFeedback(const TZeControll& form, QLabel* statusLine, QWidget* window);
 
   // Shows the engine's progress; cheap when nothing changed (runs after every tick).
@@ -49,6 +50,10 @@ class SessionFeedback : public QObject {
 
  private:
   void showBusy(bool busy);
+  // Looks for the senders not found yet; those found take the busy look
+  // when a session runs.
+  void findSenders();
+  void showBusyOn(QAbstractButton* button, bool busy);
   // Sizes the bar for the current font and keeps the status text clear of it.
   void place();
   void showProgress(const SessionProgress& progress);
@@ -61,7 +66,10 @@ class SessionFeedback : public QObject {
   QLabel* done_;
   QTimer* doneTimer_;
   std::uint64_t doneSeen_;  // the form's DoneCount as last shown
+  QPointer<QWidget> window_;
+  // One for each sender of the form, in its order; null until found.
   std::vector<QPointer<QAbstractButton>> senders_;
+  bool allFound_ = false;
   SessionProgress shown_;
   bool busy_ = false;
 };

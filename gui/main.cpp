@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstring>
@@ -82,9 +83,15 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  zecon::gui::InstallQtJapanese(app);
-  zecon::gui::InstallWindowStyle();
+  // The window's own texts are Japanese whatever the locale, and Qt's with
+  // them; a mistake on the command line is told in the locale's language, as
+  // --help is, so Qt's Japanese comes in before the parse only where the
+  // locale is Japanese.
+  const bool japaneseLocale = QLocale::system().language() == QLocale::Japanese;
+  if (japaneseLocale) zecon::gui::InstallQtJapanese(app);
   parser.process(app);
+  if (!japaneseLocale) zecon::gui::InstallQtJapanese(app);
+  zecon::gui::InstallWindowStyle();
   // A logout or Ctrl-C ends the window as closing it does, without a
   // question; one that comes during the start waits for the start to finish.
   zecon::gui::EndSignals endSignals;

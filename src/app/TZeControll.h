@@ -176,6 +176,8 @@ class TZeControll : public SessionHost {
   // ---- Menus ---------------------------------------------------------------
   void KN1Click();   // New
   void KO1Click();   // Open
+  // Ends register-on-press and code-entry mode.
+  void EndPressModes();
   void KS1Click();   // Save
   void KA1Click();   // Save As
   void KX1Click();   // Exit

@@ -56,9 +56,11 @@ void TZeControll::DataSendClick() {
 
 bool TZeControll::AcceptSignal(std::string_view signal) {
   // Noise or a late handshake answer kept by the reception makes a text that
-  // is no signal text; taken as one it would be registered and sent broken.
-  if (IsSignalText(signal)) return true;
-  ErrorOut(Sjis("データが異常です"));
+  // is no signal text, and a reply too long for the buffer lost its end;
+  // taken as a signal either would be registered and sent broken.
+  const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
+  if (refusal.empty()) return true;
+  ErrorOut(refusal);
   return false;
 }
 

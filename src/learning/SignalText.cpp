@@ -72,6 +72,12 @@ bool IsSignalText(std::string_view text) {
   return step == SignalReader::Step::End;
 }
 
+std::string ReceivedSignalRefusal(std::string_view signal, bool cut) {
+  if (cut) return Sjis("データが長すぎます");
+  if (!IsSignalText(signal)) return Sjis("データが異常です");
+  return {};
+}
+
 TCorrection CorrectSignalText(std::string_view signal, int correction, std::size_t room) {
   TCorrection result;
   SignalReader reader(signal);

@@ -50,6 +50,12 @@ bool ReadSignalValues(std::string_view text, std::vector<std::int32_t>& values);
 // mark whole and not 0.
 bool IsSignalText(std::string_view text);
 
+// Why a learned signal read back from the unit cannot become the working
+// signal, or empty when it can. `cut` says the reply was longer than the
+// received data buffer: what was kept lacks the signal's end, and sent as it
+// stands it would be a different signal.
+std::string ReceivedSignalRefusal(std::string_view signal, bool cut);
+
 // A corrected signal text, or why there is none.
 struct TCorrection {
   std::string Text;     // the corrected signal text, ended by "FF"

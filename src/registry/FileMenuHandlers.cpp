@@ -23,6 +23,9 @@ void TZeControll::KN1Click() {
   if (Plat.MessageBox(Sjis("今のデータを全て初期化してもかまいませんか？"), Sjis("新規"),
                       TMsgButtons::OkCancel) != TMsgAnswer::Ok)
     return;
+  // A press in either mode would act on what New has just cleared: an entry
+  // without a maker or signal, or a timer step for a button no longer there.
+  EndPressModes();
   ClearRegistry();
   SettingData.SetCaption(Sjis("データ無"));
   SettingCode.SetText({});
@@ -41,6 +44,8 @@ void TZeControll::KO1Click() {
   CheckRememberable(*name);
   // The dialog keeps the chosen name even when the load then fails.
   OpenFileName = *name;
+  // As for New: the modes were begun on the registry that is now replaced.
+  EndPressModes();
   ReadRegistry(OpenFileName);
 }
 

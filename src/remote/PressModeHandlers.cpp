@@ -10,6 +10,11 @@
 
 namespace zecon {
 
+void TZeControll::EndPressModes() {
+  RegisterMode = 0;
+  CodeEntryMode = 0;
+}
+
 void TZeControll::RegisterByPress(int number, const std::string& category) {
   // What is registered is read from the data page now, not when the mode began.
   TabbedNotebook1.SetPage(kPageData);

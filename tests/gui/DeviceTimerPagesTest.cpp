@@ -151,5 +151,28 @@ TEST_F(DeviceTimerPagesTest, EasySettingStartsFromTheTimerPage) {
   EXPECT_EQ(form->CodeEntryMode, 1);
 }
 
+// The day list is a single choice: neither Ctrl+click nor Ctrl+Space on the
+// chosen day leaves the list without one (a timer line without a day would be
+// sent as every day); clicking another day still moves the choice.
+TEST_F(DeviceTimerPagesTest, TheDayListAlwaysKeepsOneDayChosen) {
+  Show(kPageTimer);
+  auto* week = Need<QListWidget>("ListWeek");
+  auto centre = [week](int row) { return week->visualItemRect(week->item(row)).center(); };
+  QTest::mouseClick(week->viewport(), Qt::LeftButton, {}, centre(2));
+  ASSERT_EQ(form->ListWeek.ItemIndex(), 2);
+
+  QTest::mouseClick(week->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 2) << "Ctrl+click";
+  EXPECT_EQ(week->selectedItems().size(), 1);
+  week->setFocus();
+  QTest::keyClick(week, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 2) << "Ctrl+Space";
+  EXPECT_EQ(week->selectedItems().size(), 1);
+
+  QTest::mouseClick(week->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(4));
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 4);
+  EXPECT_EQ(week->selectedItems(), QList<QListWidgetItem*>{week->item(4)});
+}
+
 }  // namespace
 }  // namespace zecon::test

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window while a session runs, over a fake port with the tick given by
-// hand: the progress bar in the status line follows the engine and hides at
+// The window while a session runs, built in the program's order, over a fake
+// port with the tick given by hand: the progress bar in the status line follows the engine and hides at
 // the end, the status text stays the form's, and the senders look busy but
 // still take a press, which the form refuses with the busy message.
 #include <QAbstractButton>
@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "MainWindow.h"
+#include "NotebookPage.h"
 #include "QtText.h"
 #include "SessionFeedback.h"
 #include "gui/WindowFixture.h"
@@ -25,6 +26,16 @@ using gui::MainWindow;
 class SessionFeedbackTest : public WindowFixtureOn<ScriptedPlatform> {
  protected:
   SessionFeedbackTest() {
+    // Built as the program builds it: the pages other than the operation page
+    // come after the first paint, after the feedback was made.
+    window.reset();
+    window = std::make_unique<MainWindow>(*form, nullptr, gui::PageBuild::kLater);
+    window->show();
+    EXPECT_TRUE(WaitUntil([this] {
+      for (const gui::NotebookPage* page : window->findChildren<gui::NotebookPage*>())
+        if (!page->built()) return false;
+      return true;
+    }));
     bar = window->findChild<QProgressBar*>(QStringLiteral("SessionProgress"));
     status = window->findChild<QLabel*>(QStringLiteral("MsgOut"));
   }

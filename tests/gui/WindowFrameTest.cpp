@@ -4,7 +4,9 @@
 // size, the help viewer beside the window and closed by Escape, and the
 // program's --help and --version without a display.
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
@@ -161,6 +163,37 @@ TEST(ProgramWithoutDisplay, HelpAndVersionWorkAndTheWindowSaysWhatIsMissing) {
     EXPECT_EQ(process->exitCode(), c.exitCode) << args;
     const QByteArray out = c.onStdout ? process->readAllStandardOutput() : process->readAllStandardError();
     EXPECT_TRUE(out.contains(c.printed)) << args << ": " << out.toStdString();
+  }
+}
+
+// A mistake on the command line is told in the locale's language, as --help
+// is: English under "C", Japanese (Qt's translation, where it is installed)
+// under a Japanese locale.
+TEST(ProgramCommandLine, AnUnknownOptionIsToldInTheLocalesLanguage) {
+  GuiApp();
+  const bool japaneseInstalled =
+      QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm"));
+  struct Case {
+    const char* lang;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"C", "Unknown option 'bogus'"},
+      {"en_GB.UTF-8", "Unknown option 'bogus'"},
+      {"ja_JP.UTF-8", japaneseInstalled ? "'bogus' は未知のオプションです" : "Unknown option 'bogus'"},
+  };
+  for (const Case& c : cases) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZECON_PROGRAM), {QStringLiteral("--bogus")});
+    ASSERT_TRUE(process.waitForFinished(30000)) << c.lang;
+    EXPECT_EQ(process.exitCode(), 1) << c.lang;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.printed))) << c.lang << ": " << err.toStdString();
   }
 }
 

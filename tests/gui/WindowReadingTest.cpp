@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,8 +50,9 @@ class WindowReadingTest : public WindowFixture {
     window->sync();
   }
 
-  void UseFont(int points) {
-    form->Font.SetFont(TFont{Sjis(gui::StandInFamily().toStdString()), points, 0});
+  // The stand-in face unless another is named.
+  void UseFont(int points, const std::string& face = {}) {
+    form->Font.SetFont(TFont{Sjis(face.empty() ? gui::StandInFamily().toStdString() : face), points, 0});
     window->sync();
   }
 };
@@ -199,14 +201,31 @@ std::optional<TextRoom> RoomOf(QWidget* widget) {
   return std::nullopt;
 }
 
-class FontSizes : public WindowReadingTest, public ::testing::WithParamInterface<int> {};
+// A font of the window: a face (empty: the stand-in) at a size in points
+// (0: the window's font at start, the design font).
+struct WindowFont {
+  std::string face;
+  int points;
+};
+
+void PrintTo(const WindowFont& f, std::ostream* os) { *os << (f.face.empty() ? "stand-in" : f.face) << " " << f.points; }
+
+class FontSizes : public WindowReadingTest, public ::testing::WithParamInterface<WindowFont> {
+ protected:
+  int Points() const { return GetParam().points; }
+};
 
 TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
-  LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
+  const WindowFont& font = GetParam();
+  if (!font.face.empty() && !QFontDatabase::hasFamily(QString::fromStdString(font.face)))
+    GTEST_SKIP() << font.face << " is not installed";
+  // "_" and "g" reach below the line: a row too low for its font cuts them.
+  LoadRegistry("ソニー USER 1 CODE 照明 10*\r\nソニー TV1 2 CODE pw_on_g 11*\r\n");
   form->ComboExt.SetText(Sjis("ソニー"));
   form->Dispatch([&] { form->UserChange(); });
   form->WriteStatus(Sjis("送信データが設定されていません"));
-  UseFont(GetParam());
+  form->Dispatch([&] { form->ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
+  if (font.points > 0) UseFont(font.points, font.face);
 
   const QSize client = Find<QWidget>("Client")->size();
   // Grown, the window stays on the screen as far as it fits.
@@ -214,12 +233,13 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
   const QRect frame = window->frameGeometry();
   EXPECT_GE(frame.left(), screen.left());
   EXPECT_GE(frame.top(), screen.top());
-  EXPECT_TRUE(frame.right() <= screen.right() || frame.left() == screen.left()) << GetParam();
-  EXPECT_TRUE(frame.bottom() <= screen.bottom() || frame.top() == screen.top()) << GetParam();
-  if (GetParam() <= 12) {
+  EXPECT_TRUE(frame.right() <= screen.right() || frame.left() == screen.left()) << ::testing::PrintToString(GetParam());
+  EXPECT_TRUE(frame.bottom() <= screen.bottom() || frame.top() == screen.top()) << ::testing::PrintToString(GetParam());
+  // The design's places are the stand-in face's at 12 points (16 pixels).
+  if (font.face.empty() && Points() <= 12) {
     EXPECT_EQ(client, QSize(497, 333)) << "the design's size at the design font and below";
     EXPECT_EQ(Find<QWidget>("Ext1")->geometry(), QRect(24, 24, 89, 25));
-  } else {
+  } else if (Points() > 12) {
     EXPECT_GT(client.width(), 497);
     EXPECT_NEAR(client.width() * 333.0 / 497.0, client.height(), 2.0) << "in proportion";
   }
@@ -236,18 +256,29 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
       const std::string name = widget->objectName().toStdString();
       if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty()) {
         EXPECT_LE(widget->fontMetrics().horizontalAdvance(room->text), room->room)
-            << name << " \"" << room->text.toStdString() << "\" at " << GetParam() << " points";
+            << name << " \"" << room->text.toStdString() << "\" at " << ::testing::PrintToString(GetParam());
+      }
+      // A caption too wide for its button is shown cut with an ellipsis, which
+      // then fits: the cut itself is the fault.
+      if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        EXPECT_FALSE(button->text().contains(QChar(0x2026)))
+            << name << " \"" << button->text().toStdString() << "\" at " << ::testing::PrintToString(GetParam());
       }
       // A list's lines are as high as its letters (a list of the natural line
       // height, 0, follows its font by itself).
       if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget); list && list->itemHeight() > 0) {
         EXPECT_GE(list->itemHeight(), QFontInfo(list->font()).pixelSize() - 1)
-            << name << " at " << GetParam();
+            << name << " at " << ::testing::PrintToString(GetParam());
+      }
+      // Its rows are drawn no lower than its font's line spacing.
+      if (auto* list = qobject_cast<gui::ListBoxWidget*>(widget); list && list->count() > 0) {
+        EXPECT_GE(list->visualItemRect(list->item(0)).height(), list->fontMetrics().lineSpacing())
+            << name << " at " << ::testing::PrintToString(GetParam());
       }
       // Nothing stands out of the widget that holds it.
       if (widget->property("zeconDesignRect").isValid()) {
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
-            << name << " at " << GetParam() << " points";
+            << name << " at " << ::testing::PrintToString(GetParam());
       }
     }
   }
@@ -259,9 +290,19 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
   EXPECT_EQ(Find<QWidget>("Total")->geometry(), QRect(400, 64, 32, 18));
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, FontSizes, ::testing::Values(8, 9, 12, 14, 20, 24, 28),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param) + "pt";
+// The stand-in face, and the face the package brings for users.
+INSTANTIATE_TEST_SUITE_P(Points, FontSizes,
+                         ::testing::Values(WindowFont{"", 0}, WindowFont{"", 8}, WindowFont{"", 9},
+                                           WindowFont{"", 12}, WindowFont{"", 14}, WindowFont{"", 16},
+                                           WindowFont{"", 20}, WindowFont{"", 24}, WindowFont{"", 28},
+                                           WindowFont{"Noto Sans CJK JP", 9},
+                                           WindowFont{"Noto Sans CJK JP", 12},
+                                           WindowFont{"Noto Sans CJK JP", 16},
+                                           WindowFont{"Noto Sans CJK JP", 20}),
+                         [](const ::testing::TestParamInfo<WindowFont>& info) {
+                           std::string name = info.param.face.empty() ? "StandIn" : info.param.face;
+                           std::erase(name, ' ');
+                           return name + (info.param.points > 0 ? std::to_string(info.param.points) + "pt" : "Start");
                          });
 
 TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCutAtItsEnd) {

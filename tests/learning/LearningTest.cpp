@@ -37,6 +37,30 @@ TEST_F(LearningTest, DataRecMakesTheReplyTheWorkingSignal) {
   EXPECT_EQ(platform.beeps, 0);
 }
 
+// A signal longer than the received data buffer: what fits is a signal text
+// of its own (the cut falls between two values), yet it lacks the end of the
+// learned one. It is refused, and the test send still carries the old signal.
+TEST_F(LearningTest, ReceptionLongerThanTheBufferIsRefusedAndTheWorkingSignalKept) {
+  std::string learned;
+  while (learned.size() < form->Engine.ReceivedData.kCapacity + 2) learned += "0A";
+  learned += "FF";
+  HaveSignal("0102FF");
+  Receive("DAT" + learned + "\r\n");
+  EXPECT_FALSE(form->Engine.SessionBusy());
+  EXPECT_EQ(Status(), "データが長すぎます");
+  EXPECT_EQ(platform.beeps, 1);
+  EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+  EXPECT_EQ(Indicator(), "データ有");
+  platform.port.TakeWritten();
+  Click(&TZeControll::DataSendClick);
+  EXPECT_EQ(Finish(), "QU990102FF99#Q");
+
+  // A signal that just fills the buffer is whole, and taken.
+  Receive("DAT" + learned.substr(learned.size() - form->Engine.ReceivedData.kCapacity) + "\r\n");
+  EXPECT_EQ(Status(), "データ受信が終了しました");
+  EXPECT_EQ(form->Engine.ReceivedData.Length(), form->Engine.ReceivedData.kCapacity);
+}
+
 class NoSignalTextTest : public DataPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NoSignalTextTest, IsRefusedAndTheWorkingSignalKept) {

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <algorithm>
 #include <iterator>
@@ -560,6 +561,43 @@ TEST_F(FileMenuTest, NewWithOkEmptiesEverything) {
   EXPECT_EQ(form->Ext1.Caption(), "");
   EXPECT_EQ(form->RegistryModified, 1);  // New leaves the flag
   EXPECT_EQ(form->OpenFileName, dir.File("start.txt"));
+}
+
+// New and Open replace the registry a press mode was begun on: both end both
+// modes, so that the next press sends instead of registering an entry without
+// a maker or signal. Cancelled, they leave the modes as they are.
+TEST_F(FileMenuTest, NewAndOpenEndBothPressModes) {
+  const std::string other = Put("other.txt", "O TV2 1 CODE None 03*\r\n");
+  struct Case {
+    const char* name;
+    std::function<void()> answer;  // queues the dialog's answer
+    void (TZeControll::*handler)();
+    std::uint8_t modesAfter;
+  };
+  const Case cases[] = {
+      {"New", [&] { platform.answers.push_back(TMsgAnswer::Ok); }, &TZeControll::KN1Click, 0},
+      {"Open", [&] { platform.openFiles.push_back(other); }, &TZeControll::KO1Click, 0},
+      {"New cancelled", [&] { platform.answers.push_back(TMsgAnswer::Cancel); }, &TZeControll::KN1Click, 1},
+      {"Open cancelled", [] {}, &TZeControll::KO1Click, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill();
+    form->RegisterMode = 1;
+    form->CodeEntryMode = 1;
+    c.answer();
+    form->Dispatch([&] { (form.get()->*c.handler)(); });
+    EXPECT_EQ(form->RegisterMode, c.modesAfter);
+    EXPECT_EQ(form->CodeEntryMode, c.modesAfter);
+  }
+
+  // After New, a press registers nothing: the list stays empty.
+  Fill();
+  form->RegisterMode = 1;
+  platform.answers.push_back(TMsgAnswer::Ok);
+  form->Dispatch([&] { form->KN1Click(); });
+  form->Dispatch([&] { form->ChClick(&form->Ch1); });
+  EXPECT_EQ(form->ListBox.Count(), 0);
 }
 
 TEST_F(FileMenuTest, OpenLoadsTheChosenFileAndMakesItCurrent) {
