@@ -172,10 +172,7 @@ void TZeControll::PortOpenFailed() { MsgOut.SetHint(Plat.SerialOpenFailure()); }
 
 void TZeControll::NotebookChange() {
   WriteStatus({});
-  if (TabbedNotebook1.PageIndex() != kPageOperation) {
-    RegisterMode = 0;
-    CodeEntryMode = 0;
-  }
+  if (TabbedNotebook1.PageIndex() != kPageOperation) EndPressModes();
 }
 
 void TZeControll::PageHelp() {
@@ -190,8 +187,7 @@ void TZeControll::OperationPageEscape() {
   // The status line holds the mode's prompt; without a mode it may hold a
   // message the user has yet to read.
   if (RegisterMode == 0 && CodeEntryMode == 0) return;
-  RegisterMode = 0;
-  CodeEntryMode = 0;
+  EndPressModes();
   WriteStatus({});
 }
 
