@@ -81,29 +81,19 @@ class SingleInstanceTest : public ::testing::Test {
   QString SocketPath() const { return SingleInstance::socketPathFor(name); }
 
   // A plain socket bound at the name's path, or -1.
-  int BoundSocket() const {
-    const QByteArray path = QFile::encodeName(SocketPath());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return -1;
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(fd);
-      return -1;
-    }
-    return fd;
-  }
-
+  int BoundSocket() const { return SocketAt(::bind); }
   // A client connected to the name's socket, or -1.
-  int Connected() const {
+  int Connected() const { return SocketAt(::connect); }
+
+  // A socket given the name's address by `attach` (bind or connect), or -1.
+  int SocketAt(int (*attach)(int, const sockaddr*, socklen_t)) const {
     const QByteArray path = QFile::encodeName(SocketPath());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (fd < 0 || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return -1;
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (attach(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       ::close(fd);
       return -1;
     }
