@@ -104,6 +104,14 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   auto* timerPut = timer->add_subcommand("put", "replaces the schedule by the lines of FILE (- for standard input)");
   timerPut->add_option("file", o.TimerFile, "FILE, or - for standard input")->required();
   auto* timerClear = timer->add_subcommand("clear", "empties the schedule");
+  auto* serve = app.add_subcommand("serve", "the registered buttons as Home Assistant buttons over MQTT");
+  serve->add_option("--mqtt", o.MqttUrl, "mqtt://[USER@]HOST[:PORT] or mqtts://... (default: Url of [Mqtt])");
+  serve->add_option("--mqtt-ca", o.MqttCa, "the CA certificate of a TLS broker (PEM)");
+  serve->add_option("--mqtt-password-file", o.MqttPasswordFile,
+                    "the file holding the broker's password (else $ZECON_MQTT_PASSWORD)");
+  serve->add_option("--discovery-prefix", o.DiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)");
+  serve->add_option("--node-id", o.NodeId, "the unit's id in the topics (default: from the host and the port's device)");
+  serve->add_option("--name", o.Name, "the device's name in Home Assistant");
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
   help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");
@@ -112,7 +120,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   auto* complete = app.add_subcommand("complete", "")->group("");
   complete->add_option("what", completeWhat, "makers")->required()->check(CLI::IsMember({"makers"}));
   for (CLI::App* sub : {ports, info, list, send, learn, transfer, set, clock, timer, timerGet, timerPut, timerClear,
-                        help, complete}) {
+                        help, complete, serve}) {
     sub->fallthrough();
     AddCommonOptions(*sub, o);
   }
@@ -181,6 +189,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   if (*transfer) return runner.Guard([&] { return runner.Transfer(); });
   if (*set) return runner.Guard([&] { return runner.Set(); });
   if (*clock) return runner.Guard([&] { return runner.Clock(); });
+  if (*serve) return runner.Guard([&] { return runner.Serve(); });
   if (*complete) return runner.Guard([&] { return runner.CompleteMakers(); });
   if (*timerGet) return runner.Guard([&] { return runner.TimerGet(); });
   if (*timerPut) return runner.Guard([&] { return runner.TimerPut(); });

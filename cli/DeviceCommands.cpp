@@ -127,13 +127,12 @@ int Runner::Set() {
   return kExitDone;
 }
 
-int Runner::Clock() {
+std::pair<std::string, std::string> Runner::ClockFromPc() {
   // As the window's "PCの時刻を設定": the clock is read just before each of the
   // two exchanges, so that the unit does not end behind by the first one.
   const TClockFields forDate = PcClockFields(env_.Now());
   const TSetterResult date = DateCommand(forDate.Date);
   if (!date.Command) Refuse(S932(date.Refusal));
-  ChoosePort();
   session_ = NewSession();
   session_->Engine.CommandText.Set(*date.Command);
   RunSession(script::kParameter);
@@ -142,10 +141,16 @@ int Runner::Clock() {
   if (!time.Command) Refuse(S932(time.Refusal));
   session_->Engine.CommandText.Set(*time.Command);
   RunSession(script::kParameter);
+  return {forDate.Date, forTime.Time};
+}
+
+int Runner::Clock() {
+  ChoosePort();
+  const auto [date, time] = ClockFromPc();
   if (o_.Json) {
-    Print({{"date", forDate.Date}, {"time", forTime.Time}, {"status", kExitDone}});
+    Print({{"date", date}, {"time", time}, {"status", kExitDone}});
   } else {
-    *env_.Out << forDate.Date << " " << forTime.Time << "\n";
+    *env_.Out << date << " " << time << "\n";
   }
   return kExitDone;
 }

@@ -98,12 +98,12 @@ void Runner::RunSession(std::string_view script) {
   }
 }
 
-const TProgramSettings& Runner::Settings() {
+const TProgramSettings& Runner::Settings() const {
   if (!settings_) settings_ = ReadProgramSettings(profile_);
   return *settings_;
 }
 
-std::string Runner::RegistryPath() {
+std::string Runner::RegistryPath() const {
   std::string path = o_.Registry;
   if (path.empty()) path = Settings().File;
   if (NamesNoFile(path)) Refuse(S("登録ファイルが指定されていません (--registry)"));

@@ -63,6 +63,8 @@ struct TOptions {
   bool FromPc = false;
   // timer
   std::string TimerFile;
+  // serve; each empty: from [Mqtt] of the settings
+  std::string MqttUrl, MqttCa, MqttPasswordFile, DiscoveryPrefix, NodeId, Name;
 };
 
 class Runner {
@@ -85,6 +87,7 @@ class Runner {
   int TimerClear();
   int List();
   int CompleteMakers();
+  int Serve();  // ServeCommand.cpp
 
   // Removes what saves killed half-way left beside the file the command
   // writes: the registry of "learn --register", the file of "timer get".
@@ -105,6 +108,8 @@ class Runner {
   }
 
  private:
+  friend class ServeLoop;  // serve's broker loop runs the presses as the other commands do
+
   std::string S(std::string_view japanese, std::initializer_list<std::string_view> args = {}) const {
     return Say(lang_, japanese, args);
   }
@@ -145,10 +150,10 @@ class Runner {
   std::unique_ptr<CliSession> NewSession();
 
   // ZeCon.ini as the window reads it, read once.
-  const TProgramSettings& Settings();
+  const TProgramSettings& Settings() const;
 
   // The registry file: --registry, else [Com] File of the settings.
-  std::string RegistryPath();
+  std::string RegistryPath() const;
   struct TRegistry {
     std::vector<std::string> Lines;
     SignalTable Signals;
@@ -165,6 +170,20 @@ class Runner {
 
   std::string ReadTextFile(const std::string& path) const;
 
+  // What a press of a registered button sends, found as the window's press
+  // finds it (FirstSend: `dataFirst`); refused as the window refuses it.
+  struct TPress {
+    std::string Text;
+    std::string_view Script;
+    bool IsCode = false;
+    std::string Line;  // the entry line (CP932)
+  };
+  TPress PressOf(const std::string& key, bool dataFirst) const;
+  // The press as one exchange of a new session.
+  void SendPress(const TPress& press);
+  // The two exchanges of "PCの時刻を設定" in a new session; the date and time sent.
+  std::pair<std::string, std::string> ClockFromPc();
+
   // Bytes that are no UTF-8 (a device path of the file system) become
   // U+FFFD rather than ending the program.
   void Print(const json& data) { *env_.Out << data.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
@@ -176,7 +195,7 @@ class Runner {
   TCliEnvironment& env_;
   Language lang_;
   ProfileFile profile_;
-  std::optional<TProgramSettings> settings_;
+  mutable std::optional<TProgramSettings> settings_;
   int portIndex_ = 0;
   std::string portPath_;  // set by --port PATH
   std::unique_ptr<PosixSerialPort> serial_;

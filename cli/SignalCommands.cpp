@@ -36,6 +36,27 @@
 
 namespace zecon::cli {
 
+Runner::TPress Runner::PressOf(const std::string& key, bool dataFirst) const {
+  TRegistry registry;
+  LoadRegistry(RegistryPath(), registry, false, key);
+  const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, dataFirst);
+  if (!entry) Refuse(S("送信データが設定されていません"));
+  TButtonSend send = ButtonSendOf(registry.Lines[*entry], registry.Signals,
+                                  decltype(SessionEngine::SendText)::kCapacity);
+  if (!send.Refusal.empty()) Refuse(S932(send.Refusal));
+  if (send.Script.empty()) Refuse(S("送信データが設定されていません"));
+  return {std::move(send.Text), send.Script, send.IsCode, registry.Lines[*entry]};
+}
+
+void Runner::SendPress(const TPress& press) {
+  if (press.IsCode) {
+    session_->Engine.CommandText.Set(press.Text);
+  } else {
+    session_->Engine.SendText.Set(press.Text);
+  }
+  RunSession(press.Script);
+}
+
 int Runner::Send() {
   const bool byCode = !o_.Code.empty();
   if (byCode == !o_.Button.empty()) Refuse(S("MAKER CATEGORY NUMBER か --code CODE を指定して下さい"));
@@ -78,21 +99,14 @@ int Runner::Send() {
     int number = 0;
     std::string category;
     const std::string key = ButtonKeyOf(button, false, &number, &category);
-    TRegistry registry;
-    LoadRegistry(RegistryPath(), registry, false, key);
     const bool dataFirst = o_.First.empty() ? Settings().DataFirst() : o_.First == "data";
-    const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, dataFirst);
-    if (!entry) Refuse(S("送信データが設定されていません"));
-    TButtonSend send = ButtonSendOf(registry.Lines[*entry], registry.Signals,
-                                    decltype(SessionEngine::SendText)::kCapacity);
-    if (!send.Refusal.empty()) Refuse(S932(send.Refusal));
-    if (send.Script.empty()) Refuse(S("送信データが設定されていません"));
-    text = send.Text;
-    scriptText = send.Script;
-    isCode = send.IsCode;
+    const TPress press = PressOf(key, dataFirst);
+    text = press.Text;
+    scriptText = press.Script;
+    isCode = press.IsCode;
     sent = {{"button", {{"maker", button[0]}, {"category", category}, {"number", number}}},
             {"kind", std::string(isCode ? kCode : kData)},
-            {"entry", SjisToUtf8(registry.Lines[*entry])}};
+            {"entry", SjisToUtf8(press.Line)}};
   }
   ChoosePort();
   session_ = NewSession();

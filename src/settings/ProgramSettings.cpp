@@ -5,6 +5,12 @@
 #include "text/ByteText.h"
 
 namespace zecon {
+
+namespace {
+// Paths and addresses: far longer than the 255 bytes of the other keys.
+constexpr std::size_t kMqttValueLimit = 4096;
+}  // namespace
+
 TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
   TProgramSettings s;
   const int port = profile.GetPrivateProfileInt("Com", "Port", 1);
@@ -27,6 +33,14 @@ TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
   s.FontSize = profile.GetPrivateProfileString("Font", "Size", "14");
 
   s.FallbackPassword = profile.GetPrivateProfileString("Device", "FallbackPassword", s.FallbackPassword);
+
+  s.Mqtt.Url = profile.GetPrivateProfileString("Mqtt", "Url", "", kMqttValueLimit);
+  s.Mqtt.User = profile.GetPrivateProfileString("Mqtt", "User", "", kMqttValueLimit);
+  s.Mqtt.PasswordFile = profile.GetPrivateProfileString("Mqtt", "PasswordFile", "", kMqttValueLimit);
+  s.Mqtt.CaFile = profile.GetPrivateProfileString("Mqtt", "CaFile", "", kMqttValueLimit);
+  s.Mqtt.DiscoveryPrefix = profile.GetPrivateProfileString("Mqtt", "DiscoveryPrefix", "", kMqttValueLimit);
+  s.Mqtt.NodeId = profile.GetPrivateProfileString("Mqtt", "NodeId", "", kMqttValueLimit);
+  s.Mqtt.Name = profile.GetPrivateProfileString("Mqtt", "Name", "", kMqttValueLimit);
   return s;
 }
 

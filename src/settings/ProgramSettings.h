@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's settings in ZeCon.ini, typed and read by the window's rules
 // (the defaults, the port range, the over-long file name), so that every front
-// end reads the same values: [Com], [Maker], [Font] and [Device]. The devices
+// end reads the same values: [Com], [Maker], [Font], [Device] and [Mqtt]. The devices
 // of [Ports] are PortPaths', the code comments of [Comment] CodeComment's.
 #pragma once
 
@@ -37,6 +37,14 @@ struct TProgramSettings {
   std::string FallbackPassword = "8065";
 
   bool DataFirst() const { return FirstSend == 0; }
+
+  // [Mqtt]: where `zecon-cli serve` finds its broker and how it names the
+  // unit there, so that the service starts with no arguments. Each empty
+  // when missing; the command line's options stand before them. The password
+  // itself is never kept here, only the file that holds it.
+  struct TMqtt {
+    std::string Url, User, PasswordFile, CaFile, DiscoveryPrefix, NodeId, Name;
+  } Mqtt;
 };
 
 // The settings of the file, each missing key at its default.

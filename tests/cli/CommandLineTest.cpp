@@ -153,6 +153,16 @@ const Row kRows[] = {
     {"TimerPutOverTheLimit", {"timer", "put", "@timer-huge.txt"}, 4, "timer-huge.txt could not be read: the file is larger than the limit of 1048576 bytes"},
     {"SilentUnitInfo", {"info"}, 3, "did not answer", "", true},
     {"SilentUnitSend", {"send", "SONY", "TV2", "1"}, 3, "did not answer", "", true},
+    {"ServeWithoutABroker", {"serve"}, 1, "give --mqtt mqtt://[USER@]HOST[:PORT]"},
+    {"ServeWithNoMqttUrl", {"serve", "--mqtt", "http://broker"}, 1, "http://broker is no MQTT URL"},
+    {"ServeWithAWildcardPrefix", {"serve", "--mqtt", "mqtt://broker", "--discovery-prefix", "home/#"}, 1,
+     "home/# cannot stand in a topic"},
+    {"ServeWithANodeIdOfTwoLevels", {"serve", "--mqtt", "mqtt://broker", "--node-id", "a/b"}, 1,
+     "a/b cannot stand in a topic"},
+    {"ServeWithAMissingPasswordFile", {"serve", "--mqtt", "mqtt://u@broker", "--mqtt-password-file", "@none"}, 4,
+     "none could not be read"},
+    {"ServeTakesNoPasswordOnTheCommandLine", {"serve", "--mqtt", "mqtt://u@broker", "--mqtt-password", "x"}, 1,
+     "--mqtt-password"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLine, ::testing::ValuesIn(kRows),

@@ -49,6 +49,24 @@ TEST(ProgramSettingsTest, ReadsTheWindowsDefaultsRangeAndFileRule) {
   }
 }
 
+TEST(ProgramSettingsTest, TheMqttSectionIsReadWithLongPaths) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  EXPECT_EQ(ReadProgramSettings(profile).Mqtt.Url, "");
+  const std::string longPath = "/" + std::string(600, 'p');
+  test::WriteBytes(profile.Path(), "[Mqtt]\r\nUrl=mqtt://ha@broker:1884\r\nUser=ha\r\nPasswordFile=" + longPath +
+                                       "\r\nCaFile=/etc/ca.pem\r\nDiscoveryPrefix=hass\r\nNodeId=living\r\n"
+                                       "Name=Living room\r\n");
+  const TProgramSettings::TMqtt m = ReadProgramSettings(profile).Mqtt;
+  EXPECT_EQ(m.Url, "mqtt://ha@broker:1884");
+  EXPECT_EQ(m.User, "ha");
+  EXPECT_EQ(m.PasswordFile, longPath);
+  EXPECT_EQ(m.CaFile, "/etc/ca.pem");
+  EXPECT_EQ(m.DiscoveryPrefix, "hass");
+  EXPECT_EQ(m.NodeId, "living");
+  EXPECT_EQ(m.Name, "Living room");
+}
+
 TEST(ProgramSettingsTest, TheExitKeysReadBackAsWritten) {
   test::TempDir dir;
   ProfileFile profile(dir.File("ZeCon.ini"));

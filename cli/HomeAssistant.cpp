@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HomeAssistant.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+#include "registry/SignalRegistry.h"
+#include "remote/ButtonEntry.h"
+#include "remote/PanelCaptions.h"
+#include "text/Cp932.h"
+
+namespace zecon::cli::ha {
+
+namespace {
+
+using nlohmann::json;
+
+bool IsAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Base(const TNames& names) { return "zecon/" + names.NodeId; }
+
+json Device(const TNames& names) {
+  return {{"identifiers", json::array({"zecon-" + names.NodeId})},
+          {"name", names.DeviceName},
+          {"model", "ZEKU-17"},
+          {"manufacturer", "ZeCon"},
+          {"sw_version", names.Version}};
+}
+
+// What every config carries: the device and the availability.
+json Common(const TNames& names, std::string_view objectId, const std::string& name) {
+  return {{"name", name},
+          {"unique_id", "zecon-" + names.NodeId + "-" + std::string(objectId)},
+          {"object_id", "zecon_" + names.NodeId + "_" + std::string(objectId)},
+          {"availability_topic", AvailabilityTopic(names)},
+          {"payload_available", kOnline},
+          {"payload_not_available", kOffline},
+          {"device", Device(names)}};
+}
+
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+std::string TopicLevel(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string level;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsAlnum(c)) {
+      level += ch;
+    } else {
+      level += '_';
+      level += kHex[c >> 4];
+      level += kHex[c & 15];
+    }
+  }
+  return level;
+}
+
+bool IsTopicWord(std::string_view text) {
+  if (text.empty() || text.size() > 64) return false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!IsAlnum(c) && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+std::string DerivedNodeId(std::string_view host, std::string_view device) {
+  const std::size_t slash = device.rfind('/');
+  if (slash != std::string_view::npos) device.remove_prefix(slash + 1);
+  std::string id = std::string(host) + "_" + std::string(device);
+  for (char& ch : id)
+    if (!IsAlnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-') ch = '-';
+  return id;
+}
+
+std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url) {
+  TBrokerUrl broker;
+  if (url.rfind("mqtts://", 0) == 0) {
+    broker.Tls = true;
+    broker.Port = 8883;
+    url.remove_prefix(8);
+  } else if (url.rfind("mqtt://", 0) == 0) {
+    url.remove_prefix(7);
+  } else {
+    return std::nullopt;
+  }
+  if (!url.empty() && url.back() == '/') url.remove_suffix(1);
+  if (const std::size_t at = url.rfind('@'); at != std::string_view::npos) {
+    broker.User = url.substr(0, at);
+    if (broker.User.empty()) return std::nullopt;
+    url.remove_prefix(at + 1);
+  }
+  std::string_view port;
+  if (!url.empty() && url.front() == '[') {  // [IPv6]
+    const std::size_t close = url.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    broker.Host = url.substr(1, close - 1);
+    url.remove_prefix(close + 1);
+    if (!url.empty() && url.front() != ':') return std::nullopt;
+    if (!url.empty()) port = url.substr(1);
+  } else {
+    const std::size_t colon = url.find(':');
+    broker.Host = url.substr(0, colon);
+    if (colon != std::string_view::npos) port = url.substr(colon + 1);
+    if (colon != std::string_view::npos && port.empty()) return std::nullopt;
+  }
+  if (broker.Host.empty() || broker.Host.find_first_of("/?#@ ") != std::string::npos) return std::nullopt;
+  for (const char c : broker.Host)
+    if (static_cast<unsigned char>(c) < 0x21) return std::nullopt;
+  if (!port.empty()) {
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    broker.Port = std::stoi(std::string(port));
+    if (broker.Port < 1 || broker.Port > 65535) return std::nullopt;
+  }
+  return broker;
+}
+
+std::string AvailabilityTopic(const TNames& names) { return Base(names) + "/availability"; }
+std::string ResultTopic(const TNames& names) { return Base(names) + "/result"; }
+std::string CommandTopic(const TNames& names, std::string_view objectId) {
+  return Base(names) + "/" + std::string(objectId) + "/press";
+}
+std::string BirthTopic(const TNames& names) { return names.Prefix + "/status"; }
+
+std::string TButtonEntity::ObjectId() const {
+  // "-" is never part of an escaped level, so the three parts stay apart.
+  return TopicLevel(Maker) + "-" + TopicLevel(Category) + "-" + std::to_string(Number);
+}
+
+std::vector<TButtonEntity> ButtonEntities(const std::vector<std::string>& lines, bool dataFirst) {
+  std::vector<TButtonEntity> buttons;
+  std::set<std::string> seen;
+  for (const std::string& line : lines) {
+    const EntryLine entry(line);
+    if (entry.Key().empty() || !seen.insert(std::string(entry.Key())).second) continue;
+    const std::string_view number = entry.Number();
+    if (number.empty() || number.size() > 2 || number.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    TButtonEntity b;
+    b.Maker = entry.Maker();
+    b.Category = entry.Category();
+    b.Number = std::stoi(std::string(number));
+    if (!PanelHasButton(b.Category, b.Number)) continue;
+    std::string caption;
+    if (b.Category == "USER") {
+      std::array<std::string, 6> captions;
+      try {
+        FillUserCaptions(lines, b.Maker, captions);
+      } catch (...) {
+        // A hand-made line whose number is no number: the captions before it stand.
+      }
+      caption = captions[b.Number - 1];
+    } else {
+      caption = PanelCaption(b.Category, b.Number);
+    }
+    std::string comment;
+    if (const auto found = FindButtonEntry(lines, entry.Key(), dataFirst)) comment = EntryLine(lines[*found]).Comment();
+    std::string name = SjisToUtf8(b.Maker) + " " + SjisToUtf8(b.Category);
+    if (!caption.empty()) name += " " + SjisToUtf8(caption);
+    // A user button's caption is a comment already.
+    if (!comment.empty() && comment != caption) name += " " + SjisToUtf8(comment);
+    b.Name = std::move(name);
+    buttons.push_back(std::move(b));
+  }
+  return buttons;
+}
+
+TConfig ButtonConfig(const TNames& names, const TButtonEntity& button) {
+  const std::string id = button.ObjectId();
+  json j = Common(names, id, button.Name);
+  j["command_topic"] = CommandTopic(names, id);
+  j["payload_press"] = kPressPayload;
+  return {names.Prefix + "/button/" + names.NodeId + "/" + id + "/config", Dump(j)};
+}
+
+TConfig ClockConfig(const TNames& names) {
+  json j = Common(names, kClockObjectId, "Set clock from PC");
+  j["command_topic"] = CommandTopic(names, kClockObjectId);
+  j["payload_press"] = kPressPayload;
+  j["icon"] = "mdi:clock-edit-outline";
+  return {names.Prefix + "/button/" + names.NodeId + "/" + std::string(kClockObjectId) + "/config", Dump(j)};
+}
+
+TConfig ResultConfig(const TNames& names) {
+  json j = Common(names, "result", "Last exchange");
+  j["state_topic"] = ResultTopic(names);
+  j["icon"] = "mdi:remote";
+  return {names.Prefix + "/sensor/" + names.NodeId + "/result/config", Dump(j)};
+}
+
+}  // namespace zecon::cli::ha

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What `zecon-cli serve` tells Home Assistant over MQTT: the topics, the node
+// id and the discovery configs, as pure functions that need no broker.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zecon::cli::ha {
+
+// A topic level of any bytes (a maker may hold any CP932 byte): letters and
+// digits stay, every other byte becomes "_" and its two hex digits, so that no
+// "+", "#" or "/" reaches a topic and two texts never share a level.
+std::string TopicLevel(std::string_view bytes);
+
+// True for a word that may stand as a topic level as it is: 1 to 64 letters,
+// digits, "_" or "-". A node id or discovery prefix the user gives must be one.
+bool IsTopicWord(std::string_view text);
+
+// The node id when none is given: the host name and the port's device (its
+// last path part), every byte other than a letter, digit, "_" or "-" as "-".
+// Stable across restarts; two units on one host have two devices.
+std::string DerivedNodeId(std::string_view host, std::string_view device);
+
+// mqtt://[USER@]HOST[:PORT] or mqtts://...; nullopt for anything else.
+struct TBrokerUrl {
+  bool Tls = false;
+  std::string User, Host;
+  int Port = 1883;
+  bool operator==(const TBrokerUrl&) const = default;
+};
+std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url);
+
+inline constexpr std::string_view kPressPayload = "PRESS";
+inline constexpr std::string_view kOnline = "online";
+inline constexpr std::string_view kOffline = "offline";
+
+struct TNames {
+  std::string Prefix = "homeassistant";  // the discovery prefix
+  std::string NodeId;
+  std::string DeviceName;  // UTF-8
+  std::string Version;
+};
+
+// zecon/<node>/...: the service's own topics.
+std::string AvailabilityTopic(const TNames& names);
+std::string ResultTopic(const TNames& names);
+std::string CommandTopic(const TNames& names, std::string_view objectId);
+// <prefix>/status, where Home Assistant says it has (re)started.
+std::string BirthTopic(const TNames& names);
+
+// A registered button as Home Assistant shows it.
+struct TButtonEntity {
+  std::string Maker, Category;  // CP932, as the registry holds them
+  int Number = 0;
+  std::string Name;  // UTF-8: maker, category, the panel's caption, the entry's comment
+  std::string ObjectId() const;
+  bool operator==(const TButtonEntity&) const = default;
+};
+
+// One entity per button of the registry's lines (in the registry's order)
+// that a press of the panel can reach, named after the entry that press
+// sends (FirstSend: `dataFirst`).
+std::vector<TButtonEntity> ButtonEntities(const std::vector<std::string>& lines, bool dataFirst);
+
+inline constexpr std::string_view kClockObjectId = "clock";
+
+// A discovery config: its topic and its (retained) payload.
+struct TConfig {
+  std::string Topic, Payload;
+};
+TConfig ButtonConfig(const TNames& names, const TButtonEntity& button);
+TConfig ClockConfig(const TNames& names);
+TConfig ResultConfig(const TNames& names);
+
+}  // namespace zecon::cli::ha

@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zecon-cli serve: the topics and configs it builds, and the service itself
+// against a real broker (mosquitto on a loopback port of the test's own), the
+// simulated unit, and a client of the test that plays Home Assistant.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <mosquitto.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRun.h"
+#include "CliSession.h"
+#include "HomeAssistant.h"
+#include "link/PosixSerialPort.h"
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "support/RealTicks.h"
+#include "support/SimProcess.h"
+#include "text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// ---- What is built without a broker ------------------------------------------
+
+TEST(HomeAssistantNames, ATopicLevelHoldsOnlyLettersDigitsUnderscoreAndHyphen) {
+  const std::vector<std::string> makers = {"SONY", "A+B", "A#B", "a/b", "A_2BB", "A B", Sjis("ソニー"),
+                                           std::string("\x81\x5c\x2b\x2f", 4), "", std::string(1, '\0')};
+  std::set<std::string> levels;
+  for (const std::string& maker : makers) {
+    const std::string level = cli::ha::TopicLevel(maker);
+    EXPECT_EQ(level.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-"),
+              std::string::npos)
+        << level;
+    levels.insert(level);
+  }
+  // Two makers never share a level: "A+B" is not "A_2BB".
+  EXPECT_EQ(levels.size(), makers.size());
+  EXPECT_EQ(cli::ha::TopicLevel("SONY"), "SONY");
+  EXPECT_EQ(cli::ha::TopicLevel("A+B"), "A_2BB");
+}
+
+TEST(HomeAssistantNames, NodeIdsAndTopicWords) {
+  EXPECT_EQ(cli::ha::DerivedNodeId("living.lan", "/dev/serial/by-id/usb-FTDI_A6+00"), "living-lan_usb-FTDI_A6-00");
+  EXPECT_NE(cli::ha::DerivedNodeId("pc", "/dev/ttyUSB0"), cli::ha::DerivedNodeId("pc", "/dev/ttyUSB1"));
+  for (const char* word : {"homeassistant", "a-b_c", "X"}) EXPECT_TRUE(cli::ha::IsTopicWord(word)) << word;
+  for (const std::string& word : std::vector<std::string>{"", "a/b", "a+", "#", "a b", std::string(65, 'a')})
+    EXPECT_FALSE(cli::ha::IsTopicWord(word)) << word;
+}
+
+TEST(HomeAssistantNames, BrokerUrls) {
+  using cli::ha::TBrokerUrl;
+  const struct {
+    const char* url;
+    std::optional<TBrokerUrl> broker;
+  } rows[] = {
+      {"mqtt://broker", TBrokerUrl{false, "", "broker", 1883}},
+      {"mqtt://ha@broker:1884", TBrokerUrl{false, "ha", "broker", 1884}},
+      {"mqtts://broker", TBrokerUrl{true, "", "broker", 8883}},
+      {"mqtt://[::1]:99", TBrokerUrl{false, "", "::1", 99}},
+      {"mqtt://broker/", TBrokerUrl{false, "", "broker", 1883}},
+      {"http://broker", std::nullopt},
+      {"mqtt://", std::nullopt},
+      {"mqtt://@broker", std::nullopt},
+      {"mqtt://broker:", std::nullopt},
+      {"mqtt://broker:0", std::nullopt},
+      {"mqtt://broker:65536", std::nullopt},
+      {"mqtt://broker:1x", std::nullopt},
+      {"mqtt://bro ker", std::nullopt},
+      {"broker", std::nullopt},
+  };
+  for (const auto& row : rows) EXPECT_EQ(cli::ha::ParseBrokerUrl(row.url), row.broker) << row.url;
+}
+
+TEST(HomeAssistantNames, OneButtonPerKeyNamedAfterTheEntryAPressSends) {
+  const std::vector<std::string> lines = {
+      Sjis("Acme TV2 1 CODE Power 10*"),   Sjis("Acme TV2 2 CODE Up 11*"), Sjis("Acme TV2 2 DATA Loud 0"),
+      Sjis("Acme TV2 9 CODE Nine 12*"),  // a button the panel lacks
+      Sjis("Acme USER 2 CODE Light 13*"), Sjis("Acme USER 99 DATA Kept 1"), Sjis("Acme VTR2 1 CODE 電源 14*")};
+  for (const bool dataFirst : {false, true}) {
+    const std::vector<cli::ha::TButtonEntity> buttons = cli::ha::ButtonEntities(lines, dataFirst);
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[0].Name, "Acme TV2 電源 Power");
+    EXPECT_EQ(buttons[1].Name, dataFirst ? "Acme TV2 大 Loud" : "Acme TV2 大 Up");
+    EXPECT_EQ(buttons[2].Name, "Acme USER Light");
+    // The caption and the comment are the same: once.
+    EXPECT_EQ(buttons[3].Name, "Acme VTR2 電源");
+    EXPECT_EQ(buttons[1].ObjectId(), "Acme-TV2-2");
+  }
+}
+
+TEST(HomeAssistantNames, EveryConfigCarriesTheDeviceAndTheAvailability) {
+  cli::ha::TNames names;
+  names.NodeId = "pc_ttyUSB0";
+  names.DeviceName = "Living room";
+  names.Version = "1.2";
+  cli::ha::TButtonEntity button{Sjis("A/B"), "TV2", 1, "A/B TV2 電源"};
+  const cli::ha::TConfig configs[] = {cli::ha::ButtonConfig(names, button), cli::ha::ClockConfig(names),
+                                      cli::ha::ResultConfig(names)};
+  EXPECT_EQ(configs[0].Topic, "homeassistant/button/pc_ttyUSB0/A_2FB-TV2-1/config");
+  EXPECT_EQ(configs[1].Topic, "homeassistant/button/pc_ttyUSB0/clock/config");
+  EXPECT_EQ(configs[2].Topic, "homeassistant/sensor/pc_ttyUSB0/result/config");
+  const json device = {{"identifiers", {"zecon-pc_ttyUSB0"}},
+                       {"name", "Living room"},
+                       {"model", "ZEKU-17"},
+                       {"manufacturer", "ZeCon"},
+                       {"sw_version", "1.2"}};
+  std::set<std::string> uniqueIds;
+  for (const cli::ha::TConfig& config : configs) {
+    const json j = json::parse(config.Payload);
+    EXPECT_EQ(j["device"], device);
+    EXPECT_EQ(j["availability_topic"], "zecon/pc_ttyUSB0/availability");
+    uniqueIds.insert(j["unique_id"].get<std::string>());
+  }
+  EXPECT_EQ(uniqueIds.size(), 3u);
+  const json press = json::parse(configs[0].Payload);
+  EXPECT_EQ(press["name"], "A/B TV2 電源");
+  EXPECT_EQ(press["command_topic"], "zecon/pc_ttyUSB0/A_2FB-TV2-1/press");
+  EXPECT_EQ(press["payload_press"], "PRESS");
+  EXPECT_EQ(press["unique_id"], "zecon-pc_ttyUSB0-A_2FB-TV2-1");
+  EXPECT_EQ(json::parse(configs[2].Payload)["state_topic"], "zecon/pc_ttyUSB0/result");
+}
+
+// ---- Against a real broker ---------------------------------------------------
+
+// A loopback port nobody listens on now.
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// A child process with standard error into a file; SIGKILLed if still running at the end.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::string& errFile,
+        const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status after `signal`, or -1 when it did not exit by itself.
+  int Stop(int signal = SIGTERM) {
+    if (pid_ <= 0) return -1;
+    kill(pid_, signal);
+    return Wait();
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct Message {
+  std::string topic, payload;
+  bool retain = false;
+};
+
+// Plays Home Assistant: subscribes to everything and keeps what arrives.
+class HaClient {
+ public:
+  explicit HaClient(int port, const char* user = nullptr, const char* password = nullptr) {
+    mosquitto_lib_init();
+    mosq_ = mosquitto_new(nullptr, true, this);
+    if (user) mosquitto_username_pw_set(mosq_, user, password);
+    mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
+      auto* c = static_cast<HaClient*>(self);
+      std::lock_guard lock(c->mutex_);
+      c->messages_.push_back({m->topic, std::string(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
+      c->changed_.notify_all();
+    });
+    mosquitto_connect_callback_set(mosq_, [](mosquitto* m, void*, int rc) {
+      if (rc == 0) mosquitto_subscribe(m, nullptr, "#", 1);
+    });
+    // The broker has just been started: connected to once it listens.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (mosquitto_connect(mosq_, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    mosquitto_loop_start(mosq_);
+  }
+  ~HaClient() {
+    mosquitto_disconnect(mosq_);
+    mosquitto_loop_stop(mosq_, false);
+    mosquitto_destroy(mosq_);
+  }
+
+  void Publish(const std::string& topic, const std::string& payload, bool retain = false) {
+    mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
+  }
+
+  // Waits until the messages so far satisfy `done`; false at the deadline.
+  bool WaitFor(const std::function<bool(const std::vector<Message>&)>& done, std::chrono::seconds limit = 30s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return done(messages_); });
+  }
+  bool WaitForPayload(const std::string& topic, const std::string& payload, std::size_t count = 1) {
+    return WaitFor([&](const std::vector<Message>& all) { return Count(all, topic, payload) >= count; });
+  }
+  static std::size_t Count(const std::vector<Message>& all, const std::string& topic, const std::string& payload) {
+    return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const Message& m) {
+      return m.topic == topic && m.payload == payload;
+    }));
+  }
+  std::vector<Message> Messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  // The last payload of each topic, as a retained state would be.
+  std::map<std::string, std::string> Last() {
+    std::map<std::string, std::string> last;
+    for (const Message& m : Messages()) last[m.topic] = m.payload;
+    return last;
+  }
+
+ private:
+  mosquitto* mosq_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Message> messages_;
+};
+
+// The "cmd" of every command entry of a simulated unit's log, in order.
+std::vector<std::string> Commands(const std::string& logPath) {
+  std::vector<std::string> commands;
+  std::istringstream log(test::ReadBytes(logPath));
+  for (std::string line; std::getline(log, line);) {
+    json entry = json::parse(line, nullptr, false);
+    if (entry.is_object() && entry.contains("cmd")) commands.push_back(entry["cmd"].get<std::string>());
+  }
+  return commands;
+}
+
+const char* const kSignal = "2010FE01F4FF";
+const char* const kNode = "unit1";
+const std::string kResult = std::string("zecon/") + kNode + "/result";
+const std::string kSent = "送信しました";
+
+std::string PressTopic(const std::string& objectId) { return std::string("zecon/") + kNode + "/" + objectId + "/press"; }
+
+class ServeFixture : public test::FormTest {
+ public:
+  void SetUp() override {
+    port = FreePort();
+    StartBroker();
+    sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--no-pace", "--log", dir.File("serve.log")});
+    ASSERT_TRUE(sim->Running()) << sim->Error();
+    test::WriteBytes(dir.File("reg.txt"), std::string("SONY TV2 1 CODE Power 10*\r\n") + "SONY TV2 2 CODE Up 11*\r\n" +
+                                              "SONY TV2 2 DATA Vol " + kSignal + "\r\n" +
+                                              "SONY TV2 4 CODE Mute 12*\r\n" + "A+#/ USER 2 CODE Light 13*\r\n");
+    test::WriteBytes(dir.File("serve.ini"), "[Com]\r\nFirstSend=0\r\n");
+    ha = std::make_unique<HaClient>(port);
+  }
+
+  // `more`: further lines of the broker's configuration.
+  void StartBroker(const std::string& more = "allow_anonymous true\n") {
+    test::WriteBytes(dir.File("broker.conf"),
+                     "listener " + std::to_string(port) + " 127.0.0.1\npersistence false\n" + more);
+    broker = std::make_unique<Child>(std::vector<std::string>{"mosquitto", "-c", dir.File("broker.conf")},
+                                     dir.File("broker.err"));
+  }
+
+  std::unique_ptr<Child> StartService(std::vector<std::string> extra = {}, std::string url = {},
+                                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+    if (url.empty()) url = "mqtt://127.0.0.1:" + std::to_string(port);
+    std::vector<std::string> args = {ZECON_CLI_PATH,
+                                     "--config",
+                                     dir.File("serve.ini"),
+                                     "--registry",
+                                     dir.File("reg.txt"),
+                                     "--port",
+                                     sim->TerminalPath(),
+                                     "serve",
+                                     "--mqtt",
+                                     url,
+                                     "--node-id",
+                                     kNode};
+    args.insert(args.end(), extra.begin(), extra.end());
+    environment.emplace_back("LANG", "C");
+    return std::make_unique<Child>(args, dir.File("serve.err"), environment);
+  }
+  std::string Log() const { return test::ReadBytes(dir.File("serve.err")); }
+
+  // The service's stop: offline published, exit 0.
+  void StopService(std::unique_ptr<Child>& service) {
+    EXPECT_EQ(service->Stop(), 0) << Log();
+    EXPECT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/availability", "offline")) << Log();
+  }
+
+  bool Online(std::size_t count = 1) {
+    return ha->WaitForPayload(std::string("zecon/") + kNode + "/availability", "online", count);
+  }
+  static std::size_t ConfigsOf(const std::vector<Message>& all, const std::string& topic) {
+    return static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [&](const Message& m) { return m.topic == topic; }));
+  }
+
+  int port = 0;
+  std::unique_ptr<Child> broker;
+  std::unique_ptr<test::SimProcess> sim;
+  std::unique_ptr<HaClient> ha;
+};
+
+TEST_F(ServeFixture, DiscoveryAnnouncesEveryButtonTheClockAndTheResult) {
+  auto service = StartService({"--name", "Living room"});
+  ASSERT_TRUE(Online()) << Log();
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  const std::vector<std::string> topics = {prefix + "SONY-TV2-1/config", prefix + "SONY-TV2-2/config",
+                                           prefix + "SONY-TV2-4/config", prefix + "A_2B_23_2F-USER-2/config",
+                                           prefix + "clock/config",
+                                           std::string("homeassistant/sensor/") + kNode + "/result/config"};
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return std::all_of(topics.begin(), topics.end(), [&](const std::string& t) {
+      return std::any_of(all.begin(), all.end(), [&](const Message& m) { return m.topic == t; });
+    });
+  })) << Log();
+  std::map<std::string, std::string> last = ha->Last();
+  std::set<std::string> uniqueIds;
+  for (const std::string& topic : topics) {
+    const json config = json::parse(last[topic]);
+    EXPECT_EQ(config["device"]["name"], "Living room") << topic;
+    EXPECT_EQ(config["device"]["model"], "ZEKU-17") << topic;
+    EXPECT_EQ(config["device"]["identifiers"], json::array({std::string("zecon-") + kNode})) << topic;
+    uniqueIds.insert(config["unique_id"].get<std::string>());
+  }
+  EXPECT_EQ(uniqueIds.size(), topics.size());
+  // FirstSend DATA: button 2 is named after its DATA entry.
+  EXPECT_EQ(json::parse(last[prefix + "SONY-TV2-2/config"])["name"], "SONY TV2 大 Vol");
+  EXPECT_EQ(json::parse(last[prefix + "A_2B_23_2F-USER-2/config"])["name"], "A+#/ USER Light");
+  // Every topic stays within its levels: no maker byte made a wildcard or a level.
+  for (const Message& m : ha->Messages()) {
+    EXPECT_EQ(m.topic.find_first_of("+#"), std::string::npos) << m.topic;
+  }
+  StopService(service);
+  // The configs and the availability are retained: a Home Assistant that
+  // starts later still finds them.
+  HaClient late(port);
+  EXPECT_TRUE(late.WaitFor([&](const std::vector<Message>& all) {
+    return std::any_of(all.begin(), all.end(), [&](const Message& m) {
+      return m.retain && m.topic == prefix + "SONY-TV2-1/config";
+    });
+  }));
+  EXPECT_TRUE(late.WaitForPayload(std::string("zecon/") + kNode + "/availability", "offline"));
+}
+
+TEST_F(ServeFixture, APressSendsWhatTheWindowsPressSends) {
+  // The window's presses against a unit of its own.
+  test::SimProcess windowSim({"--no-pace", "--log", dir.File("window.log")});
+  ASSERT_TRUE(windowSim.Running()) << windowSim.Error();
+  const std::string path = windowSim.TerminalPath();
+  PosixSerialPort serial([path](const std::string&) { return path; });
+  platform.serialOverride = &serial;
+  form = std::make_unique<TZeControll>(platform, profile);
+  form->GetParam();
+  form->ReadRegistry(dir.File("reg.txt"));
+  form->ComboTv.SetText("SONY");
+  form->ComboExt.SetText("A+#/");
+  form->UserChange();
+  form->FirstSend.SetItemIndex(0);
+  for (auto* button : {&form->TvPower, &form->VolUp, &form->Mute}) {
+    test::ClickOnRealTicks(*form, [&] { form->TvClick(button); });
+    ASSERT_FALSE(form->Timer.Enabled());
+  }
+  test::ClickOnRealTicks(*form, [&] { form->ExtClick(&form->Ext2); });
+
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  std::size_t results = 0;
+  for (const char* id : {"SONY-TV2-1", "SONY-TV2-2", "SONY-TV2-4", "A_2B_23_2F-USER-2"}) {
+    ha->Publish(PressTopic(id), "PRESS");
+    ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, ++results)) << id << "\n" << Log();
+  }
+  const std::vector<std::string> window = Commands(dir.File("window.log"));
+  ASSERT_EQ(window.size(), 4u) << Status();
+  EXPECT_EQ(Commands(dir.File("serve.log")), window);
+  StopService(service);
+  // One line a press on the log, after the one of the connection.
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 4) << log;
+}
+
+TEST_F(ServeFixture, OnlyALivePressIsActedOnNeitherARetainedOneNorOtherPayloads) {
+  // A press left retained on the broker, from some time before the service started.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS", true);
+  ASSERT_TRUE(ha->WaitForPayload(PressTopic("SONY-TV2-1"), "PRESS"));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::vector<std::string> junk = {std::string(1 << 20, 'x'), "{\"press\": true}", "PRESS; rm -rf / $(id)`id`",
+                                         "press", std::string("PRESS\0", 6), ""};
+  for (const std::string& payload : junk) ha->Publish(PressTopic("SONY-TV2-4"), payload);
+  ha->Publish(PressTopic("NOBODY-TV2-1"), "PRESS");
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // Only the live press of button 4 reached the unit.
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"12*"});
+  StopService(service);
+  const std::string log = Log();
+  EXPECT_NE(log.find("retained"), std::string::npos) << log;
+  EXPECT_NE(log.find("(1048576 bytes)"), std::string::npos) << log;
+  EXPECT_NE(log.find("no such button"), std::string::npos) << log;
+  // The payloads themselves never reach the log.
+  EXPECT_EQ(log.find("rm -rf"), std::string::npos) << log;
+}
+
+TEST_F(ServeFixture, ABurstOfAHundredPressesIsSentInOrder) {
+  auto service = StartService({"-q"});
+  ASSERT_TRUE(Online()) << Log();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 100; ++i) {
+    const bool power = i % 3 == 0;
+    ha->Publish(PressTopic(power ? "SONY-TV2-1" : "SONY-TV2-4"), "PRESS");
+    expected.push_back(power ? "10*" : "12*");
+  }
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 100)) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), expected);
+  StopService(service);
+  // -q: nothing but what went wrong.
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ServeFixture, TheClockButtonSetsTheDateAndTheTime) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("clock"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  const std::vector<std::string> commands = Commands(dir.File("serve.log"));
+  ASSERT_EQ(commands.size(), 2u);
+  // The date's then the time's parameter command, as "clock --from-pc" sends them.
+  EXPECT_TRUE(std::regex_match(commands[0], std::regex(R"(\*\*20[0-9]{6}\*)"))) << commands[0];
+  EXPECT_TRUE(std::regex_match(commands[1], std::regex(R"(\*\*[0-9]{6}\*)"))) << commands[1];
+  StopService(service);
+}
+
+TEST_F(ServeFixture, AnUnreachableBrokerEndsTheStartWithStatusTwo) {
+  auto service = StartService({}, "mqtt://127.0.0.1:" + std::to_string(FreePort()));
+  EXPECT_EQ(service->Wait(), 2);
+  EXPECT_NE(Log().find("cannot connect to 127.0.0.1:"), std::string::npos) << Log();
+}
+
+TEST_F(ServeFixture, ARegistryChangeIsAnnouncedAndARemovedButtonCleared) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, prefix + "SONY-TV2-4/config") == 1; }));
+  // Saved as the window saves: another file put in the registry's place.
+  test::WriteBytes(dir.File("reg.new"), "SONY TV2 1 CODE Power 10*\r\nSONY TV2 3 CODE Down 15*\r\n");
+  ASSERT_EQ(std::rename(dir.File("reg.new").c_str(), dir.File("reg.txt").c_str()), 0);
+  EXPECT_TRUE(ha->WaitForPayload(prefix + "SONY-TV2-4/config", "")) << Log();
+  EXPECT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, prefix + "SONY-TV2-3/config") == 1; }));
+  EXPECT_EQ(ha->Last()[prefix + "A_2B_23_2F-USER-2/config"], "");
+  // An edit in place is followed too; a file gone keeps the last good set and says why.
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\nSONY TV2 3 CODE Down 16*\r\n");
+  ha->Publish(PressTopic("SONY-TV2-3"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"16*"});
+  ASSERT_EQ(std::remove(dir.File("reg.txt").c_str()), 0);
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return !all.empty() && std::any_of(all.begin(), all.end(), [&](const Message& m) {
+      return m.topic == kResult && m.payload.find("を読み込めません") != std::string::npos;
+    });
+  })) << Log();
+  EXPECT_NE(ha->Last()[prefix + "SONY-TV2-1/config"], "");
+  StopService(service);
+}
+
+TEST_F(ServeFixture, TwoServicesOnOneBrokerNeverCollide) {
+  test::SimProcess secondSim({"--no-pace", "--log", dir.File("second.log")});
+  ASSERT_TRUE(secondSim.Running()) << secondSim.Error();
+  // Node ids as they are derived: from the host and each unit's device.
+  auto serve = [&](const std::string& terminal, const std::string& err) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{ZECON_CLI_PATH, "--config", dir.File("serve.ini"), "--registry", dir.File("reg.txt"),
+                                 "--port", terminal, "serve", "--mqtt", "mqtt://127.0.0.1:" + std::to_string(port)},
+        dir.File(err), std::vector<std::pair<std::string, std::string>>{{"LANG", "C"}});
+  };
+  auto first = serve(sim->TerminalPath(), "first.err");
+  auto second = serve(secondSim.TerminalPath(), "second.err");
+  // zecon/<node>/availability of each.
+  std::vector<std::string> nodes;
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    std::set<std::string> online;
+    for (const Message& m : all)
+      if (m.payload == "online" && m.topic.rfind("zecon/", 0) == 0) online.insert(m.topic);
+    nodes.clear();
+    for (const std::string& t : online) nodes.push_back(t.substr(6, t.size() - 6 - std::string("/availability").size()));
+    return online.size() == 2;
+  })) << test::ReadBytes(dir.File("first.err")) << test::ReadBytes(dir.File("second.err"));
+  ASSERT_NE(nodes[0], nodes[1]);
+  const auto configOf = [&](const std::string& node) {
+    const std::string topic = "homeassistant/button/" + node + "/SONY-TV2-1/config";
+    EXPECT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, topic) >= 1; }));
+    return json::parse(ha->Last()[topic]);
+  };
+  const json a = configOf(nodes[0]), b = configOf(nodes[1]);
+  EXPECT_NE(a["unique_id"], b["unique_id"]);
+  EXPECT_NE(a["device"]["identifiers"], b["device"]["identifiers"]);
+  EXPECT_NE(a["command_topic"], b["command_topic"]);
+  // Each press reaches its own unit only.
+  ha->Publish(a["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload("zecon/" + nodes[0] + "/result", kSent));
+  const std::string log0 = dir.File("serve.log"), log1 = dir.File("second.log");
+  const bool zeroIsFirst = Commands(log0).size() == 1;
+  EXPECT_EQ(Commands(zeroIsFirst ? log0 : log1), std::vector<std::string>{"10*"});
+  EXPECT_EQ(Commands(zeroIsFirst ? log1 : log0), std::vector<std::string>{});
+  EXPECT_EQ(first->Stop(), 0);
+  EXPECT_EQ(second->Stop(SIGINT), 0);
+}
+
+TEST_F(ServeFixture, AKilledServiceIsShownOfflineByItsLastWill) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  service->Stop(SIGKILL);
+  EXPECT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/availability", "offline"));
+}
+
+TEST_F(ServeFixture, HomeAssistantsBirthMessageAnnouncesEverythingAgain) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string config = std::string("homeassistant/button/") + kNode + "/SONY-TV2-1/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; }));
+  ha->Publish("homeassistant/status", "online");
+  EXPECT_TRUE(Online(2)) << Log();
+  EXPECT_GE(ConfigsOf(ha->Messages(), config), 2u);
+  StopService(service);
+}
+
+TEST_F(ServeFixture, ABrokerThatRestartsIsConnectedToAgainAndToldEverything) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha.reset();
+  ASSERT_EQ(broker->Stop(), 0);
+  // A press made while the broker was away never reaches the service.
+  StartBroker();
+  ha = std::make_unique<HaClient>(port);
+  // The new broker holds nothing retained: what it has, the service published again.
+  ASSERT_TRUE(Online()) << Log();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return ConfigsOf(all, std::string("homeassistant/button/") + kNode + "/SONY-TV2-1/config") >= 1;
+  }));
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"10*"});
+  EXPECT_NE(Log().find("connecting again"), std::string::npos) << Log();
+  StopService(service);
+}
+
+TEST_F(ServeFixture, ThePortIsFreeBetweenTwoPresses) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // zecon-cli send beside the service, on the same unit.
+  test::CliRun cli;
+  cli.env.Ticks = cli::CliSession::RealTicks;
+  const test::CliResult r = cli({"--config", dir.File("serve.ini"), "--registry", dir.File("reg.txt"), "--port",
+                                 sim->TerminalPath(), "send", "SONY", "TV2", "4"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 2)) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), (std::vector<std::string>{"10*", "12*", "10*"}));
+  StopService(service);
+}
+
+TEST_F(ServeFixture, APasswordFromTheEnvironmentOrAFileAndAWrongOne) {
+  broker->Stop();
+  test::WriteBytes(dir.File("passwords"), "");
+  Child make({"mosquitto_passwd", "-b", dir.File("passwords"), "ha", "s3cret"}, dir.File("passwd.err"));
+  ASSERT_EQ(make.Wait(), 0) << test::ReadBytes(dir.File("passwd.err"));
+  StartBroker("allow_anonymous false\npassword_file " + dir.File("passwords") + "\n");
+  // Connected once the broker listens.
+  ha = std::make_unique<HaClient>(port, "ha", "s3cret");
+  const std::string url = "mqtt://ha@127.0.0.1:" + std::to_string(port);
+  {
+    auto wrong = StartService({}, url, {{"ZECON_MQTT_PASSWORD", "wrong"}});
+    EXPECT_EQ(wrong->Wait(), 2);
+    EXPECT_NE(Log().find("cannot connect to 127.0.0.1:" + std::to_string(port) + ": "), std::string::npos) << Log();
+  }
+  {
+    // The file stands before the environment.
+    test::WriteBytes(dir.File("password"), "s3cret\n");
+    auto right = StartService({"--mqtt-password-file", dir.File("password")}, url,
+                              {{"ZECON_MQTT_PASSWORD", "wrong"}});
+    ASSERT_TRUE(Online(1)) << Log();
+    StopService(right);
+  }
+  auto fromEnvironment = StartService({}, url, {{"ZECON_MQTT_PASSWORD", "s3cret"}});
+  ASSERT_TRUE(Online(2)) << Log();
+  StopService(fromEnvironment);
+}
+
+}  // namespace
+}  // namespace zecon
