@@ -622,7 +622,6 @@ TEST_F(ServeFixture, ABrokerThatRestartsIsConnectedToAgainAndToldEverything) {
   ASSERT_TRUE(Online()) << Log();
   ha.reset();
   ASSERT_EQ(broker->Stop(), 0);
-  // A press made while the broker was away never reaches the service.
   StartBroker();
   ha = std::make_unique<HaClient>(port);
   // The new broker holds nothing retained: what it has, the service published again.
