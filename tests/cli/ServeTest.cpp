@@ -207,10 +207,12 @@ struct Message {
 // Plays Home Assistant: subscribes to everything and keeps what arrives.
 class HaClient {
  public:
-  explicit HaClient(int port, const char* user = nullptr, const char* password = nullptr) {
+  explicit HaClient(int port, const char* user = nullptr, const char* password = nullptr,
+                    const std::string& caFile = {}) {
     mosquitto_lib_init();
     mosq_ = mosquitto_new(nullptr, true, this);
     if (user) mosquitto_username_pw_set(mosq_, user, password);
+    if (!caFile.empty()) mosquitto_tls_set(mosq_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
       auto* c = static_cast<HaClient*>(self);
       std::lock_guard lock(c->mutex_);
@@ -554,6 +556,49 @@ TEST_F(ServeFixture, TwoServicesOnOneBrokerNeverCollide) {
   EXPECT_EQ(second->Stop(SIGINT), 0);
 }
 
+TEST_F(ServeFixture, ATlsBrokerIsTrustedThroughItsCaAndRefusedWithAnother) {
+  // A test CA, a certificate of the broker for 127.0.0.1 signed by it, and a second CA that signed nothing.
+  const auto run = [&](const std::vector<std::string>& args) {
+    Child c(args, dir.File("openssl.err"));
+    ASSERT_EQ(c.Wait(), 0) << test::ReadBytes(dir.File("openssl.err"));
+  };
+  for (const char* ca : {"ca", "other"})
+    run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.File(std::string(ca) + ".key"),
+         "-out", dir.File(std::string(ca) + ".pem"), "-days", "2", "-subj", std::string("/CN=ZeCon test ") + ca});
+  run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.File("server.key"), "-out",
+       dir.File("server.csr"), "-subj", "/CN=127.0.0.1"});
+  test::WriteBytes(dir.File("san.ext"), "subjectAltName=IP:127.0.0.1\n");
+  run({"openssl", "x509", "-req", "-in", dir.File("server.csr"), "-CA", dir.File("ca.pem"), "-CAkey",
+       dir.File("ca.key"), "-CAcreateserial", "-out", dir.File("server.pem"), "-days", "2", "-extfile",
+       dir.File("san.ext")});
+  ha.reset();
+  broker->Stop();
+  // As root the broker would read its key as the user "mosquitto", who may not enter the test's folder.
+  StartBroker("allow_anonymous true\nuser root\ncafile " + dir.File("ca.pem") + "\ncertfile " +
+              dir.File("server.pem") + "\nkeyfile " + dir.File("server.key") + "\n");
+  ha = std::make_unique<HaClient>(port, nullptr, nullptr, dir.File("ca.pem"));
+  // The broker listens with TLS: what the test leaves retained there comes back.
+  ha->Publish("test/probe", "1", true);
+  ASSERT_TRUE(ha->WaitForPayload("test/probe", "1")) << test::ReadBytes(dir.File("broker.err"));
+  const std::string url = "mqtts://127.0.0.1:" + std::to_string(port);
+  {
+    auto refused = StartService({"--mqtt-ca", dir.File("other.pem")}, url);
+    EXPECT_EQ(refused->Wait(), 2);
+    EXPECT_NE(Log().find("cannot connect to 127.0.0.1:" + std::to_string(port) + ": "), std::string::npos) << Log();
+  }
+  auto trusted = StartService({"--mqtt-ca", dir.File("ca.pem")}, url);
+  ASSERT_TRUE(Online()) << Log() << test::ReadBytes(dir.File("broker.err"));
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  StopService(trusted);
+}
+
+TEST_F(ServeFixture, AnUnknownHostEndsTheStartWithStatusTwo) {
+  auto service = StartService({}, "mqtt://no-such-host.invalid");
+  EXPECT_EQ(service->Wait(), 2);
+  EXPECT_NE(Log().find("cannot connect to no-such-host.invalid:1883: "), std::string::npos) << Log();
+}
+
 TEST_F(ServeFixture, AKilledServiceIsShownOfflineByItsLastWill) {
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
@@ -577,7 +622,6 @@ TEST_F(ServeFixture, ABrokerThatRestartsIsConnectedToAgainAndToldEverything) {
   ASSERT_TRUE(Online()) << Log();
   ha.reset();
   ASSERT_EQ(broker->Stop(), 0);
-  // A press made while the broker was away never reaches the service.
   StartBroker();
   ha = std::make_unique<HaClient>(port);
   // The new broker holds nothing retained: what it has, the service published again.
