@@ -38,6 +38,13 @@ class RecoveryTest : public test::FormTest {
     platform.boxes.clear();
   }
   void Offer() { form->Dispatch([&] { form->OfferRecoveryCopies(); }); }
+  // The one box of an offer: caption, the three answers, the file it names.
+  void ExpectOneOfferNaming(const std::string& file) {
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].caption, "復元");
+    EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::YesNoCancel);
+    EXPECT_NE(platform.boxes[0].text.find(file), std::string::npos) << platform.boxes[0].text;
+  }
 
   test::StateFolder state;
 };
@@ -130,10 +137,7 @@ TEST_F(RecoveryTest, AnUnsavedCopyIsLoadedDiscardedOrKeptByTheAnswer) {
     ASSERT_EQ(form->ListBox.Count(), 1) << "the file as it is on disk";
     platform.answers = {c.answer};
     Offer();
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].caption, "復元");
-    EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::YesNoCancel);
-    EXPECT_NE(platform.boxes[0].text.find(file), std::string::npos) << platform.boxes[0].text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneOfferNaming(file));
     EXPECT_NE(platform.boxes[0].text.find("「キャンセル」"), std::string::npos);
     if (c.loaded) {
       ASSERT_EQ(form->ListBox.Count(), 2);
@@ -216,10 +220,7 @@ TEST_F(RecoveryTest, ARewriteCopyIsPutBackDiscardedOrKeptByTheAnswer) {
     Restart();
     platform.answers = {c.answer};
     Offer();
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].caption, "復元");
-    EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::YesNoCancel);
-    EXPECT_NE(platform.boxes[0].text.find(file), std::string::npos) << platform.boxes[0].text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneOfferNaming(file));
     EXPECT_EQ(ReadBytes(file), c.content);
     EXPECT_EQ(PendingRecoveryCopies().size(), c.copyStays ? 1u : 0u);
     EXPECT_TRUE(platform.exceptions.empty());

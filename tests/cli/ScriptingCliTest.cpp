@@ -50,14 +50,7 @@ class ScriptingCli : public ::testing::Test {
   }
   // The "cmd" of every command the unit took, in order; only those of a kind when given.
   std::vector<std::string> Commands(const std::string& kind = {}) {
-    std::vector<std::string> commands;
-    std::istringstream log(test::ReadBytes(dir.File("unit.log")));
-    for (std::string line; std::getline(log, line);) {
-      const json entry = json::parse(line, nullptr, false);
-      if (entry.is_object() && entry.contains("cmd") && (kind.empty() || entry.value("kind", "") == kind))
-        commands.push_back(entry["cmd"]);
-    }
-    return commands;
+    return test::SimLogCommands(dir.File("unit.log"), kind);
   }
 
   test::TempDir dir;

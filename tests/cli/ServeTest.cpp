@@ -271,15 +271,7 @@ class HaClient {
 };
 
 // The "cmd" of every command entry of a simulated unit's log, in order.
-std::vector<std::string> Commands(const std::string& logPath) {
-  std::vector<std::string> commands;
-  std::istringstream log(test::ReadBytes(logPath));
-  for (std::string line; std::getline(log, line);) {
-    json entry = json::parse(line, nullptr, false);
-    if (entry.is_object() && entry.contains("cmd")) commands.push_back(entry["cmd"].get<std::string>());
-  }
-  return commands;
-}
+std::vector<std::string> Commands(const std::string& logPath) { return test::SimLogCommands(logPath); }
 
 const char* const kSignal = "2010FE01F4FF";
 const char* const kNode = "unit1";

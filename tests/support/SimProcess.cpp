@@ -6,10 +6,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
+
+#include "support/Files.h"
 
 namespace zecon::test {
+
+std::vector<std::string> SimLogCommands(const std::string& logPath, std::string_view kind) {
+  std::vector<std::string> commands;
+  std::istringstream log(ReadBytes(logPath));
+  for (std::string line; std::getline(log, line);) {
+    const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+    if (entry.is_object() && entry.contains("cmd") && entry["cmd"].is_string() &&
+        (kind.empty() || entry.value("kind", "") == kind))
+      commands.push_back(entry["cmd"].get<std::string>());
+  }
+  return commands;
+}
 
 std::string SimProcess::Executable() {
   if (const char* env = std::getenv("ZECON_SIM")) return env;

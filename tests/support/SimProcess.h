@@ -4,9 +4,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zecon::test {
+
+// The "cmd" of every command entry of a simulated unit's --log, in order;
+// only those of one kind ("rom_code", ...) when `kind` is given.
+std::vector<std::string> SimLogCommands(const std::string& logPath, std::string_view kind = {});
 
 class SimProcess {
  public:
