@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HomeAssistant.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -191,5 +193,7 @@ TConfig ResultConfig(const TNames& names) {
   j["icon"] = "mdi:remote";
   return {names.Prefix + "/sensor/" + names.NodeId + "/result/config", Dump(j)};
 }
+
+int NextReconnectDelay(int seconds) { return std::clamp(seconds * 2, kFirstReconnectDelay, kLongestReconnectDelay); }
 
 }  // namespace zecon::cli::ha

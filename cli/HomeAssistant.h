@@ -75,4 +75,10 @@ TConfig ButtonConfig(const TNames& names, const TButtonEntity& button);
 TConfig ClockConfig(const TNames& names);
 TConfig ResultConfig(const TNames& names);
 
+// The wait before the next try to reach a broker that went away, after a try
+// that waited `seconds`: doubled, from 1 s up to 30 s.
+inline constexpr int kFirstReconnectDelay = 1;
+inline constexpr int kLongestReconnectDelay = 30;
+int NextReconnectDelay(int seconds);
+
 }  // namespace zecon::cli::ha

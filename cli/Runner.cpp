@@ -75,20 +75,22 @@ std::unique_ptr<CliSession> Runner::NewSession() {
   return std::make_unique<CliSession>(*port, portIndex_, ticks_);
 }
 
+std::string Runner::PortFailure() const {
+  if (serial_ && serial_->LastOpenFailure().Error != 0) {
+    const TOpenFailure& failure = serial_->LastOpenFailure();
+    std::string name = failure.Device;
+    if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
+    return S("{} を開けません: {}", {name, OpenFailureReason(failure, lang_ == Language::Japanese)});
+  }
+  return session_ ? S932(session_->Message()) : std::string();
+}
+
 void Runner::RunSession(std::string_view script) {
   switch (session_->Run(script)) {
     case TSessionEnd::Done:
       return;
-    case TSessionEnd::PortFailed: {
-      if (serial_ && serial_->LastOpenFailure().Error != 0) {
-        const TOpenFailure& failure = serial_->LastOpenFailure();
-        std::string name = failure.Device;
-        if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
-        throw TFailure{kExitPortFailed,
-                       S("{} を開けません: {}", {name, OpenFailureReason(failure, lang_ == Language::Japanese)})};
-      }
-      throw TFailure{kExitPortFailed, S932(session_->Message())};
-    }
+    case TSessionEnd::PortFailed:
+      throw TFailure{kExitPortFailed, PortFailure()};
     case TSessionEnd::Timeout:
       throw TFailure{kExitNoAnswer, S932(session_->Message())};
     case TSessionEnd::Refused:

@@ -147,6 +147,9 @@ class Runner {
   void ChoosePort();
   // Runs one session; a failure throws with its status.
   void RunSession(std::string_view script);
+  // Why the last session could not open the port, with the device and the
+  // reason where the port said one.
+  std::string PortFailure() const;
   std::unique_ptr<CliSession> NewSession();
 
   // ZeCon.ini as the window reads it, read once.

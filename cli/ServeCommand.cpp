@@ -3,10 +3,13 @@
 // (libmosquitto). One thread: the broker's socket is served between presses
 // and during the 100 ms ticks of an exchange; the port is opened only for an
 // exchange, so that the window and zecon-cli can use the unit in between.
+// Idle, the service sleeps in one poll on the broker's socket and the
+// registry's folder; only the keep-alive wakes it.
 #include "Runner.h"
 
 #include <mosquitto.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <limits.h>
 
 #include "HomeAssistant.h"
@@ -33,18 +37,48 @@ constexpr std::size_t kQueueLimit = 100;
 // A port another program holds is tried again this often, a second apart.
 constexpr int kPortRetries = 3;
 constexpr int kKeepAliveSeconds = 60;
+// Idle, the library is given a chance to send its keep-alive this often: the
+// ping then leaves at most a quarter of the keep-alive late, well inside the
+// one and a half keep-alives a broker waits before it gives a client up.
+constexpr int kKeepAliveCheckMs = kKeepAliveSeconds * 1000 / 4;
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr std::size_t kPasswordFileLimit = 4096;
 
-// Waits on nothing for `ms`, or until a signal arrives.
-void Pause(int ms) { poll(nullptr, 0, ms); }
+timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
+
+// SIGINT and SIGTERM are held back while the service runs and let through
+// only inside its waits, so that a stop that comes just before a wait ends
+// that wait at once instead of being noticed at the next keep-alive.
+class HeldStopSignals {
+ public:
+  HeldStopSignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, &before_);
+    during_ = before_;
+    sigdelset(&during_, SIGINT);
+    sigdelset(&during_, SIGTERM);
+  }
+  ~HeldStopSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HeldStopSignals(const HeldStopSignals&) = delete;
+  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+  // The mask of a wait: the stops let through.
+  const sigset_t* WhileWaiting() const { return &during_; }
+
+ private:
+  sigset_t before_;
+  sigset_t during_;
+};
 
 }  // namespace
 
 class ServeLoop {
  public:
   ServeLoop(Runner& runner, ha::TNames names, std::string broker, bool dataFirst)
-      : r_(runner), names_(std::move(names)), broker_(std::move(broker)), dataFirst_(dataFirst) {}
+      : r_(runner), names_(std::move(names)), broker_(std::move(broker)), dataFirst_(dataFirst),
+        logLanguage_(runner.lang_) {}
   ~ServeLoop() {
     if (inotify_ >= 0) close(inotify_);
     if (mosq_) mosquitto_destroy(mosq_);
@@ -65,7 +99,7 @@ class ServeLoop {
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ < 0) return;
     if (inotify_add_watch(inotify_, folder.c_str(),
-                          IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE) < 0) {
+                          IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
       close(inotify_);
       inotify_ = -1;
     }
@@ -73,6 +107,8 @@ class ServeLoop {
 
   // Connects and serves until SIGINT or SIGTERM; the exit status.
   int Run(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile) {
+    const HeldStopSignals held;
+    held_ = &held;
     mosquitto_lib_init();
     const std::string clientId = "zecon-" + names_.NodeId;
     mosq_ = mosquitto_new(clientId.c_str(), true, this);
@@ -104,34 +140,31 @@ class ServeLoop {
     // The broker's answer to the connection: a wrong password is told here.
     const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
     while (connack_ < 0 && !gInterrupted && std::chrono::steady_clock::now() < deadline) {
-      rc = mosquitto_loop(mosq_, 100, 1);
+      rc = Wait(100);
       if (rc != MOSQ_ERR_SUCCESS && connack_ < 0) return StartFailed(Reason(rc));
     }
     if (connack_ > 0) return StartFailed(mosquitto_connack_string(connack_));
     if (connack_ < 0 && !gInterrupted) return StartFailed(r_.S("応答がありません"));
-    r_.Note(r_.S("{} に接続しました", {broker_}));
+    Tell("{} に接続しました", {broker_});
 
-    int backoff = 1;
+    int backoff = ha::kFirstReconnectDelay;
     while (!gInterrupted) {
-      if (RegistryChanged()) Refresh();
+      if (std::exchange(registryChanged_, false)) Refresh();
       if (!queue_.empty()) {
         const std::string objectId = queue_.front();
         queue_.pop_front();
         Exchange(objectId);
         continue;
       }
-      rc = mosquitto_loop(mosq_, 1000, 1);
+      rc = Wait(kKeepAliveCheckMs);
       if (rc == MOSQ_ERR_SUCCESS || gInterrupted) continue;
-      // The broker went away: back again after 1 s, doubled up to 30 s.
+      // The broker went away: tried again later and later.
       connected_ = false;
-      r_.Note(r_.S("{} への接続が切れました。{} 秒後に再接続します", {broker_, std::to_string(backoff)}));
-      Pause(backoff * 1000);
+      Tell("{} への接続が切れました。{} 秒後に再接続します", {broker_, std::to_string(backoff)});
+      Sleep(backoff * 1000);
       if (gInterrupted) break;
-      if (mosquitto_reconnect(mosq_) == MOSQ_ERR_SUCCESS) {
-        backoff = 1;
-      } else {
-        backoff = std::min(backoff * 2, 30);
-      }
+      backoff = mosquitto_reconnect(mosq_) == MOSQ_ERR_SUCCESS ? ha::kFirstReconnectDelay
+                                                                : ha::NextReconnectDelay(backoff);
     }
 
     // A clean stop says so itself; the last will is for a stop that is not.
@@ -140,10 +173,11 @@ class ServeLoop {
                         ha::kOffline.data(), 1, true);
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
       while (!offlineSent_ && std::chrono::steady_clock::now() < until)
-        if (mosquitto_loop(mosq_, 100, 1) != MOSQ_ERR_SUCCESS) break;
+        if (Wait(100) != MOSQ_ERR_SUCCESS) break;
       mosquitto_disconnect(mosq_);
-      mosquitto_loop(mosq_, 100, 1);
+      Wait(0);
     }
+    held_ = nullptr;
     return kExitDone;
   }
 
@@ -154,13 +188,47 @@ class ServeLoop {
       using namespace std::chrono;
       *next = std::max(*next + milliseconds(100), steady_clock::now());
       for (auto now = steady_clock::now(); now < *next && !gInterrupted; now = steady_clock::now()) {
-        const auto left = duration_cast<milliseconds>(*next - now).count() + 1;
-        if (mosquitto_loop(mosq_, static_cast<int>(left), 1) != MOSQ_ERR_SUCCESS) Pause(static_cast<int>(left));
+        const int left = static_cast<int>(duration_cast<milliseconds>(*next - now).count()) + 1;
+        if (Wait(left) != MOSQ_ERR_SUCCESS) Sleep(left);
       }
     };
   }
 
  private:
+  // A line of the log, in the user's language whatever the exchange speaks.
+  void Tell(std::string_view japanese, std::initializer_list<std::string_view> args = {}) {
+    r_.Note(Say(logLanguage_, japanese, args));
+  }
+
+  // Waits up to `ms` for the broker's socket, the registry's folder or a
+  // stop, then lets the library read, write and keep the connection alive.
+  // MOSQ_ERR_SUCCESS while the connection holds.
+  int Wait(int ms) {
+    const int socket = mosquitto_socket(mosq_);
+    // Without a connection there is nothing to wait for: the caller sleeps
+    // its back-off or its tick.
+    if (socket < 0) return MOSQ_ERR_NO_CONN;
+    pollfd fds[2] = {{socket, POLLIN, 0}, {inotify_, POLLIN, 0}};
+    if (socket >= 0 && mosquitto_want_write(mosq_)) fds[0].events |= POLLOUT;
+    const timespec timeout = Milliseconds(ms);
+    // A negative descriptor (no registry followed) is passed over by ppoll.
+    if (ppoll(fds, 2, &timeout, held_ ? held_->WhileWaiting() : nullptr) < 0 && errno != EINTR)
+      return MOSQ_ERR_ERRNO;
+    // Read now, even during an exchange, or every wait would end at once.
+    if (fds[1].revents & POLLIN) ReadRegistryEvents();
+    int rc = MOSQ_ERR_SUCCESS;
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) rc = mosquitto_loop_read(mosq_, 1);
+    if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) >= 0 && mosquitto_want_write(mosq_))
+      rc = mosquitto_loop_write(mosq_, 1);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
+    return rc;
+  }
+  // Waits for `ms` or a stop.
+  void Sleep(int ms) {
+    const timespec timeout = Milliseconds(ms);
+    ppoll(nullptr, 0, &timeout, held_ ? held_->WhileWaiting() : nullptr);
+  }
+
   int StartFailed(const std::string& reason) {
     throw TFailure{kExitBrokerFailed, r_.S("{} に接続できません: {}", {broker_, reason})};
   }
@@ -173,19 +241,19 @@ class ServeLoop {
     mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
   }
 
-  // True when an event of the registry's folder names the registry file.
-  bool RegistryChanged() {
-    if (inotify_ < 0) return false;
-    bool changed = false;
+  // Notes whether an event of the registry's folder names the registry file;
+  // the file is read again once no exchange runs.
+  void ReadRegistryEvents() {
     alignas(inotify_event) char buffer[4096];
     for (ssize_t n; (n = read(inotify_, buffer, sizeof buffer)) > 0;) {
       for (char* at = buffer; at < buffer + n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(at);
-        if (event->len > 0 && registryName_ == event->name) changed = true;
+        // Events lost while the service did not read them may have named it.
+        if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && registryName_ == event->name))
+          registryChanged_ = true;
         at += sizeof(inotify_event) + event->len;
       }
     }
-    return changed;
   }
 
   // New and renamed buttons announced, removed ones cleared (an empty
@@ -194,14 +262,17 @@ class ServeLoop {
   void Refresh() {
     std::vector<ha::TButtonEntity> next;
     std::string why;
-    const Language logLanguage = r_.lang_;
     r_.lang_ = Language::Japanese;
     const bool read = ReadButtons(next, why);
-    r_.lang_ = logLanguage;
+    r_.lang_ = logLanguage_;
     if (!read) {
       lastResult_ = why;
       Publish(ha::ResultTopic(names_), why);
-      r_.Note(r_.S(why));
+      // Read once more for the log's language: the reason may name a file.
+      std::vector<ha::TButtonEntity> ignored;
+      std::string logged;
+      ReadButtons(ignored, logged);
+      r_.Note(logged.empty() ? why : logged);
       return;
     }
     for (const ha::TButtonEntity& old : Buttons) {
@@ -249,12 +320,11 @@ class ServeLoop {
     }
     // A retained press is one made some time ago: a restart must not fire it.
     if (m.retain) {
-      r_.Note(r_.S("保持されたメッセージは実行しません: {}", {ForTerminal(topic)}));
+      Tell("保持されたメッセージは実行しません: {}", {ForTerminal(topic)});
       return;
     }
     if (payload != ha::kPressPayload) {
-      r_.Note(r_.S("押下以外のメッセージを無視しました: {} ({} バイト)",
-                   {ForTerminal(topic), std::to_string(payload.size())}));
+      Tell("押下以外のメッセージを無視しました: {} ({} バイト)", {ForTerminal(topic), std::to_string(payload.size())});
       return;
     }
     // zecon/<node>/<object id>/press
@@ -262,12 +332,11 @@ class ServeLoop {
     std::string objectId = topic.substr(std::min(prefix.size(), topic.size()));
     objectId = objectId.substr(0, objectId.rfind("/press"));
     if (objectId != ha::kClockObjectId && !FindButton(objectId)) {
-      r_.Note(r_.S("そのボタンは登録されていません: {}", {ForTerminal(topic)}));
+      Tell("そのボタンは登録されていません: {}", {ForTerminal(topic)});
       return;
     }
     if (queue_.size() >= kQueueLimit) {
-      const std::string message = r_.S("要求が多すぎます。押下を受け付けませんでした");
-      r_.Note(message);
+      Tell("要求が多すぎます。押下を受け付けませんでした");
       lastResult_ = Say(Language::Japanese, "要求が多すぎます。押下を受け付けませんでした");
       Publish(ha::ResultTopic(names_), lastResult_);
       return;
@@ -284,10 +353,10 @@ class ServeLoop {
   // One press (or the clock's two exchanges). The result on the sensor in the
   // window's words, which are Japanese; on the log in the user's language.
   void Exchange(const std::string& objectId) {
-    const Language logLanguage = r_.lang_;
+    std::string label = Say(logLanguage_, "PCの時刻を設定");
     r_.lang_ = Language::Japanese;
-    std::string label = r_.S("PCの時刻を設定");
     std::string result;
+    std::string logged;
     try {
       std::string key;
       if (const ha::TButtonEntity* button = FindButton(objectId)) {
@@ -314,22 +383,30 @@ class ServeLoop {
       }
     } catch (const TFailure& failure) {
       result = failure.Message;
+      // The window says only "COM1 open error!"; the log also says which
+      // device and why.
+      if (failure.Status == kExitPortFailed && r_.session_ && !r_.session_->Message().empty()) {
+        result = SjisToUtf8(r_.session_->Message());
+        r_.lang_ = logLanguage_;
+        logged = r_.PortFailure();
+      }
     } catch (const EConvertError& e) {
       result = r_.ConversionMessage(e.what());
     } catch (const EInOutError& e) {
       result = r_.InOutMessage(e.what());
     }
     r_.session_.reset();
-    r_.lang_ = logLanguage;
+    r_.lang_ = logLanguage_;
     lastResult_ = result;
     Publish(ha::ResultTopic(names_), result);
-    r_.Note(ForTerminal(label) + ": " + r_.S(result));
+    r_.Note(ForTerminal(label) + ": " + (logged.empty() ? r_.S(result) : ForTerminal(logged)));
   }
 
   Runner& r_;
   ha::TNames names_;
   std::string broker_;  // host:port, as messages name it
   bool dataFirst_;
+  Language logLanguage_;
   mosquitto* mosq_ = nullptr;
   int connack_ = -1;
   bool connected_ = false;
@@ -339,6 +416,8 @@ class ServeLoop {
   std::string lastResult_;
   int inotify_ = -1;
   std::string registryName_;
+  bool registryChanged_ = false;
+  const HeldStopSignals* held_ = nullptr;
 };
 
 int Runner::Serve() {

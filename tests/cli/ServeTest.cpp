@@ -9,6 +9,7 @@
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,12 @@ TEST(HomeAssistantNames, NodeIdsAndTopicWords) {
   for (const char* word : {"homeassistant", "a-b_c", "X"}) EXPECT_TRUE(cli::ha::IsTopicWord(word)) << word;
   for (const std::string& word : std::vector<std::string>{"", "a/b", "a+", "#", "a b", std::string(65, 'a')})
     EXPECT_FALSE(cli::ha::IsTopicWord(word)) << word;
+}
+
+TEST(HomeAssistantNames, ABrokerThatWentAwayIsTriedAgainLaterAndLaterUpToHalfAMinute) {
+  std::vector<int> delays = {cli::ha::kFirstReconnectDelay};
+  while (delays.size() < 8) delays.push_back(cli::ha::NextReconnectDelay(delays.back()));
+  EXPECT_EQ(delays, (std::vector<int>{1, 2, 4, 8, 16, 30, 30, 30}));
 }
 
 TEST(HomeAssistantNames, BrokerUrls) {
@@ -149,6 +156,24 @@ using test::FreePort;
 using test::HaClient;
 using test::Message;
 
+// The unit's port held by another program, as the window holds it during an
+// exchange (an exclusive flock on the device), until Release.
+class HeldPort {
+ public:
+  explicit HeldPort(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) Release();
+  }
+  ~HeldPort() { Release(); }
+  bool Held() const { return fd_ >= 0; }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
 // The "cmd" of every command entry of a simulated unit's log, in order.
 std::vector<std::string> Commands(const std::string& logPath) { return test::SimLogCommands(logPath); }
 
@@ -203,6 +228,14 @@ class ServeFixture : public test::FormTest {
   void StopService(std::unique_ptr<Child>& service) {
     EXPECT_EQ(service->Stop(), 0) << Log();
     EXPECT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/availability", "offline")) << Log();
+  }
+
+  // Waits until the service's log holds `text`; false after 30 s.
+  bool LogShows(const std::string& text) const {
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms))
+      if (Log().find(text) != std::string::npos) return true;
+    return false;
   }
 
   bool Online(std::size_t count = 1) {
@@ -546,6 +579,89 @@ TEST_F(ServeFixture, APasswordFromTheEnvironmentOrAFileAndAWrongOne) {
   auto fromEnvironment = StartService({}, url, {{"ZECON_MQTT_PASSWORD", "s3cret"}});
   ASSERT_TRUE(Online(2)) << Log();
   StopService(fromEnvironment);
+}
+
+TEST_F(ServeFixture, APortHeldForAMomentIsTriedAgainAndOneHeldForLongIsReportedInTheWindowsWords) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  {
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    // Let the first try find the port held.
+    std::this_thread::sleep_for(500ms);
+    held.Release();
+    ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  }
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"10*"});
+  {
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+    ASSERT_TRUE(ha->WaitForPayload(kResult, "COM1 open error!")) << Log();
+  }
+  // The log says which device and why.
+  EXPECT_NE(Log().find(sim->TerminalPath() + " could not be opened: "), std::string::npos) << Log();
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 2)) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), (std::vector<std::string>{"10*", "12*"}));
+  StopService(service);
+}
+
+TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  // The port held, so that the first exchange lasts while the rest arrive.
+  HeldPort held(sim->TerminalPath());
+  ASSERT_TRUE(held.Held());
+  const int presses = 106;
+  std::vector<std::string> pressed;
+  for (int i = 0; i < presses; ++i) {
+    const bool power = i % 2 == 0;
+    ha->Publish(PressTopic(power ? "SONY-TV2-1" : "SONY-TV2-4"), "PRESS");
+    pressed.push_back(power ? "10*" : "12*");
+  }
+  const std::string refusal = "要求が多すぎます。押下を受け付けませんでした";
+  ASSERT_TRUE(ha->WaitForPayload(kResult, refusal, 5)) << Log();
+  held.Release();
+  // Every press has its result: sent, or refused.
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return HaClient::Count(all, kResult, kSent) + HaClient::Count(all, kResult, refusal) == presses;
+  }, 120s)) << Log();
+  const std::vector<Message> all = ha->Messages();
+  const std::size_t refused = HaClient::Count(all, kResult, refusal);
+  // A hundred waited while one was being sent (or a hundred and one were
+  // read before the first began); the last ones to arrive were refused.
+  EXPECT_GE(refused, 5u);
+  EXPECT_LE(refused, 6u);
+  pressed.resize(presses - refused);
+  EXPECT_EQ(Commands(dir.File("serve.log")), pressed);
+  StopService(service);
+  const std::string log = Log();
+  std::size_t logged = 0;
+  for (std::size_t at = 0; (at = log.find("too many presses are waiting", at)) != std::string::npos; ++at) ++logged;
+  EXPECT_EQ(logged, refused) << log;
+}
+
+TEST_F(ServeFixture, ABrokerAwayForLongerIsTriedLessOftenAndPressesMadeMeanwhileAreNotReplayed) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha.reset();
+  ASSERT_EQ(broker->Stop(), 0);
+  ASSERT_TRUE(LogShows("connecting again in 4 s")) << Log();
+  const std::string log = Log();
+  EXPECT_LT(log.find("connecting again in 1 s"), log.find("connecting again in 2 s")) << log;
+  EXPECT_LT(log.find("connecting again in 2 s"), log.find("connecting again in 4 s")) << log;
+  // Home Assistant is back first and presses while the service still waits.
+  StartBroker();
+  ha = std::make_unique<HaClient>(port);
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // Only the press made once the service was back reached the unit.
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"12*"});
+  StopService(service);
 }
 
 }  // namespace
