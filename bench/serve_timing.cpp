@@ -21,9 +21,11 @@
 // beside the peak of `zecon-cli --version`. Target: within 1 KiB a button
 // over it.
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +38,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -61,12 +66,26 @@ constexpr double kPressAllowanceMs = 20;
 constexpr int kKeepAliveSeconds = 60;
 constexpr int kRegistryButtons = 2000;
 
-// ---- Children gone on every way out ------------------------------------------
+// ---- Children and files gone on every way out ----------------------------------
 
 // The children's ids for the signal handler: their destructors do not run
 // when the bench is interrupted.
 constexpr int kMaxChildren = 8;
 std::atomic<pid_t> gChildren[kMaxChildren];
+
+// Every file the bench makes in its folder, and the folder last, as full
+// paths made before any child starts: the handler may only unlink them.
+constexpr const char* kFileNames[] = {"broker.conf",    "broker.err", "serve.ini", "bench-press.err",
+                                      "bench-idle.err", "press.txt",  "large.txt", "sleep.err",
+                                      "version.err"};
+constexpr std::size_t kPaths = std::size(kFileNames) + 1;
+char gPaths[kPaths][PATH_MAX];
+
+void NameFiles(const std::string& folder) {
+  for (std::size_t i = 0; i < std::size(kFileNames); ++i)
+    std::snprintf(gPaths[i], sizeof gPaths[i], "%s/%s", folder.c_str(), kFileNames[i]);
+  std::snprintf(gPaths[kPaths - 1], sizeof gPaths[kPaths - 1], "%s", folder.c_str());
+}
 
 void Track(pid_t pid) {
   for (auto& slot : gChildren) {
@@ -82,9 +101,16 @@ void Untrack(pid_t pid) {
   }
 }
 
-void KillChildrenAndDie(int sig) {
-  for (auto& slot : gChildren)
-    if (const pid_t pid = slot.load(); pid > 0) kill(pid, SIGKILL);
+// Only what may be done in a signal handler: kill, waitpid, unlink, rmdir.
+void CleanUpAndDie(int sig) {
+  for (auto& slot : gChildren) {
+    if (const pid_t pid = slot.exchange(0); pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  for (std::size_t i = 0; i + 1 < kPaths; ++i) unlink(gPaths[i]);
+  rmdir(gPaths[kPaths - 1]);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -189,6 +215,7 @@ class Bench {
  public:
   explicit Bench(std::string folder) : folder_(std::move(folder)) {}
 
+  // One of kFileNames.
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
 
   // The broker, and a client that plays Home Assistant; false, with a message, when it does not answer.
@@ -483,7 +510,7 @@ int main(int argc, char** argv) {
       return Usage(argv[0]);
     }
   }
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, KillChildrenAndDie);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, CleanUpAndDie);
   // A write to a broker that went away fails rather than ending the bench
   // with its children left behind.
   signal(SIGPIPE, SIG_IGN);
@@ -494,6 +521,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = folderTemplate;
+  NameFiles(folder);
   int status = 1;
   {
     Bench bench(folder);

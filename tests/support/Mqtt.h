@@ -102,6 +102,9 @@ class HaClient {
                     const std::string& caFile = {}) {
     mosquitto_lib_init();
     mosq_ = mosquitto_new(nullptr, true, this);
+    // A publish right after an acknowledgement goes out at once rather than
+    // waiting for the broker's delayed ACK, so a press's timing is the service's.
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
     if (user) mosquitto_username_pw_set(mosq_, user, password);
     if (!caFile.empty()) mosquitto_tls_set(mosq_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
