@@ -13,9 +13,10 @@
 // on a pseudo-terminal of its own), so it sees the moment the byte arrives.
 //
 // Idle: no press for --idle-seconds (60), beside `sleep` for the same time.
-// The service's only reason to wake is the MQTT keep-alive (60 s): a ping out
-// and its answer back. Target: wake-ups within sleep's + 2 a started minute,
-// CPU time within sleep's + one clock tick.
+// An idle service needs to wake only for the MQTT keep-alive (60 s): a ping
+// out and its answer back. Target: wake-ups within sleep's + 2 a started
+// minute, CPU time within sleep's + one clock tick (10 ms, the resolution of
+// /proc/PID/stat).
 //
 // Resident size: VmRSS of the idle service with 2,000 buttons announced,
 // beside the peak of `zecon-cli --version`. Target: within 1 KiB a button
