@@ -9,6 +9,7 @@
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,12 +76,15 @@ class Child {
     kill(pid_, signal);
     return Wait();
   }
-  int Wait() {
+  // `usage`, when given, receives what the child used (its peak resident size among it).
+  int Wait(rusage* usage = nullptr) {
     int status = 0;
-    waitpid(pid_, &status, 0);
+    wait4(pid_, &status, 0, usage);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // -1 once it has been waited for.
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -98,6 +102,9 @@ class HaClient {
                     const std::string& caFile = {}) {
     mosquitto_lib_init();
     mosq_ = mosquitto_new(nullptr, true, this);
+    // A publish right after an acknowledgement goes out at once rather than
+    // waiting for the broker's delayed ACK, so a press's timing is the service's.
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
     if (user) mosquitto_username_pw_set(mosq_, user, password);
     if (!caFile.empty()) mosquitto_tls_set(mosq_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
