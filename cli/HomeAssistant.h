@@ -75,6 +75,14 @@ TConfig ButtonConfig(const TNames& names, const TButtonEntity& button);
 TConfig ClockConfig(const TNames& names);
 TConfig ResultConfig(const TNames& names);
 
+// The MQTT keep-alive, and how often an idle service gives the library its
+// chance to send the ping: the library alone knows when its last packet went
+// out, so a check a quarter of the keep-alive apart sends the ping at most
+// that late, well inside the one and a half keep-alives a broker waits
+// before it gives a client up.
+inline constexpr int kKeepAliveSeconds = 60;
+inline constexpr int kKeepAliveCheckSeconds = kKeepAliveSeconds / 4;
+
 // The wait before the next try to reach a broker that went away, after a try
 // that waited `seconds`: doubled, from 1 s up to 30 s.
 inline constexpr int kFirstReconnectDelay = 1;

@@ -36,11 +36,6 @@ namespace {
 constexpr std::size_t kQueueLimit = 100;
 // A port another program holds is tried again this often, a second apart.
 constexpr int kPortRetries = 3;
-constexpr int kKeepAliveSeconds = 60;
-// Idle, the library is given a chance to send its keep-alive this often: the
-// ping then leaves at most a quarter of the keep-alive late, well inside the
-// one and a half keep-alives a broker waits before it gives a client up.
-constexpr int kKeepAliveCheckMs = kKeepAliveSeconds * 1000 / 4;
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr std::size_t kPasswordFileLimit = 4096;
 
@@ -135,7 +130,7 @@ class ServeLoop {
       if (rc != MOSQ_ERR_SUCCESS) return StartFailed(Reason(rc));
     }
 
-    int rc = mosquitto_connect(mosq_, url.Host.c_str(), url.Port, kKeepAliveSeconds);
+    int rc = mosquitto_connect(mosq_, url.Host.c_str(), url.Port, ha::kKeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) return StartFailed(Reason(rc));
     // The broker's answer to the connection: a wrong password is told here.
     const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
@@ -156,7 +151,7 @@ class ServeLoop {
         Exchange(objectId);
         continue;
       }
-      rc = Wait(kKeepAliveCheckMs);
+      rc = Wait(ha::kKeepAliveCheckSeconds * 1000);
       if (rc == MOSQ_ERR_SUCCESS || gInterrupted) continue;
       // The broker went away: tried again later and later.
       connected_ = false;
@@ -218,6 +213,7 @@ class ServeLoop {
     if (fds[1].revents & POLLIN) ReadRegistryEvents();
     int rc = MOSQ_ERR_SUCCESS;
     if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) rc = mosquitto_loop_read(mosq_, 1);
+    if (rc == MOSQ_ERR_SUCCESS && connected_ && std::exchange(announce_, false)) Announce();
     if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) >= 0 && mosquitto_want_write(mosq_))
       rc = mosquitto_loop_write(mosq_, 1);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
@@ -295,11 +291,13 @@ class ServeLoop {
     const std::string commands = "zecon/" + names_.NodeId + "/+/press";
     mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1);
     mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1);
-    Announce();
+    announce_ = true;
   }
 
   // Every config, then the availability and the last result: on every
-  // connection, and when Home Assistant starts again.
+  // connection, and when Home Assistant starts again. Not from inside the
+  // library's callbacks, where every message would wait in memory until the
+  // callback ends: published one by one, each goes out as it is made.
   void Announce() {
     for (const ha::TButtonEntity& button : Buttons) {
       const ha::TConfig config = ha::ButtonConfig(names_, button);
@@ -315,7 +313,7 @@ class ServeLoop {
     const std::string topic = m.topic ? m.topic : "";
     const std::string_view payload(static_cast<const char*>(m.payload), m.payload ? m.payloadlen : 0);
     if (topic == ha::BirthTopic(names_)) {
-      if (payload == ha::kOnline) Announce();
+      if (payload == ha::kOnline) announce_ = true;
       return;
     }
     // A retained press is one made some time ago: a restart must not fire it.
@@ -417,6 +415,7 @@ class ServeLoop {
   int inotify_ = -1;
   std::string registryName_;
   bool registryChanged_ = false;
+  bool announce_ = false;  // asked for by a connection or Home Assistant's birth
   const HeldStopSignals* held_ = nullptr;
 };
 
