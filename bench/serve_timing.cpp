@@ -65,6 +65,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kSent = "送信しました";
 constexpr double kPressAllowanceMs = 20;
+constexpr auto kBetweenPresses = std::chrono::milliseconds(100);
 constexpr int kRegistryButtons = 2000;
 
 // ---- Children and files gone on every way out ----------------------------------
@@ -226,12 +227,10 @@ class Bench {
       return false;
     }
     port_ = zecon::test::FreePort();
-    // Without set_tcp_nodelay the broker holds a press that follows the last
-    // result at once until the service's delayed ACK of that result's PUBACK
-    // (about 40 ms): the broker's batching, not the service's time. Home
-    // Assistant's presses are seconds apart and never meet it.
+    // The broker as Debian ships it (Nagle's algorithm on): see the pause
+    // between two presses.
     broker_ = std::make_unique<Tracked>(zecon::test::StartBroker(port_, File("broker.conf"), File("broker.err"),
-                                                                 "allow_anonymous true\nset_tcp_nodelay true\n"));
+                                                                 "allow_anonymous true\n"));
     ha_ = std::make_unique<HaClient>(port_);
     // A message of its own coming back proves the broker is there; retained,
     // as the client's subscription may not have been made yet.
@@ -347,6 +346,11 @@ bool PressToFirstByte(Bench& bench, int presses, std::optional<long>& smallRss) 
     // What a late answer left on the line would only blur the next press.
     tcflush(pty.Slave(), TCIOFLUSH);
     unit.Hangup();
+    // Presses a person makes are seconds apart. One that follows the last
+    // result at once would wait for the broker's batching (it holds a small
+    // packet until the service's delayed ACK of the result's PUBACK, about
+    // 40 ms), not for the service.
+    std::this_thread::sleep_for(kBetweenPresses);
     const std::size_t before = CountWhere(ha, [&](const Message& m) { return m.topic == resultTopic; });
     pollfd p{pty.Master(), POLLIN, 0};
     const auto pressed = Clock::now();
