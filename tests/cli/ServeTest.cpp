@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -662,6 +663,39 @@ TEST_F(ServeFixture, ABrokerAwayForLongerIsTriedLessOftenAndPressesMadeMeanwhile
   // Only the press made once the service was back reached the unit.
   EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"12*"});
   StopService(service);
+}
+
+// True once process `pid` has `path` open; false after 30 s.
+bool HasOpen(pid_t pid, const std::string& path) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(10ms)) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(folder, error))
+      if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
+}
+
+TEST_F(ServeFixture, AStopDuringAnExchangeEndsItAtTheNextTickWithThePortClosedAndSaysOffline) {
+  // A unit that never answers: the exchange waits tick after tick.
+  test::SimProcess silent({"--no-pace", "--silent"});
+  ASSERT_TRUE(silent.Running()) << silent.Error();
+  auto service = std::make_unique<Child>(
+      std::vector<std::string>{ZECON_CLI_PATH, "--config", dir.File("serve.ini"), "--registry", dir.File("reg.txt"),
+                               "--port", silent.TerminalPath(), "serve", "--mqtt",
+                               "mqtt://127.0.0.1:" + std::to_string(port), "--node-id", kNode},
+      dir.File("serve.err"), std::vector<std::pair<std::string, std::string>>{{"LANG", "C"}});
+  ASSERT_TRUE(Online()) << Log();
+  const pid_t pid = service->Pid();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(HasOpen(pid, silent.TerminalPath())) << Log();
+  StopService(service);
+  EXPECT_TRUE(ha->WaitForPayload(kResult, "中断しました")) << Log();
+  EXPECT_NE(Log().find("interrupted"), std::string::npos) << Log();
+  // Nothing of the service holds the port now.
+  HeldPort after(silent.TerminalPath());
+  EXPECT_TRUE(after.Held());
 }
 
 }  // namespace
