@@ -174,5 +174,23 @@ TEST_F(DeviceTimerPagesTest, TheDayListAlwaysKeepsOneDayChosen) {
   EXPECT_EQ(week->selectedItems(), QList<QListWidgetItem*>{week->item(4)});
 }
 
+// A screen reader takes the choice away through the accessibility interface,
+// which goes past the mouse and the keys: the list keeps its day all the same.
+TEST_F(DeviceTimerPagesTest, TheDayListKeepsItsDayWhenAScreenReaderUnselectsIt) {
+  Show(kPageTimer);
+  auto* week = Need<QListWidget>("ListWeek");
+  QTest::mouseClick(week->viewport(), Qt::LeftButton, {}, week->visualItemRect(week->item(3)).center());
+  ASSERT_EQ(form->ListWeek.ItemIndex(), 3);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(week);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->tableInterface(), nullptr);
+  list->tableInterface()->unselectRow(3);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 3);
+  EXPECT_EQ(week->selectedItems(), QList<QListWidgetItem*>{week->item(3)});
+  // Choosing another day that way still works.
+  list->tableInterface()->selectRow(5);
+  EXPECT_EQ(form->ListWeek.ItemIndex(), 5);
+}
+
 }  // namespace
 }  // namespace zecon::test
