@@ -11,6 +11,7 @@
 #include "controls/RecoveryCopies.h"
 #include "controls/SafeFile.h"
 #include "registry/RegistryFile.h"
+#include "settings/ProfileFile.h"
 #include "text/Cp932.h"
 
 namespace zecon {
@@ -157,6 +158,10 @@ void TZeControll::OfferRewriteCopy(const TRecoveryEntry& entry) {
     return;
   }
   DropRecoveryCopy(entry);
+  if (entry.FileName == Profile.Path()) {
+    ReadSettingsPutBack();
+    return;
+  }
   // The registry shown came from the torn file: it is read again, unless
   // changes of this run would be lost by that.
   if (entry.FileName == OpenFileName && !RegistryModified) {

@@ -311,6 +311,9 @@ class TZeControll : public SessionHost {
   std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
   // PutParam's first step: the eight keys in one write.
   void WriteParams();
+  // After ZeCon.ini was put back from a recovery copy: those eight keys read
+  // again from it, so that the exit writes what was put back.
+  void ReadSettingsPutBack();
   void OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne);
   void OfferRewriteCopy(const TRecoveryEntry& entry);
   // WriteRegistry's write, for a caller that holds the registry's lock.

@@ -72,6 +72,34 @@ void TZeControll::GetParam() {
   TabbedNotebook1.SetPage(kPageOperation);
 }
 
+void TZeControll::ReadSettingsPutBack() {
+  // ZeCon.ini was put back as it was before a rewrite that did not finish:
+  // what GetParam read came from the torn file, and the exit writes it back.
+  // Each key the exit writes is taken again, a default as much as any value.
+  const TProgramSettings settings = ReadProgramSettings(Profile);
+  if (!settings.PortOutOfRange) PortNum.SetItemIndex(settings.PortIndex);
+  ComboTv.SetText(settings.MakerTv);
+  ComboVtr.SetText(settings.MakerVtr);
+  ComboExt.SetText(settings.MakerUser);
+  Sound.SetItemIndex(settings.Sound);
+  FirstSend.SetItemIndex(settings.FirstSend);
+  FirstComment.SetItemIndex(settings.FirstComment);
+  // The registry it names is shown, as at a start; one this run changed stays.
+  if (settings.File == OpenFileName || RegistryModified) return;
+  OpenFileName = settings.File;
+  if (NamesNoFile(OpenFileName) || !RegistryFileExists(OpenFileName)) {
+    ClearRegistry();
+    RefreshTotal();
+    SetUserCaptions();
+    return;
+  }
+  try {
+    ReadRegistry(OpenFileName);
+  } catch (const EInOutError& e) {
+    Plat.ShowException(e.what());
+  }
+}
+
 void TZeControll::WriteParams() {
   TProgramSettings settings;
   settings.PortIndex = PortNum.ItemIndex();

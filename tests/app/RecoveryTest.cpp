@@ -9,6 +9,7 @@
 
 #include "controls/RecoveryCopies.h"
 #include "registry/RegistryFile.h"
+#include "settings/ProgramSettings.h"
 #include "support/FormFixture.h"
 #include "support/Environment.h"
 #include "support/Files.h"
@@ -246,6 +247,34 @@ TEST_F(RecoveryTest, TheRegistryPutBackIsShownAndAFailedPutBackKeepsTheCopy) {
   Offer();
   EXPECT_EQ(platform.exceptions.size(), 1u);
   EXPECT_EQ(PendingRecoveryCopies().size(), 1u);
+}
+
+// ZeCon.ini put back: the settings this run read at its start came from the
+// torn file, and the exit writes them; they are read again, so the exit keeps
+// what was put back (the registry it names shown too).
+TEST_F(RecoveryTest, SettingsPutBackAreTheOnesTheExitWrites) {
+  const std::string registry = dir.File("registry.txt");
+  WriteBytes(registry, std::string(kCodeLine) + "\r\n");
+  RecoveryCopy::Keep(TRecoveryKind::Rewrite, profile.Path(),
+                     "[Com]\r\nPort=3\r\nFile=" + registry +
+                         "\r\nSound=1\r\nFirstSend=0\r\nFirstComment=1\r\n[Maker]\r\nTV=SONY\r\n");
+  WriteBytes(profile.Path(), "[Com]\r\nPo");  // torn
+  Restart();
+  platform.answers = {TMsgAnswer::Yes};
+  Offer();
+  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
+  EXPECT_EQ(form->OpenFileName, registry);
+  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  form->Dispatch([&] { form->PutParam(); });
+  const TProgramSettings after = ReadProgramSettings(profile);
+  EXPECT_EQ(after.PortIndex, 2);
+  EXPECT_EQ(after.File, registry);
+  EXPECT_EQ(after.Sound, 1);
+  EXPECT_EQ(after.FirstSend, 0);
+  EXPECT_EQ(after.FirstComment, 1);
+  EXPECT_EQ(after.MakerTv, "SONY");
+  EXPECT_TRUE(platform.exceptions.empty());
 }
 
 }  // namespace
