@@ -4,25 +4,16 @@
 // simulated unit, and a client of the test that plays Home Assistant.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <mosquitto.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -192,6 +183,7 @@ class ServeFixture : public test::FormTest {
     StartBroker();
     sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--no-pace", "--log", dir.File("serve.log")});
     ASSERT_TRUE(sim->Running()) << sim->Error();
+    servicePort = sim->TerminalPath();
     test::WriteBytes(dir.File("reg.txt"), std::string("SONY TV2 1 CODE Power 10*\r\n") + "SONY TV2 2 CODE Up 11*\r\n" +
                                               "SONY TV2 2 DATA Vol " + kSignal + "\r\n" +
                                               "SONY TV2 4 CODE Mute 12*\r\n" + "A+#/ USER 2 CODE Light 13*\r\n");
@@ -213,7 +205,7 @@ class ServeFixture : public test::FormTest {
                                      "--registry",
                                      dir.File("reg.txt"),
                                      "--port",
-                                     sim->TerminalPath(),
+                                     servicePort,
                                      "serve",
                                      "--mqtt",
                                      url,
@@ -248,6 +240,8 @@ class ServeFixture : public test::FormTest {
   }
 
   int port = 0;
+  // The unit's terminal that StartService gives the service.
+  std::string servicePort;
   std::unique_ptr<Child> broker;
   std::unique_ptr<test::SimProcess> sim;
   std::unique_ptr<HaClient> ha;
@@ -681,11 +675,8 @@ TEST_F(ServeFixture, AStopDuringAnExchangeEndsItAtTheNextTickWithThePortClosedAn
   // A unit that never answers: the exchange waits tick after tick.
   test::SimProcess silent({"--no-pace", "--silent"});
   ASSERT_TRUE(silent.Running()) << silent.Error();
-  auto service = std::make_unique<Child>(
-      std::vector<std::string>{ZECON_CLI_PATH, "--config", dir.File("serve.ini"), "--registry", dir.File("reg.txt"),
-                               "--port", silent.TerminalPath(), "serve", "--mqtt",
-                               "mqtt://127.0.0.1:" + std::to_string(port), "--node-id", kNode},
-      dir.File("serve.err"), std::vector<std::pair<std::string, std::string>>{{"LANG", "C"}});
+  servicePort = silent.TerminalPath();
+  auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
   const pid_t pid = service->Pid();
   ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
