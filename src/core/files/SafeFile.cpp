@@ -21,8 +21,12 @@
 
 namespace zecon {
 
+namespace {
+constexpr char kInOutError[] = "ファイル入出力エラー: ";
+}  // namespace
+
 std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
-  std::string text = Sjis("ファイル入出力エラー: ") + what + " (" + Sjis(fileName);
+  std::string text = Sjis(kInOutError) + what + " (" + Sjis(fileName);
   if (errorNumber != 0) text += ": " + Sjis(std::strerror(errorNumber));
   return text + ")";
 }
@@ -207,12 +211,25 @@ void RewriteInPlace(const std::string& target, const std::string& fileName, std:
   if (fd.Get() < 0) Fail(kCannotWrite, fileName, errno);
   std::string old;
   std::optional<RecoveryCopy> copy;
+  // The refusal names its cause: the file or folder that failed, and why.
+  // Where the system gave no error, the inner message's own words (past its
+  // "ファイル入出力エラー: ") say why.
+  auto refuse = [&](const std::string& where, int error, std::string_view inner) {
+    const std::string prefix = Sjis(kInOutError);
+    if (inner.substr(0, prefix.size()) == prefix) inner.remove_prefix(prefix.size());
+    const std::string reason = error != 0 ? Sjis(where) + ": " + Sjis(std::strerror(error)) : std::string(inner);
+    throw EInOutError(prefix + Sjis(kNoRecoveryCopy) + " (" + Sjis(fileName) + ": " + reason + ")");
+  };
   try {
     // As large as the largest file the program writes, a registry.
     old = ReadWholeOpenFile(fd.Get(), fileName, kRegistryFileLimit);
-    copy.emplace(RecoveryCopy::Keep(TRecoveryKind::Rewrite, AbsoluteName(target), old));
-  } catch (const EInOutError&) {
-    Fail(kNoRecoveryCopy, fileName, 0);
+  } catch (const EFileReadError& e) {
+    refuse(fileName, e.Error, e.what());
+  }
+  try {
+    copy.emplace(RecoveryCopy::KeepBeforeRewrite(AbsoluteName(target), old, bytes));
+  } catch (const ERecoveryCopyError& e) {
+    refuse(e.Path, e.Error, e.what());
   }
   if (!bytes.empty() && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
@@ -230,6 +247,7 @@ void RewriteInPlace(const std::string& target, const std::string& fileName, std:
   if (!WriteAll(fd.Get(), bytes)) failAfterTouching(errno);
   if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) failAfterTouching(errno);
   if (::fsync(fd.Get()) != 0 && errno != EINVAL) failAfterTouching(errno);
+  if (gRecoveryStepHook) gRecoveryStepHook(TRecoveryStep::DropCopy);
   copy->Drop();  // the new content is on disk
   if (fd.Close() != 0) Fail(kCannotWrite, fileName, errno);
 }

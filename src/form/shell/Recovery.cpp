@@ -19,6 +19,8 @@ namespace {
 
 // The caption of every box of the offer.
 constexpr char kCaption[] = "復元";
+constexpr char kFileLabel[] = "ファイル: ";
+constexpr char kKeptAtLabel[] = "控えた日時: ";
 
 std::string FileNameText(const std::string& fileName) {
   return NamesNoFile(fileName) ? Sjis("（名前なし）") : Sjis(fileName);
@@ -74,16 +76,19 @@ std::string TZeControll::EndWithoutQuestion() {
   // An end told while PutParam asks its question: PutParam wrote the settings.
   const bool settingsWritten = Ending == TEnding::Closing;
   Ending = TEnding::Ended;
+  // Each failure says what was not kept, then why.
   std::string failures;
-  auto note = [&failures](const char* text) {
+  auto note = [&failures](const char* notKeptUtf8, const char* why) {
     if (!failures.empty()) failures += '\n';
-    failures += text;
+    failures += Sjis(notKeptUtf8) + "\n" + why;
   };
+  constexpr char kSettingsNotKept[] = "設定を保存できませんでした。";
+  constexpr char kEditsNotKept[] = "保存されていない登録データの変更を残せませんでした。その変更は失われます。";
   if (!settingsWritten) {
     try {
       WriteParams();
     } catch (const EInOutError& e) {
-      note(e.what());
+      note(kSettingsNotKept, e.what());
     }
   }
   Engine.CloseAtExit();
@@ -92,9 +97,9 @@ std::string TZeControll::EndWithoutQuestion() {
     try {
       RecoveryCopy::Keep(TRecoveryKind::Unsaved, OpenFileName, BuildRegistryFile(ListBox.Items(), Signals));
     } catch (const EInOutError& e) {
-      note(e.what());
+      note(kEditsNotKept, e.what());
     } catch (const EConvertError& e) {
-      note(e.what());
+      note(kEditsNotKept, e.what());
     }
   }
   // The signal texts are freed with the form. They are not freed here: this
@@ -103,6 +108,17 @@ std::string TZeControll::EndWithoutQuestion() {
 }
 
 void TZeControll::OfferRecoveryCopies() {
+  // Copies a killed program left half-written are of no use; what they
+  // were is said, as an unsaved one's changes are lost with it.
+  for (const TRecoveryEntry& entry : RemoveUnfinishedRecoveryCopies()) {
+    const char* what =
+        entry.Kind == TRecoveryKind::Unsaved
+            ? "保存されないまま終了した登録データの控えは、書き込みの途中で終わっていたため削除しました。その変更は残っていません。"
+            : "書き換える前の内容の控えが、書き込みの途中で終わっていたため削除しました。書き換えは始まっていなかったため、ファイルはそのままです。";
+    Plat.MessageBox(Sjis(what) + "\n" + Sjis(kFileLabel) + FileNameText(entry.FileName) + "\n" + Sjis(kKeptAtLabel) +
+                        TimeText(entry.Time),
+                    Sjis(kCaption), TMsgButtons::Ok);
+  }
   bool loadedOne = false;
   for (const TRecoveryEntry& entry : PendingRecoveryCopies()) {
     if (entry.Kind == TRecoveryKind::Unsaved) {
@@ -118,7 +134,7 @@ void TZeControll::OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne)
   // entries before they are saved, so it waits for a later start.
   if (loadedOne) return;
   const std::string text = Sjis("保存されないまま終了した登録データの控えがあります。\n") +
-                           Sjis("ファイル: ") + FileNameText(entry.FileName) + "\n" + Sjis("控えた日時: ") +
+                           Sjis(kFileLabel) + FileNameText(entry.FileName) + "\n" + Sjis(kKeptAtLabel) +
                            TimeText(entry.Time) + "\n\n" + Sjis("この控えを読み込みますか？\n") +
                            AnswersText("読み込み");
   if (!CopyIsWanted(Plat, entry, text)) return;
@@ -146,7 +162,7 @@ void TZeControll::OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne)
 }
 
 void TZeControll::OfferRewriteCopy(const TRecoveryEntry& entry) {
-  const std::string text = Sjis("ファイルの書き換えが途中で終わっています。\n") + Sjis("ファイル: ") +
+  const std::string text = Sjis("ファイルの書き換えが途中で終わっています。\n") + Sjis(kFileLabel) +
                            FileNameText(entry.FileName) + "\n" + Sjis("書き換えを始めた日時: ") +
                            TimeText(entry.Time) + "\n\n" + Sjis("書き換える前の内容に戻しますか？\n") +
                            AnswersText("元に戻し");

@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -332,11 +334,88 @@ TEST_F(SafeFileTest, RewriteWithoutACopyOfTheOldContentIsRefused) {
       return false;
     } catch (const EInOutError& e) {
       const std::string text = SjisToUtf8(e.what());
+      // The cause too: the folder that could not be made, and why.
       return text.find("元の内容の控えを残せないため書き換えません") != std::string::npos &&
-             text.find(path) != std::string::npos;
+             text.find(path) != std::string::npos &&
+             text.find(dir.File("ro/zecon") + ": " + std::strerror(EACCES)) != std::string::npos;
     }
   }));
   EXPECT_EQ(ReadBytes(path), "old\r\n");
+  ::chmod(dir.File("ro").c_str(), 0755);
+}
+
+// The step of a rewrite in place that a test's hook acts at, in the child.
+TRecoveryStep gStepAt = TRecoveryStep::WriteHeader;
+
+// A rewrite in place killed at each step of keeping the old content aside,
+// and once its new content is on disk but its copy still there: the file is
+// whole (old or new), and no copy is offered that would put the old content
+// back over a finished rewrite or a whole file.
+TEST_F(SafeFileTest, AKillAtEachStepOfARewriteInPlaceLeavesAWholeFileAndNoCopyToPutBack) {
+  fs::create_directory(dir.Path() / "ro");
+  const std::string path = dir.File("ro/r.txt");
+  ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0777), 0);
+  struct Case {
+    TRecoveryStep step;
+    const char* after;
+  } cases[] = {{TRecoveryStep::WriteHeader, "old\r\n"},
+               {TRecoveryStep::WriteContent, "old\r\n"},
+               {TRecoveryStep::SyncCopy, "old\r\n"},
+               {TRecoveryStep::NameCopy, "old\r\n"},
+               {TRecoveryStep::DropCopy, "the new content\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0777), 0);
+    WriteBytes(path, "old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
+    gStepAt = c.step;
+    EXPECT_FALSE(test::RunUnprivileged([&] {
+      gRecoveryStepHook = [](TRecoveryStep step) {
+        if (step == gStepAt) ::raise(SIGKILL);
+        return 0;
+      };
+      return Saves(path, "the new content\r\n");
+    })) << "the kill point was not reached";
+    EXPECT_EQ(ReadBytes(path), c.after);
+    EXPECT_TRUE(NobodysCopiesAre(path, std::nullopt));
+    // What is left of the copy goes: a leftover at the next start, a copy
+    // with nothing to put back at its listing.
+    EXPECT_TRUE(test::RunUnprivileged([] {
+      RemoveUnfinishedRecoveryCopies();
+      return true;
+    }));
+    EXPECT_TRUE(Entries(state.Path() / "zecon/recovery").empty());
+  }
+  ::chmod(dir.File("ro").c_str(), 0755);
+}
+
+// A step of keeping the old content aside that fails refuses the rewrite,
+// naming the cause, and leaves the file and the state folder as they were.
+TEST_F(SafeFileTest, AFailureToKeepTheOldContentAsideIsNamedAndTouchesNothing) {
+  fs::create_directory(dir.Path() / "ro");
+  const std::string path = dir.File("ro/r.txt");
+  WriteBytes(path, "old\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
+  for (TRecoveryStep step : {TRecoveryStep::WriteHeader, TRecoveryStep::WriteContent, TRecoveryStep::SyncCopy,
+                             TRecoveryStep::NameCopy}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    gStepAt = step;
+    EXPECT_TRUE(test::RunUnprivileged([&] {
+      gRecoveryStepHook = [](TRecoveryStep at) { return at == gStepAt ? ENOSPC : 0; };
+      try {
+        ReplaceFileContents(path, "new\r\n");
+        return false;
+      } catch (const EInOutError& e) {
+        const std::string text = SjisToUtf8(e.what());
+        return text.find("元の内容の控えを残せないため書き換えません") != std::string::npos &&
+               text.find(std::strerror(ENOSPC)) != std::string::npos;
+      }
+    }));
+    EXPECT_EQ(ReadBytes(path), "old\r\n");
+    EXPECT_TRUE(Entries(state.Path() / "zecon/recovery").empty());
+  }
   ::chmod(dir.File("ro").c_str(), 0755);
 }
 

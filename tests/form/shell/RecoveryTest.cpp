@@ -3,6 +3,11 @@
 // recovery copy) and the offer of the copies at the next start, each answer.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -112,7 +117,70 @@ TEST_F(RecoveryTest, AKeptRegistryFailingToBeWrittenIsSaidNotHidden) {
   WriteBytes((state.Path() / "zecon").string(), "");
   const std::string failures = form->EndWithoutQuestion();
   EXPECT_NE(test::U8(failures).find("ファイル入出力エラー"), std::string::npos) << test::U8(failures);
+  // What was not kept, and that the settings were.
+  EXPECT_NE(test::U8(failures).find("保存されていない登録データの変更を残せませんでした。"), std::string::npos)
+      << test::U8(failures);
+  EXPECT_EQ(test::U8(failures).find("設定を保存できませんでした。"), std::string::npos) << test::U8(failures);
   EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(RecoveryTest, SettingsFailingToBeWrittenAreSaidNotHidden) {
+  // A folder stands where the settings file would be.
+  std::filesystem::remove(profile.Path());
+  std::filesystem::create_directory(profile.Path());
+  const std::string failures = test::U8(form->EndWithoutQuestion());
+  EXPECT_EQ(failures.rfind("設定を保存できませんでした。\nファイル入出力エラー", 0), 0u) << failures;
+  EXPECT_NE(failures.find(profile.Path()), std::string::npos) << failures;
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+// A copy that its program was killed while writing (here by the file size
+// limit's signal, in its content) is never offered, so that no answer can
+// put a torn copy over an intact file; it is removed, and the start says
+// what it was.
+TEST_F(RecoveryTest, ACopyTornWhileItWasWrittenIsNotOfferedButNoted) {
+  const std::string file = dir.File("registry.txt");
+  const std::string registry = std::string(kCodeLine) + "\r\n";
+  struct Case {
+    TRecoveryKind kind;
+    const char* note;
+  } cases[] = {{TRecoveryKind::Rewrite, "ファイルはそのままです。"}, {TRecoveryKind::Unsaved, "その変更は残っていません。"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    WriteBytes(file, registry);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit small{};
+      ::getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 4096;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      RecoveryCopy::Keep(c.kind, file, std::string(100000, 'x'));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed in the copy's content";
+
+    ASSERT_TRUE(profile.WritePrivateProfileString("Com", "File", file));
+    Restart();
+    platform.answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
+    Offer();
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::Ok);
+    EXPECT_EQ(platform.boxes[0].caption, "復元");
+    EXPECT_NE(platform.boxes[0].text.find(c.note), std::string::npos) << platform.boxes[0].text;
+    EXPECT_NE(platform.boxes[0].text.find(file), std::string::npos) << platform.boxes[0].text;
+    EXPECT_EQ(ReadBytes(file), registry);
+    EXPECT_EQ(form->ListBox.Count(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(RecoveryFolder()));
+    // Said once: the next start has nothing to say.
+    Restart();
+    Offer();
+    EXPECT_TRUE(platform.boxes.empty());
+  }
 }
 
 // The answers to an unsaved copy: Yes loads it, No discards it, Cancel
