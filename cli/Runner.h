@@ -24,6 +24,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -136,7 +137,7 @@ class Runner {
   // "ファイル入出力エラー: <what> (<file>: <reason>)" with its two texts in the language.
   std::string InOutMessage(const std::string& what) const {
     const std::string utf8 = SjisToUtf8(what);
-    const std::string prefix = "ファイル入出力エラー: ";
+    const std::string prefix = Japanese(TMessage::InOutErrorPrefix);
     if (utf8.rfind(prefix, 0) != 0) return utf8;
     const std::size_t open = utf8.find(" (", prefix.size());
     const std::string action = utf8.substr(prefix.size(), open - prefix.size());

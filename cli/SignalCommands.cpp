@@ -33,6 +33,7 @@
 #include "text/ByteText.h"
 #include "text/Cp932.h"
 #include "timer/TimerLine.h"
+#include "texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -40,11 +41,11 @@ Runner::TPress Runner::PressOf(const std::string& key, bool dataFirst) const {
   TRegistry registry;
   LoadRegistry(RegistryPath(), registry, false, key);
   const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, dataFirst);
-  if (!entry) Refuse(S("送信データが設定されていません"));
+  if (!entry) Refuse(S(Japanese(TMessage::NoSendData)));
   TButtonSend send = ButtonSendOf(registry.Lines[*entry], registry.Signals,
                                   decltype(SessionEngine::SendText)::kCapacity);
   if (!send.Refusal.empty()) Refuse(S932(send.Refusal));
-  if (send.Script.empty()) Refuse(S("送信データが設定されていません"));
+  if (send.Script.empty()) Refuse(S(Japanese(TMessage::NoSendData)));
   return {std::move(send.Text), send.Script, send.IsCode, registry.Lines[*entry]};
 }
 
@@ -154,7 +155,7 @@ int Runner::Learn() {
   ChoosePort();
   session_ = NewSession();
   session_->Engine.CommandText.Set(LearnCommand());
-  Note(S("信号を学習させて下さい"));
+  Note(S(Japanese(TMessage::TeachSignal)));
   RunSession(script::kLearn);
   if (env_.InputIsTerminal && env_.In) {
     Note(S("学習を待っています。リモコンのボタンを押したら Enter を押して下さい"));
@@ -211,29 +212,29 @@ int Runner::Learn() {
 
 int Runner::Transfer() {
   const std::optional<std::string> memory = MemoryNumberText(o_.Memory);
-  if (!memory) Refuse(S("転送先の番号を指定して下さい"));
+  if (!memory) Refuse(S(Japanese(TMessage::NoTransferMemory)));
   std::string signal;
   if (!o_.Signal.empty()) {
     if (!o_.Button.empty() || !IsSignalText(o_.Signal)) Refuse(S("{} は信号テキストではありません", {o_.Signal}));
     signal = o_.Signal;
   } else {
-    if (o_.Button.empty()) Refuse(S("転送データがありません"));
+    if (o_.Button.empty()) Refuse(S(Japanese(TMessage::NoTransferData)));
     const std::string key = ButtonKeyOf(o_.Button, true);
     TRegistry registry;
     LoadRegistry(RegistryPath(), registry, false, key);
     // The DATA entry of the button, as a press with FirstSend "DATA" finds it.
     const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, true);
-    if (!entry) Refuse(S("送信データが設定されていません"));
+    if (!entry) Refuse(S(Japanese(TMessage::NoSendData)));
     const EntryLine line(registry.Lines[*entry]);
-    if (!line.IsData() || !line.HasPayload()) Refuse(S("転送データがありません"));
+    if (!line.IsData() || !line.HasPayload()) Refuse(S(Japanese(TMessage::NoTransferData)));
     signal = registry.Signals.Text(line.Slot());
   }
   const std::string text = TransferText(*memory, signal);
-  if (text.size() > decltype(SessionEngine::SendText)::kCapacity) Refuse(S("送信データが長すぎます"));
+  if (text.size() > decltype(SessionEngine::SendText)::kCapacity) Refuse(S(Japanese(TMessage::SendTextTooLong)));
   ChoosePort();
   session_ = NewSession();
   session_->Engine.SendText.Set(text);
-  Note(S("データを転送しています"));
+  Note(S(Japanese(TMessage::Transferring)));
   RunSession(script::kTransfer);
   if (o_.Json) Print({{"memory", std::stoi(*memory)}, {"signal", signal}, {"status", kExitDone}});
   return kExitDone;

@@ -13,6 +13,7 @@
 #include "registry/RegistryFile.h"
 #include "settings/ProfileFile.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -50,7 +51,7 @@ bool CopyIsWanted(Platform& platform, const TRecoveryEntry& entry, const std::st
 std::string PrivateFileWith(const std::string& bytes) {
   std::string path = RecoveryFolder() + "/loading-XXXXXX";
   const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw EInOutError(InOutErrorText(Sjis("ファイルに書き込めません"), path, errno));
+  if (fd < 0) throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), path, errno));
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const ssize_t n = ::write(fd, rest.data(), rest.size());
@@ -59,7 +60,7 @@ std::string PrivateFileWith(const std::string& bytes) {
       const int error = errno;
       ::close(fd);
       ::unlink(path.c_str());
-      throw EInOutError(InOutErrorText(Sjis("ファイルに書き込めません"), path, error));
+      throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), path, error));
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }

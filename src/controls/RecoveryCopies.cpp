@@ -17,6 +17,7 @@
 #include "controls/Errors.h"
 #include "controls/SafeFile.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -174,7 +175,7 @@ RecoveryCopy RecoveryCopy::Keep(TRecoveryKind kind, const std::string& fileName,
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      Fail("ファイルに書き込めません", path, errno);
+      Fail(Japanese(TMessage::CannotWriteFile), path, errno);
     }
     // Held from the start: a listing in between must not offer a copy that
     // is still being written.
@@ -183,7 +184,7 @@ RecoveryCopy RecoveryCopy::Keep(TRecoveryKind kind, const std::string& fileName,
       const int error = errno;
       ::unlink(path.c_str());
       ::close(fd);
-      Fail("ファイルに書き込めません", path, error);
+      Fail(Japanese(TMessage::CannotWriteFile), path, error);
     }
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
       ::fsync(dir);
@@ -191,7 +192,7 @@ RecoveryCopy RecoveryCopy::Keep(TRecoveryKind kind, const std::string& fileName,
     }
     return RecoveryCopy(path, fd);
   }
-  Fail("ファイルに書き込めません", folder, EEXIST);
+  Fail(Japanese(TMessage::CannotWriteFile), folder, EEXIST);
 }
 
 RecoveryCopy::RecoveryCopy(RecoveryCopy&& other) noexcept
@@ -260,15 +261,15 @@ std::vector<TRecoveryEntry> PendingRecoveryCopies() {
 
 std::string RecoveryCopyContents(const TRecoveryEntry& entry) {
   const int fd = ::open(entry.CopyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) Fail("ファイルを開けません", entry.CopyPath, errno);
+  if (fd < 0) Fail(Japanese(TMessage::CannotOpenFile), entry.CopyPath, errno);
   std::string bytes;
   const bool read = ReadAll(fd, bytes);
   const int error = errno;
   ::close(fd);
-  if (!read) Fail("ファイルを読み込めません", entry.CopyPath, error);
+  if (!read) Fail(Japanese(TMessage::CannotReadFile), entry.CopyPath, error);
   TRecoveryEntry header;
   std::size_t contentAt = 0;
-  if (!ParseHeader(bytes, header, contentAt)) Fail("ファイルを読み込めません", entry.CopyPath, EINVAL);
+  if (!ParseHeader(bytes, header, contentAt)) Fail(Japanese(TMessage::CannotReadFile), entry.CopyPath, EINVAL);
   return bytes.substr(contentAt);
 }
 

@@ -18,18 +18,19 @@
 #include "controls/RecoveryCopies.h"
 #include "controls/WholeFile.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 
 std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
-  std::string text = Sjis("ファイル入出力エラー: ") + what + " (" + Sjis(fileName);
+  std::string text = Cp932(TMessage::InOutErrorPrefix) + what + " (" + Sjis(fileName);
   if (errorNumber != 0) text += ": " + Sjis(std::strerror(errorNumber));
   return text + ")";
 }
 
 namespace {
 
-constexpr char kCannotWrite[] = "ファイルに書き込めません";
+constexpr const char* kCannotWrite = Japanese(TMessage::CannotWriteFile);
 constexpr char kNoRecoveryCopy[] = "元の内容の控えを残せないため書き換えません";
 // Names of the new content while it is being put in place. A save holds a
 // lock on its file from creation to rename; one that nobody holds was left by

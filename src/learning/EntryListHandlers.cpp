@@ -10,6 +10,7 @@
 #include "registry/SignalRegistry.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 
@@ -32,7 +33,7 @@ void TZeControll::DataDisp() {
     // A signal from a hand-made file may be longer than the working signal
     // holds; cut, it would be registered and sent broken.
     if (signal.size() > Engine.ReceivedData.kCapacity) {
-      ErrorOut(Sjis("データが長すぎます"));
+      ErrorOut(Cp932(TMessage::DataTooLong));
       return;
     }
   }
@@ -57,7 +58,7 @@ void TZeControll::DataDisp() {
 void TZeControll::DelDataClick() {
   const int current = ListBox.ItemIndex();
   if (current < 0 || !ListBox.Selected(current)) return;
-  if (Plat.MessageBox(Sjis("削除してもかまいませんか？"), Sjis("削除"), TMsgButtons::OkCancel) !=
+  if (Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) !=
       TMsgAnswer::Ok)
     return;
   // From the focused line upwards: selected lines below it stay.
@@ -80,13 +81,13 @@ void TZeControll::TransDataClick() {
     return;
   }
   if (SettingId.ItemIndex() == 1 || SettingData.Caption() == NoDataCaption()) {
-    ErrorOut(Sjis("転送データがありません"));
+    ErrorOut(Cp932(TMessage::NoTransferData));
     return;
   }
   // Digits only: the filter alone would let a sign through into the command.
   std::optional<std::string> memory = MemoryNumberText(NumFilter(1, TransNum.Text(), ""));
   if (!memory) {
-    ErrorOut(Sjis("転送先の番号を指定して下さい"));
+    ErrorOut(Cp932(TMessage::NoTransferMemory));
     return;
   }
   if (Engine.SessionBusy()) {
@@ -94,7 +95,7 @@ void TZeControll::TransDataClick() {
     return;
   }
   Engine.SendText.Set(TransferText(*memory, Engine.ReceivedData.View()));
-  WriteStatus(Sjis("データを転送しています"));
+  WriteStatus(Cp932(TMessage::Transferring));
   StartAnnouncedSession(script::kTransfer);
 }
 

@@ -12,6 +12,7 @@
 #include "registry/SignalRegistry.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -60,7 +61,7 @@ class NewMakers {
 void TZeControll::ReadRegistry(const std::string& fileName) {
   ClearRegistry();
   if (NamesNoFile(fileName) || fileName.find('\0') != std::string::npos)
-    throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, ENOENT));
+    throw EInOutError(InOutErrorText(Cp932(TMessage::CannotOpenFile), fileName, ENOENT));
   // Taken before the read: a change in between makes Save ask, never slip by.
   StampedFileName = fileName;
   RegistryFileStamp = FileStampOf(fileName);

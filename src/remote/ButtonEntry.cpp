@@ -8,6 +8,7 @@
 #include "registry/SignalTable.h"
 #include "text/ByteText.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 
@@ -33,7 +34,7 @@ TButtonSend ButtonSendOf(std::string_view line, const SignalTable& signals, std:
     // A signal from a hand-made file may be longer than the send text holds;
     // cut, it would reach the unit without its closing "99#".
     if (command::kSendPrefix.size() + signal.size() + command::kSendSuffix.size() > sendCapacity) {
-      send.Refusal = Sjis("送信データが長すぎます");
+      send.Refusal = Cp932(TMessage::SendTextTooLong);
       return send;
     }
     send.Text = SignalSendText(signal);

@@ -5,12 +5,13 @@
 #include "registry/SignalRegistry.h"
 #include "remote/ButtonEntry.h"
 #include "text/Cp932.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 
 void TZeControll::PressButton(int number, const std::string& category, const std::string& maker) {
   if (number == -1) {
-    WriteStatus(Sjis("そのボタンは指定出来ません"));
+    WriteStatus(Cp932(TMessage::ButtonNotAllowed));
     return;
   }
   if (RegisterMode != 0) {
@@ -22,14 +23,14 @@ void TZeControll::PressButton(int number, const std::string& category, const std
     return;
   }
   if (maker.empty()) {
-    ErrorOut(Sjis("メーカーが指定されていません"));
+    ErrorOut(Cp932(TMessage::NoMaker));
     return;
   }
 
   const std::optional<std::size_t> candidate =
       FindButtonEntry(ListBox.Items(), ButtonKey(maker, category, number), FirstSend.ItemIndex() == 0);
   if (!candidate) {
-    ErrorOut(Sjis("送信データが設定されていません"));
+    ErrorOut(Cp932(TMessage::NoSendData));
     return;
   }
 

@@ -5,6 +5,7 @@
 #include "link/Commands.h"
 #include "text/Cp932.h"
 #include "timer/TimerText.h"
+#include "texts/Messages.h"
 
 namespace zecon {
 
@@ -29,7 +30,7 @@ void TZeControll::TimerSendClick() {
     return;
   }
   Engine.InfoBuffer.Set(*text);
-  WriteStatus(Sjis("タイマーデータを転送しています"));
+  WriteStatus(Cp932(TMessage::TimerTransferring));
   Engine.StartSession(script::kTimerText);
 }
 
