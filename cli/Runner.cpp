@@ -86,8 +86,8 @@ std::string Runner::PortFailure() const {
   return session_ ? S932(session_->Message()) : std::string();
 }
 
-void Runner::RunSession(std::string_view script) {
-  switch (session_->Run(script)) {
+void Runner::RunSession(const TSessionRequest& request) {
+  switch (session_->Run(request)) {
     case TSessionEnd::Done:
       return;
     case TSessionEnd::PortFailed:

@@ -147,7 +147,8 @@ class Runner {
   // The port: --port COMn or a device path, else [Com] Port of the settings.
   void ChoosePort();
   // Runs one session; a failure throws with its status.
-  void RunSession(std::string_view script);
+  void RunSession(const TSessionRequest& request);
+  void RunSession(std::string_view script) { RunSession(TSessionRequest{script, {}, {}}); }
   // Why the last session could not open the port, with the device and the
   // reason where the port said one.
   std::string PortFailure() const;
@@ -174,17 +175,14 @@ class Runner {
 
   std::string ReadTextFile(const std::string& path) const;
 
-  // What a press of a registered button sends, found as the window's press
-  // finds it (FirstSend: `dataFirst`); refused as the window refuses it.
-  struct TPress {
-    std::string Text;
-    std::string_view Script;
+  // What a press of a registered button sends (the press action over the
+  // registry file); refused as the window refuses it.
+  struct TPressOf {
+    TSessionRequest Request;
     bool IsCode = false;
     std::string Line;  // the entry line (CP932)
   };
-  TPress PressOf(const std::string& key, bool dataFirst) const;
-  // The press as one exchange of a new session.
-  void SendPress(const TPress& press);
+  TPressOf PressOf(const std::string& key, bool dataFirst) const;
   // The two exchanges of "PCの時刻を設定" in a new session; the date and time sent.
   std::pair<std::string, std::string> ClockFromPc();
 

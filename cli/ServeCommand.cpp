@@ -367,9 +367,9 @@ class ServeLoop {
           if (key.empty()) {
             r_.ClockFromPc();
           } else {
-            const Runner::TPress press = r_.PressOf(key, dataFirst_);
+            const Runner::TPressOf press = r_.PressOf(key, dataFirst_);
             r_.session_ = r_.NewSession();
-            r_.SendPress(press);
+            r_.RunSession(press.Request);
           }
           result = "送信しました";
           break;

@@ -192,9 +192,9 @@ void TZeControll::OperationPageEscape() {
   WriteStatus({});
 }
 
-void TZeControll::StartAnnouncedSession(std::string_view script) {
+void TZeControll::StartAnnouncedSession(const TSessionRequest& request) {
   const std::uint64_t errorsBefore = errorsShown_;
-  if (Engine.StartSession(script) != 0) return;
+  if (Engine.StartSession(request) != 0) return;
   if (errorsShown_ != errorsBefore) return;
   if (Engine.SessionBusy())
     announceDone_ = true;

@@ -3,6 +3,7 @@
 // deleting the selected entries, and transferring the working signal into a
 // memory of the unit.
 #include "text/NumFilter.h"
+#include "actions/Transfer.h"
 #include "app/TZeControll.h"
 #include "learning/LearningTexts.h"
 #include "learning/Registration.h"
@@ -85,18 +86,17 @@ void TZeControll::TransDataClick() {
     return;
   }
   // Digits only: the filter alone would let a sign through into the command.
-  std::optional<std::string> memory = MemoryNumberText(NumFilter(1, TransNum.Text(), ""));
-  if (!memory) {
-    ErrorOut(Cp932(TMessage::NoTransferMemory));
+  const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), Engine.ReceivedData.View());
+  if (transfer.Refusal) {
+    ErrorOut(Cp932(*transfer.Refusal));
     return;
   }
   if (Engine.SessionBusy()) {
     ErrorOut(BusyMessage());
     return;
   }
-  Engine.SendText.Set(TransferText(*memory, Engine.ReceivedData.View()));
   WriteStatus(Cp932(TMessage::Transferring));
-  StartAnnouncedSession(script::kTransfer);
+  StartAnnouncedSession(transfer.Request);
 }
 
 }  // namespace zecon

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PressButton: the one path of every numbered press. In normal operation it
 // looks the button up in the registry and has the unit send the entry.
+#include "actions/Press.h"
 #include "app/TZeControll.h"
 #include "registry/SignalRegistry.h"
 #include "remote/ButtonEntry.h"
@@ -39,19 +40,13 @@ void TZeControll::PressButton(int number, const std::string& category, const std
     return;
   }
 
-  const TButtonSend send = ButtonSendOf(ListBox.Item(static_cast<int>(*candidate)), Signals,
-                                        Engine.SendText.kCapacity);
-  if (!send.Refusal.empty()) {
-    ErrorOut(send.Refusal);
+  const TPressSend send = EntrySend(ListBox.Item(static_cast<int>(*candidate)), Signals);
+  if (send.Refusal) {
+    ErrorOut(Cp932(*send.Refusal));
     return;
   }
-  if (send.Script.empty()) return;
-  if (send.IsCode) {
-    Engine.CommandText.Set(send.Text);
-  } else {
-    Engine.SendText.Set(send.Text);
-  }
-  Engine.StartSession(send.Script);
+  if (send.Request.Script.empty()) return;
+  Engine.StartSession(send.Request);
 }
 
 }  // namespace zecon
