@@ -27,6 +27,7 @@
 #include "registry/RegistryGuard.h"
 #include "registry/SignalRegistry.h"
 #include "registry/SignalTable.h"
+#include "actions/EntryList.h"
 #include "actions/Press.h"
 #include "actions/Transfer.h"
 #include "remote/ButtonEntry.h"
@@ -68,12 +69,12 @@ int Runner::Send() {
     if (!byNumber) {
       // The maker and the category checked as for any button of the group.
       ButtonKeyOf({button[0], byGroup ? group + "2" : group, "1"}, false);
-      std::array<std::string, 6> userCaptions;
+      std::array<std::string, kUserButtons> userCaptions;
       if (group == "USER") {
         TRegistry users;
         LoadRegistry(RegistryPath(), users, false);
-        FillUserCaptions(users.Lines,
-                         SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text), userCaptions);
+        userCaptions =
+            UserCaptionsOf(users.Lines, SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text));
       }
       const std::optional<std::string> caption = SjisExact(word);
       const std::vector<TPanelButton> found =
