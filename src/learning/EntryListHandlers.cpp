@@ -51,7 +51,7 @@ void TZeControll::DataDisp() {
     SettingData.SetCaption(NoDataCaption());
     SettingCodeHint();
   }
-  if (entry.Category() == "USER" && entry.Number() == "99") SettingId.SetItemIndex(2);
+  if (entry.Category() == "USER" && ButtonNumber(entry.Number()) == kSaveOnlyNumber) SettingId.SetItemIndex(2);
   IdChange();
   Comment.SetText(std::string(entry.Comment()));
 }

@@ -80,7 +80,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
 
   RegistryLineReader reader([&](const RegistryWords& w) {
     // Before the kind is looked at: a line skipped below still lists its maker.
-    if (w[2] != "99") {
+    if (ButtonNumber(w[2]) != kSaveOnlyNumber) {
       const std::string maker = Cut(w[0]);
       makers.Add(maker);
       const std::string category = Cut(w[1]);
