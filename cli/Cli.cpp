@@ -22,11 +22,11 @@
 
 #include "CliSession.h"
 #include "TerminalText.h"
-#include "controls/Errors.h"
-#include "link/DeviceLock.h"
-#include "link/PosixSerialPort.h"
-#include "text/Cp932.h"
-#include "texts/Messages.h"
+#include "core/files/Errors.h"
+#include "core/link/DeviceLock.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 

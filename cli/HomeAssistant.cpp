@@ -8,10 +8,10 @@
 #include <set>
 
 #include "actions/EntryList.h"
-#include "registry/SignalRegistry.h"
-#include "remote/ButtonEntry.h"
-#include "remote/PanelCaptions.h"
-#include "text/Cp932.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/remote/ButtonEntry.h"
+#include "core/remote/PanelCaptions.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli::ha {
 

@@ -23,11 +23,11 @@
 
 #include "HomeAssistant.h"
 #include "TerminalText.h"
-#include "controls/WholeFile.h"
-#include "registry/SignalRegistry.h"
-#include "settings/ComPort.h"
-#include "settings/PortPaths.h"
-#include "texts/Messages.h"
+#include "core/files/WholeFile.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/settings/ComPort.h"
+#include "core/settings/PortPaths.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 

@@ -12,7 +12,7 @@
 #include "PageKit.h"
 #include "RadioGroupBox.h"
 #include "SpinButton.h"
-#include "texts/Messages.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::gui {
 namespace {

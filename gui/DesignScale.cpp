@@ -11,7 +11,7 @@
 
 #include "Fonts.h"
 #include "ListBoxWidget.h"
-#include "texts/Messages.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::gui {
 namespace {

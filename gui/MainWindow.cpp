@@ -28,7 +28,7 @@
 #include "SessionFeedback.h"
 #include "StatusLine.h"
 #include "TimerPage.h"
-#include "app/Menu.h"
+#include "form/shell/Menu.h"
 
 namespace zecon::gui {
 namespace {

@@ -19,9 +19,9 @@
 #include "SimulatorProcess.h"
 #include "SingleInstance.h"
 #include "WindowStyle.h"
-#include "app/TZeControll.h"
-#include "settings/PortPaths.h"
-#include "settings/ProfileFile.h"
+#include "form/shell/TZeControll.h"
+#include "core/settings/PortPaths.h"
+#include "core/settings/ProfileFile.h"
 
 namespace {
 

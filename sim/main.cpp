@@ -19,7 +19,7 @@
 #include "SignalText.h"
 #include "Unit.h"
 #include "UnitState.h"
-#include "controls/WholeFile.h"
+#include "core/files/WholeFile.h"
 
 namespace {
 

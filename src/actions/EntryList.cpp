@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "remote/PanelCaptions.h"
+#include "core/remote/PanelCaptions.h"
 
 namespace zecon {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry/SignalRegistry.h"
+#include "core/registry/SignalRegistry.h"
 
 namespace zecon {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/Press.h"
 
-#include "learning/LearningTexts.h"
-#include "link/Commands.h"
-#include "link/SessionEngine.h"
-#include "registry/SignalRegistry.h"
-#include "registry/SignalTable.h"
-#include "remote/ButtonEntry.h"
+#include "core/learning/LearningTexts.h"
+#include "core/link/Commands.h"
+#include "core/link/SessionEngine.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/registry/SignalTable.h"
+#include "core/remote/ButtonEntry.h"
 
 namespace zecon {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "link/SessionRequest.h"
-#include "texts/Messages.h"
+#include "core/link/SessionRequest.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 

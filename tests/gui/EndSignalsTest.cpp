@@ -15,7 +15,7 @@
 
 #include "EndSignals.h"
 #include "SingleInstance.h"
-#include "controls/RecoveryCopies.h"
+#include "core/files/RecoveryCopies.h"
 #include "gui/WindowFixture.h"
 #include "support/Environment.h"
 #include "support/Files.h"
