@@ -26,6 +26,7 @@
 #include "core/link/DeviceLock.h"
 #include "core/link/PosixSerialPort.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -203,7 +204,7 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   // of its own, not in an abort.
   auto fail = [&env, &args](std::string_view what) {
     const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
-    const std::string message = Say(lang, "予期しないエラーです: {}", {what});
+    const std::string message = Say(lang, Japanese(TMessage::Unexpected), {what});
     if (env.Err) *env.Err << "zecon-cli: " << message << "\n";
     if (env.Out && std::find(args.begin(), args.end(), "--json") != args.end())
       *env.Out << ErrorJson(message, kExitUnexpected).dump(2, ' ', false, json::error_handler_t::replace) << "\n";

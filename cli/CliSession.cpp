@@ -25,12 +25,12 @@ bool CliSession::AcceptSignal(std::string_view signal) {
   return false;
 }
 
-TSessionEnd CliSession::Run(std::string_view script) {
+TSessionEnd CliSession::Run(const TSessionRequest& request) {
   message_.clear();
   portFailed_ = false;
   refusedSignal_ = false;
   received_ = false;
-  if (Engine.StartSession(script) != 0) return portFailed_ ? TSessionEnd::PortFailed : TSessionEnd::Refused;
+  if (Engine.StartSession(request) != 0) return portFailed_ ? TSessionEnd::PortFailed : TSessionEnd::Refused;
   while (timerEnabled_) {
     waitTick_();
     if (gInterrupted) {

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "actions/EntryList.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/ButtonEntry.h"
 #include "core/remote/PanelCaptions.h"
@@ -136,29 +137,15 @@ std::string TButtonEntity::ObjectId() const {
 std::vector<TButtonEntity> ButtonEntities(const std::vector<std::string>& lines, bool dataFirst) {
   std::vector<TButtonEntity> buttons;
   std::set<std::string> seen;
-  for (const std::string& line : lines) {
-    const EntryLine entry(line);
-    if (entry.Key().empty() || !seen.insert(std::string(entry.Key())).second) continue;
-    const std::string_view number = entry.Number();
-    if (number.empty() || number.size() > 2 || number.find_first_not_of("0123456789") != std::string_view::npos)
-      continue;
+  for (const TListedEntry& listed : ListEntries(lines)) {
+    const EntryLine& entry = listed.Words;
+    // A hand-made number word, or a number the panel lacks: no press reaches it.
+    if (!listed.Pressable || !seen.insert(std::string(entry.Key())).second) continue;
     TButtonEntity b;
     b.Maker = entry.Maker();
     b.Category = entry.Category();
-    b.Number = std::stoi(std::string(number));
-    if (!PanelHasButton(b.Category, b.Number)) continue;
-    std::string caption;
-    if (b.Category == "USER") {
-      std::array<std::string, 6> captions;
-      try {
-        FillUserCaptions(lines, b.Maker, captions);
-      } catch (...) {
-        // A hand-made line whose number is no number: the captions before it stand.
-      }
-      caption = captions[b.Number - 1];
-    } else {
-      caption = PanelCaption(b.Category, b.Number);
-    }
+    b.Number = *listed.Number;
+    const std::string& caption = listed.Caption;
     std::string comment;
     if (const auto found = FindButtonEntry(lines, entry.Key(), dataFirst)) comment = EntryLine(lines[*found]).Comment();
     std::string name = SjisToUtf8(b.Maker) + " " + SjisToUtf8(b.Category);

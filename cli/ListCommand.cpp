@@ -3,11 +3,10 @@
 // each has on the window's panel; and the makers for the shell completion.
 #include "Runner.h"
 
-#include <array>
-#include <map>
 #include <set>
 
 #include "TerminalText.h"
+#include "actions/EntryList.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/PanelCaptions.h"
 #include "core/text/ByteText.h"
@@ -15,43 +14,18 @@
 
 namespace zecon::cli {
 
-namespace {
-
-// A button number as a number; a word of a hand-made file that is none stays a text.
-json NumberWord(std::string_view word) {
-  if (!word.empty() && word.size() <= 9 && word.find_first_not_of("0123456789") == std::string_view::npos)
-    return std::stoi(std::string(word));
-  return SjisToUtf8(word);
-}
-
-}  // namespace
-
 int Runner::List() {
   TRegistry registry;
   LoadRegistry(RegistryPath(), registry, false);
-  // The user buttons' captions depend on the maker; each maker's worked out once.
-  std::map<std::string, std::array<std::string, 6>> userCaptions;
   json rows = json::array();
   std::string text;
-  for (const std::string& line : registry.Lines) {
+  for (const TListedEntry& listed : ListEntries(registry.Lines)) {
     // Loaded lines are six words: maker, category, number, kind, comment, payload.
-    const EntryLine entry(line);
+    const EntryLine& entry = listed.Words;
     const std::string maker(entry.Maker()), category(entry.Category());
-    const json number = NumberWord(entry.Number());
-    std::string caption;
-    if (number.is_number()) {
-      const int n = number.get<int>();
-      if (category == "USER") {
-        auto found = userCaptions.find(maker);
-        if (found == userCaptions.end()) {
-          found = userCaptions.emplace(maker, std::array<std::string, 6>{}).first;
-          FillUserCaptions(registry.Lines, maker, found->second);
-        }
-        if (n >= 1 && n <= 6) caption = found->second[n - 1];
-      } else {
-        caption = PanelCaption(category, n);
-      }
-    }
+    // A hand-made number word stays a text.
+    const json number = listed.Number ? json(*listed.Number) : json(SjisToUtf8(entry.Number()));
+    const std::string& caption = listed.Caption;
     const bool isCode = entry.IsCode();
     rows.push_back({{"maker", SjisToUtf8(maker)},
                     {"category", SjisToUtf8(category)},

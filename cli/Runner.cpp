@@ -32,6 +32,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -49,7 +50,7 @@ void Runner::ChoosePort() {
     return;
   }
   // Out of range, the window says so and uses COM1: so does the command line.
-  if (Settings().PortOutOfRange) Note(S("ポート設定") + ": " + S("範囲異常です"));
+  if (Settings().PortOutOfRange) Note(S(Japanese(TMessage::PortSettingCaption)) + ": " + S(Japanese(TMessage::OutOfRange)));
   portIndex_ = Settings().PortIndex;
 }
 
@@ -85,8 +86,8 @@ std::string Runner::PortFailure() const {
   return session_ ? S932(session_->Message()) : std::string();
 }
 
-void Runner::RunSession(std::string_view script) {
-  switch (session_->Run(script)) {
+void Runner::RunSession(const TSessionRequest& request) {
+  switch (session_->Run(request)) {
     case TSessionEnd::Done:
       return;
     case TSessionEnd::PortFailed:
@@ -126,7 +127,7 @@ std::string Runner::ReadTextFile(const std::string& path) const {
     } else {
       reason = S(kNotARegularFileText);
     }
-    throw TFailure{kExitFileError, S("{} を読み込めません: {}", {path, reason})};
+    throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, reason})};
   }
 }
 
@@ -158,8 +159,8 @@ std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, bool sav
   const TEntryText checked = EntryTextFromUtf8(button.at(0), TEntryField::Maker);
   if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
   const std::string& maker = checked.Text;
-  if (maker.empty()) Refuse(S("メーカーが指定されていません"));
-  if (maker.size() > kEntryMakerLimit) Refuse(S("メーカー名は10バイト迄です"));
+  if (maker.empty()) Refuse(S(Japanese(TMessage::NoMaker)));
+  if (maker.size() > kEntryMakerLimit) Refuse(S(Japanese(TMessage::MakerTooLong)));
   const std::string& cat = button.at(1);
   const std::optional<TCategory> panel = CategoryNamed(cat);
   if (!panel) Refuse(S("カテゴリーは TV1, TV2, VTR1, VTR2, USER のいずれかです"));

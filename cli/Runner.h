@@ -24,6 +24,7 @@
 #include "core/settings/ProfileFile.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -136,7 +137,7 @@ class Runner {
   // "ファイル入出力エラー: <what> (<file>: <reason>)" with its two texts in the language.
   std::string InOutMessage(const std::string& what) const {
     const std::string utf8 = SjisToUtf8(what);
-    const std::string prefix = "ファイル入出力エラー: ";
+    const std::string prefix = Japanese(TMessage::InOutErrorPrefix);
     if (utf8.rfind(prefix, 0) != 0) return utf8;
     const std::size_t open = utf8.find(" (", prefix.size());
     const std::string action = utf8.substr(prefix.size(), open - prefix.size());
@@ -146,7 +147,8 @@ class Runner {
   // The port: --port COMn or a device path, else [Com] Port of the settings.
   void ChoosePort();
   // Runs one session; a failure throws with its status.
-  void RunSession(std::string_view script);
+  void RunSession(const TSessionRequest& request);
+  void RunSession(std::string_view script) { RunSession(TSessionRequest{script, {}, {}}); }
   // Why the last session could not open the port, with the device and the
   // reason where the port said one.
   std::string PortFailure() const;
@@ -173,17 +175,14 @@ class Runner {
 
   std::string ReadTextFile(const std::string& path) const;
 
-  // What a press of a registered button sends, found as the window's press
-  // finds it (FirstSend: `dataFirst`); refused as the window refuses it.
-  struct TPress {
-    std::string Text;
-    std::string_view Script;
+  // What a press of a registered button sends (the press action over the
+  // registry file); refused as the window refuses it.
+  struct TPressOf {
+    TSessionRequest Request;
     bool IsCode = false;
     std::string Line;  // the entry line (CP932)
   };
-  TPress PressOf(const std::string& key, bool dataFirst) const;
-  // The press as one exchange of a new session.
-  void SendPress(const TPress& press);
+  TPressOf PressOf(const std::string& key, bool dataFirst) const;
   // The two exchanges of "PCの時刻を設定" in a new session; the date and time sent.
   std::pair<std::string, std::string> ClockFromPc();
 

@@ -27,6 +27,7 @@
 #include "core/registry/SignalRegistry.h"
 #include "core/settings/ComPort.h"
 #include "core/settings/PortPaths.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -107,7 +108,7 @@ class ServeLoop {
     mosquitto_lib_init();
     const std::string clientId = "zecon-" + names_.NodeId;
     mosq_ = mosquitto_new(clientId.c_str(), true, this);
-    if (!mosq_) throw TFailure{kExitUnexpected, r_.S("予期しないエラーです: {}", {"mosquitto_new"})};
+    if (!mosq_) throw TFailure{kExitUnexpected, r_.S(Japanese(TMessage::Unexpected), {"mosquitto_new"})};
     mosquitto_connect_callback_set(mosq_, [](mosquitto*, void* self, int rc) {
       static_cast<ServeLoop*>(self)->OnConnect(rc);
     });
@@ -366,9 +367,9 @@ class ServeLoop {
           if (key.empty()) {
             r_.ClockFromPc();
           } else {
-            const Runner::TPress press = r_.PressOf(key, dataFirst_);
+            const Runner::TPressOf press = r_.PressOf(key, dataFirst_);
             r_.session_ = r_.NewSession();
-            r_.SendPress(press);
+            r_.RunSession(press.Request);
           }
           result = "送信しました";
           break;
@@ -435,7 +436,7 @@ int Runner::Serve() {
     try {
       password = ReadWholeFile(passwordFile, kPasswordFileLimit);
     } catch (const EFileReadError& e) {
-      throw TFailure{kExitFileError, S("{} を読み込めません: {}", {passwordFile, e.Error != 0 ? std::strerror(e.Error) : SjisToUtf8(e.what())})};
+      throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {passwordFile, e.Error != 0 ? std::strerror(e.Error) : SjisToUtf8(e.what())})};
     }
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
   } else if (const char* fromEnvironment = std::getenv("ZECON_MQTT_PASSWORD")) {

@@ -27,47 +27,35 @@
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/registry/SignalTable.h"
+#include "actions/EntryList.h"
+#include "actions/Press.h"
+#include "actions/Transfer.h"
 #include "core/remote/ButtonEntry.h"
 #include "core/remote/PanelCaptions.h"
 #include "core/settings/ProfileFile.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
 #include "core/timer/TimerLine.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
-Runner::TPress Runner::PressOf(const std::string& key, bool dataFirst) const {
+Runner::TPressOf Runner::PressOf(const std::string& key, bool dataFirst) const {
   TRegistry registry;
   LoadRegistry(RegistryPath(), registry, false, key);
-  const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, dataFirst);
-  if (!entry) Refuse(S("送信データが設定されていません"));
-  TButtonSend send = ButtonSendOf(registry.Lines[*entry], registry.Signals,
-                                  decltype(SessionEngine::SendText)::kCapacity);
-  if (!send.Refusal.empty()) Refuse(S932(send.Refusal));
-  if (send.Script.empty()) Refuse(S("送信データが設定されていません"));
-  return {std::move(send.Text), send.Script, send.IsCode, registry.Lines[*entry]};
-}
-
-void Runner::SendPress(const TPress& press) {
-  if (press.IsCode) {
-    session_->Engine.CommandText.Set(press.Text);
-  } else {
-    session_->Engine.SendText.Set(press.Text);
-  }
-  RunSession(press.Script);
+  TPress press = PressEntry(registry.Lines, registry.Signals, key, dataFirst);
+  if (press.Refusal) Refuse(S(Japanese(*press.Refusal)));
+  return {std::move(press.Request), press.IsCode, registry.Lines[press.Entry]};
 }
 
 int Runner::Send() {
   const bool byCode = !o_.Code.empty();
   if (byCode == !o_.Button.empty()) Refuse(S("MAKER CATEGORY NUMBER か --code CODE を指定して下さい"));
-  std::string text;
-  std::string_view scriptText;
-  bool isCode = true;
+  TSessionRequest request;
   json sent;
   if (byCode) {
     if (!CodeKeyOfCode(o_.Code)) Refuse(S("コードは2桁の数字と * または # です (例 12*)"));
-    text = o_.Code;
-    scriptText = script::kSendCode;
+    request = CodeSend(o_.Code);
     sent = {{"code", o_.Code}};
   } else {
     // MAKER CATEGORY NUMBER, or a caption of the panel in place of the number:
@@ -81,12 +69,12 @@ int Runner::Send() {
     if (!byNumber) {
       // The maker and the category checked as for any button of the group.
       ButtonKeyOf({button[0], byGroup ? group + "2" : group, "1"}, false);
-      std::array<std::string, 6> userCaptions;
+      std::array<std::string, kUserButtons> userCaptions;
       if (group == "USER") {
         TRegistry users;
         LoadRegistry(RegistryPath(), users, false);
-        FillUserCaptions(users.Lines,
-                         SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text), userCaptions);
+        userCaptions =
+            UserCaptionsOf(users.Lines, SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text));
       }
       const std::optional<std::string> caption = SjisExact(word);
       const std::vector<TPanelButton> found =
@@ -100,25 +88,16 @@ int Runner::Send() {
     std::string category;
     const std::string key = ButtonKeyOf(button, false, &number, &category);
     const bool dataFirst = o_.First.empty() ? Settings().DataFirst() : o_.First == "data";
-    const TPress press = PressOf(key, dataFirst);
-    text = press.Text;
-    scriptText = press.Script;
-    isCode = press.IsCode;
+    TPressOf press = PressOf(key, dataFirst);
+    request = std::move(press.Request);
     sent = {{"button", {{"maker", button[0]}, {"category", category}, {"number", number}}},
-            {"kind", std::string(isCode ? kCode : kData)},
+            {"kind", std::string(press.IsCode ? kCode : kData)},
             {"entry", SjisToUtf8(press.Line)}};
   }
   ChoosePort();
   session_ = NewSession();
   // Each press an exchange of its own, as each click of the window's button.
-  for (int press = 0; press < o_.Count; ++press) {
-    if (isCode) {
-      session_->Engine.CommandText.Set(text);
-    } else {
-      session_->Engine.SendText.Set(text);
-    }
-    RunSession(scriptText);
-  }
+  for (int press = 0; press < o_.Count; ++press) RunSession(request);
   if (o_.Json) {
     sent["presses"] = o_.Count;
     sent["status"] = kExitDone;
@@ -154,7 +133,7 @@ int Runner::Learn() {
   ChoosePort();
   session_ = NewSession();
   session_->Engine.CommandText.Set(LearnCommand());
-  Note(S("信号を学習させて下さい"));
+  Note(S(Japanese(TMessage::TeachSignal)));
   RunSession(script::kLearn);
   if (env_.InputIsTerminal && env_.In) {
     Note(S("学習を待っています。リモコンのボタンを押したら Enter を押して下さい"));
@@ -210,34 +189,29 @@ int Runner::Learn() {
 }
 
 int Runner::Transfer() {
-  const std::optional<std::string> memory = MemoryNumberText(o_.Memory);
-  if (!memory) Refuse(S("転送先の番号を指定して下さい"));
+  // The number first: it is refused before any registry is read.
+  if (!MemoryNumberText(o_.Memory)) Refuse(S(Japanese(TMessage::NoTransferMemory)));
   std::string signal;
   if (!o_.Signal.empty()) {
     if (!o_.Button.empty() || !IsSignalText(o_.Signal)) Refuse(S("{} は信号テキストではありません", {o_.Signal}));
     signal = o_.Signal;
   } else {
-    if (o_.Button.empty()) Refuse(S("転送データがありません"));
+    if (o_.Button.empty()) Refuse(S(Japanese(TMessage::NoTransferData)));
     const std::string key = ButtonKeyOf(o_.Button, true);
     TRegistry registry;
     LoadRegistry(RegistryPath(), registry, false, key);
-    // The DATA entry of the button, as a press with FirstSend "DATA" finds it.
-    const std::optional<std::size_t> entry = FindButtonEntry(registry.Lines, key, true);
-    if (!entry) Refuse(S("送信データが設定されていません"));
-    const EntryLine line(registry.Lines[*entry]);
-    if (!line.IsData() || !line.HasPayload()) Refuse(S("転送データがありません"));
-    signal = registry.Signals.Text(line.Slot());
+    TEntrySignal found = EntrySignalOf(registry.Lines, registry.Signals, key);
+    if (found.Refusal) Refuse(S(Japanese(*found.Refusal)));
+    signal = std::move(found.Signal);
   }
-  const std::string text = TransferText(*memory, signal);
-  if (text.size() > decltype(SessionEngine::SendText)::kCapacity) Refuse(S("送信データが長すぎます"));
+  const TTransfer transfer = TransferSignal(o_.Memory, signal);
+  if (transfer.Refusal) Refuse(S(Japanese(*transfer.Refusal)));
   ChoosePort();
   session_ = NewSession();
-  session_->Engine.SendText.Set(text);
-  Note(S("データを転送しています"));
-  RunSession(script::kTransfer);
-  if (o_.Json) Print({{"memory", std::stoi(*memory)}, {"signal", signal}, {"status", kExitDone}});
+  Note(S(Japanese(TMessage::Transferring)));
+  RunSession(transfer.Request);
+  if (o_.Json) Print({{"memory", std::stoi(transfer.Memory)}, {"signal", signal}, {"status", kExitDone}});
   return kExitDone;
 }
-
 
 }  // namespace zecon::cli

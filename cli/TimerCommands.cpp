@@ -27,6 +27,7 @@
 #include "core/timer/TimerFile.h"
 #include "core/timer/TimerLine.h"
 #include "core/timer/TimerText.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
@@ -82,7 +83,7 @@ int Runner::TimerPut() {
     }
     bytes.resize(got);
     if (bytes.size() > kTimerFileLimit)
-      throw TFailure{kExitFileError, S("{} を読み込めません: {}", {S("標準入力"), S(kTooLargeText, {std::to_string(kTimerFileLimit)})})};
+      throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {S("標準入力"), S(kTooLargeText, {std::to_string(kTimerFileLimit)})})};
   } else {
     bytes = ReadTextFile(o_.TimerFile);
   }
@@ -90,7 +91,7 @@ int Runner::TimerPut() {
   if (file.Refusal) {
     const std::string message = S932(std::string(file.Refusal->Message));
     if (file.Refusal->Line == 0) Refuse(message);
-    Refuse(S("{}行目: {}", {std::to_string(file.Refusal->Line), message}));
+    Refuse(S(Japanese(TMessage::LineOfFile), {std::to_string(file.Refusal->Line), message}));
   }
   const std::vector<std::string>& lines = file.Lines;
   ChoosePort();
@@ -102,9 +103,9 @@ int Runner::TimerPut() {
   } else {
     const std::optional<std::string> text =
         BuildTimerText(lines, decltype(SessionEngine::InfoBuffer)::kCapacity);
-    if (!text) Refuse(S("登録できるのは６０個迄です"));
+    if (!text) Refuse(S(Japanese(TMessage::TimerListFull)));
     session_->Engine.InfoBuffer.Set(*text);
-    Note(S("タイマーデータを転送しています"));
+    Note(S(Japanese(TMessage::TimerTransferring)));
     RunSession(script::kTimerText);
   }
   if (o_.Json) {

@@ -12,6 +12,7 @@
 #include "PageKit.h"
 #include "RadioGroupBox.h"
 #include "SpinButton.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::gui {
 namespace {
@@ -104,7 +105,7 @@ void DataPage::build(FormLink& link) {
   auto* transNum = Place<QLineEdit>(list, 440, 96, 25, 24);
   BindEdit(link, transNum, f.TransNum);
   // No label names it; its hint says what it is.
-  transNum->setAccessibleName(QStringLiteral("転送先の番号"));
+  transNum->setAccessibleName(QString::fromUtf8(Japanese(TMessage::TransferMemoryName)));
 }
 
 }  // namespace zecon::gui

@@ -11,6 +11,7 @@
 
 #include "Fonts.h"
 #include "ListBoxWidget.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::gui {
 namespace {
@@ -29,7 +30,7 @@ QFont DesignFont() { return ToQFont(TFont{"System", 0, 16}); }
 // kinds would hide a wide one and cut the captions made of it ("MUTE").
 const QStringList& SampleTexts() {
   static const QStringList texts{QStringLiteral("ZEKU-17"), QStringLiteral("TV/VIDEO"), QStringLiteral("MUTE"),
-                                 QStringLiteral("0123456789"), QStringLiteral("データ有"),
+                                 QStringLiteral("0123456789"), QString::fromUtf8(Japanese(TMessage::DataPresentCaption)),
                                  QStringLiteral("件の日付")};
   return texts;
 }

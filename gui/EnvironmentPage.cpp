@@ -19,6 +19,7 @@
 #include "core/settings/PortPaths.h"
 #include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::gui {
 namespace {
@@ -185,7 +186,7 @@ void EnvironmentPage::pickHandshake(int index) {
 }
 
 void EnvironmentPage::writeFailed() {
-  const std::string text = Sjis("設定を書き込めません") + ": " + link_.form.Profile.Path();
+  const std::string text = Cp932(TMessage::CannotWriteSettings) + ": " + link_.form.Profile.Path();
   link_.Forward([this, text] { link_.form.ErrorOut(text); });
 }
 

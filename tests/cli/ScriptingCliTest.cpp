@@ -83,6 +83,32 @@ TEST_F(ScriptingCli, ListGivesEveryEntryWithThePanelsCaption) {
   EXPECT_TRUE(Commands().empty()) << "list does not ask the unit";
 }
 
+// A line the window shows but no button can be made of: a number word that
+// is no number. list shows it, its number as a text and without caption;
+// a press by caption passes it over; a press by number does not reach it.
+TEST_F(ScriptingCli, AHandMadeLineIsListedAndPassedOverByAPressByCaption) {
+  test::WriteBytes(dir.File("reg.txt"),
+                   "U USER 1 CODE One 01*\r\n"
+                   "U USER x CODE X 02*\r\n");
+  const json list = RunJson({"list"});
+  ASSERT_EQ(list["buttons"].size(), 2u) << list;
+  EXPECT_EQ(list["buttons"][0]["number"], 1);
+  EXPECT_EQ(list["buttons"][0]["caption"], "One");
+  EXPECT_EQ(list["buttons"][1], json({{"maker", "U"}, {"category", "USER"}, {"number", "x"}, {"kind", "CODE"},
+                                      {"comment", "X"}, {"caption", nullptr}, {"code", "02*"}}));
+  const test::CliResult text = Run({"list"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "U\tUSER\t1\tCODE\tOne\tOne\nU\tUSER\tx\tCODE\tX\t\n");
+
+  const test::CliResult sent = Run({"send", "U", "USER", "One"});
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  EXPECT_EQ(Commands(), std::vector<std::string>{"01*"});
+  const test::CliResult none = Run({"send", "U", "USER", "X"});
+  EXPECT_EQ(none.status, 1) << none.err;
+  EXPECT_NE(none.err.find("USER"), std::string::npos) << none.err;
+  EXPECT_EQ(Commands().size(), 1u) << "the hand-made line is no button";
+}
+
 TEST_F(ScriptingCli, EverySubcommandThatActsSaysWhatItDidInTypedJson) {
   const json send = RunJson({"send", "SONY", "TV", "電源", "--count", "2"});
   EXPECT_EQ(send, json({{"button", {{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}}},

@@ -19,6 +19,7 @@
 #include "core/files/SafeFile.h"
 #include "core/files/WholeFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -37,7 +38,7 @@ constexpr std::size_t kMaxCopy = 64u << 20;
 constexpr std::string_view kUnfinishedPrefix = "partial-";
 
 constexpr char kCannotMakeFolder[] = "フォルダーを作れません";
-constexpr char kCannotWrite[] = "ファイルに書き込めません";
+constexpr const char* kCannotWrite = Japanese(TMessage::CannotWriteFile);
 
 [[noreturn]] void Fail(const char* whatUtf8, const std::string& path, int error) {
   throw ERecoveryCopyError(InOutErrorText(Sjis(whatUtf8), path, error), path, error);
@@ -492,15 +493,15 @@ std::vector<TRecoveryEntry> RemoveUnfinishedRecoveryCopies() {
 
 std::string RecoveryCopyContents(const TRecoveryEntry& entry) {
   const int fd = ::open(entry.CopyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) Fail("ファイルを開けません", entry.CopyPath, errno);
+  if (fd < 0) Fail(Japanese(TMessage::CannotOpenFile), entry.CopyPath, errno);
   std::string bytes;
   const bool read = ReadAll(fd, bytes);
   const int error = errno;
   ::close(fd);
-  if (!read) Fail("ファイルを読み込めません", entry.CopyPath, error);
+  if (!read) Fail(Japanese(TMessage::CannotReadFile), entry.CopyPath, error);
   TRecoveryEntry header;
   std::size_t contentAt = 0;
-  if (!ParseHeader(bytes, header, contentAt)) Fail("ファイルを読み込めません", entry.CopyPath, EINVAL);
+  if (!ParseHeader(bytes, header, contentAt)) Fail(Japanese(TMessage::CannotReadFile), entry.CopyPath, EINVAL);
   return bytes.substr(contentAt);
 }
 

@@ -18,22 +18,22 @@
 #include "core/files/RecoveryCopies.h"
 #include "core/files/WholeFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
 namespace {
-constexpr char kInOutError[] = "ファイル入出力エラー: ";
 }  // namespace
 
 std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
-  std::string text = Sjis(kInOutError) + what + " (" + Sjis(fileName);
+  std::string text = Cp932(TMessage::InOutErrorPrefix) + what + " (" + Sjis(fileName);
   if (errorNumber != 0) text += ": " + Sjis(std::strerror(errorNumber));
   return text + ")";
 }
 
 namespace {
 
-constexpr char kCannotWrite[] = "ファイルに書き込めません";
+constexpr const char* kCannotWrite = Japanese(TMessage::CannotWriteFile);
 constexpr char kNoRecoveryCopy[] = "元の内容の控えを残せないため書き換えません";
 // Names of the new content while it is being put in place. A save holds a
 // lock on its file from creation to rename; one that nobody holds was left by
@@ -215,7 +215,7 @@ void RewriteInPlace(const std::string& target, const std::string& fileName, std:
   // Where the system gave no error, the inner message's own words (past its
   // "ファイル入出力エラー: ") say why.
   auto refuse = [&](const std::string& where, int error, std::string_view inner) {
-    const std::string prefix = Sjis(kInOutError);
+    const std::string prefix = Cp932(TMessage::InOutErrorPrefix);
     if (inner.substr(0, prefix.size()) == prefix) inner.remove_prefix(prefix.size());
     const std::string reason = error != 0 ? Sjis(where) + ": " + Sjis(std::strerror(error)) : std::string(inner);
     throw EInOutError(prefix + Sjis(kNoRecoveryCopy) + " (" + Sjis(fileName) + ": " + reason + ")");

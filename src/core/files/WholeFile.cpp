@@ -9,6 +9,7 @@
 
 #include "core/files/SafeFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -22,13 +23,13 @@ std::string WithLimit(std::string_view pattern, std::size_t limit) {
 
 std::string WindowText(TReadRefusal refusal, const std::string& fileName, int error, std::size_t limit) {
   switch (refusal) {
-    case TReadRefusal::CannotOpen: return InOutErrorText(Sjis("ファイルを開けません"), fileName, error);
+    case TReadRefusal::CannotOpen: return InOutErrorText(Cp932(TMessage::CannotOpenFile), fileName, error);
     case TReadRefusal::NotARegularFile:
       return InOutErrorText(Sjis(kNotARegularFileText), fileName, error);
     case TReadRefusal::TooLarge: return InOutErrorText(Sjis(WithLimit(kTooLargeText, limit)), fileName);
     case TReadRefusal::CannotRead: break;
   }
-  return InOutErrorText(Sjis("ファイルを読み込めません"), fileName, error);
+  return InOutErrorText(Cp932(TMessage::CannotReadFile), fileName, error);
 }
 
 class Fd {

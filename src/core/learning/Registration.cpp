@@ -5,6 +5,7 @@
 #include "core/registry/SignalTable.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -49,14 +50,14 @@ TRegistration RegistrationLine(std::string_view maker, std::string_view category
                                std::string_view comment, std::string_view kind, std::string_view payload) {
   TRegistration result;
   if (category == "USER" && comment.empty()) {
-    result.Refusal = Sjis("ユーザに登録するにはコメントを入力して下さい");
+    result.Refusal = Cp932(TMessage::UserNeedsComment);
     return result;
   }
   result.Maker = SpacesToUnderscores(maker);
   result.Comment = SpacesToUnderscores(comment);
   if (result.Comment.empty()) result.Comment = "None";
   if (!IsRegistrableButton(category, number)) {
-    result.Refusal = Sjis("そのボタンは指定出来ません");
+    result.Refusal = Cp932(TMessage::ButtonNotAllowed);
     return result;
   }
   for (std::string refusal : {EntryTextRefusal(result.Maker, TEntryField::Maker),
@@ -69,7 +70,7 @@ TRegistration RegistrationLine(std::string_view maker, std::string_view category
   // The texts of these messages name the limits.
   static_assert(kEntryMakerLimit == 10 && kEntryCommentLimit == 10);
   if (result.Maker.size() > kEntryMakerLimit) {
-    result.Refusal = Sjis("メーカー名は10バイト迄です");
+    result.Refusal = Cp932(TMessage::MakerTooLong);
     return result;
   }
   if (result.Comment.size() > kEntryCommentLimit) {
@@ -102,12 +103,12 @@ TRegistration RegisterSignal(SignalTable& signals, std::string_view maker, std::
 }
 
 const std::string& DataPresentCaption() {
-  static const std::string text = Sjis("データ有");
+  static const std::string text = Cp932(TMessage::DataPresentCaption);
   return text;
 }
 
 const std::string& NoDataCaption() {
-  static const std::string text = Sjis("データ無");
+  static const std::string text = Cp932(TMessage::NoDataCaption);
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include "core/text/NumFilter.h"
 #include "core/files/Errors.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -73,8 +74,8 @@ bool IsSignalText(std::string_view text) {
 }
 
 std::string ReceivedSignalRefusal(std::string_view signal, bool cut) {
-  if (cut) return Sjis("データが長すぎます");
-  if (!IsSignalText(signal)) return Sjis("データが異常です");
+  if (cut) return Cp932(TMessage::DataTooLong);
+  if (!IsSignalText(signal)) return Cp932(TMessage::DataMalformed);
   return {};
 }
 
@@ -86,7 +87,7 @@ TCorrection CorrectSignalText(std::string_view signal, int correction, std::size
     std::int32_t v = 0;
     SignalReader::Step step = reader.Next(v);
     if (step == SignalReader::Step::Abnormal) {
-      result.Refusal = Sjis("データが異常です");
+      result.Refusal = Cp932(TMessage::DataMalformed);
       break;
     }
     if (step == SignalReader::Step::End) {

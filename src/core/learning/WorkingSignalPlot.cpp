@@ -8,6 +8,7 @@
 #include "core/learning/Registration.h"
 #include "core/learning/SignalText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -15,12 +16,12 @@ TSignalPlot PlotSignal(bool usable, std::string_view signal, const std::string& 
                        std::size_t room) {
   TSignalPlot plot;
   if (!usable) {
-    plot.Message = Sjis("データが有りません");
+    plot.Message = Cp932(TMessage::NoData);
     return plot;
   }
   if (!ReadSignalValues(signal, plot.Values)) {
     plot.Values.clear();
-    plot.Message = Sjis("データが異常です");
+    plot.Message = Cp932(TMessage::DataMalformed);
     return plot;
   }
   try {

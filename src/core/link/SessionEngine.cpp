@@ -36,11 +36,13 @@ bool IsAsciiAlphaNumeric(char c) {
 
 SessionEngine::SessionEngine(SerialPort& port, SessionHost& host) : port_(port), host_(host) {}
 
-int SessionEngine::StartSession(std::string_view script) {
+int SessionEngine::StartSession(const TSessionRequest& request) {
   if (SessionBusy()) {
     host_.ErrorOut(BusyMessage());
     return -1;
   }
+  if (request.CommandText) CommandText.Set(*request.CommandText);
+  if (request.SendText) SendText.Set(*request.SendText);
   const std::string name = ComPortName(host_.PortItemIndex());
   portHandle_ = port_.OpenPort(name);
   if (portHandle_ < 0) {
@@ -48,7 +50,7 @@ int SessionEngine::StartSession(std::string_view script) {
     host_.PortOpenFailed();
     return -1;
   }
-  script_.Set(script);
+  script_.Set(request.Script);
   infoIndex_ = 0;
   receivedIndex_ = 0;
   replyCut_ = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/link/SessionRequest.h"
 #include "core/text/FixedText.h"
 
 namespace zecon {
@@ -74,8 +75,12 @@ class SessionEngine {
 
   SessionEngine(SerialPort& port, SessionHost& host);
 
-  // 0 when the session started (its first pass has run), -1 when refused.
-  int StartSession(std::string_view script);
+  // 0 when the session started (its first pass has run), -1 when refused:
+  // a session already runs (said with BusyMessage, before anything changes)
+  // or the port cannot be opened. The request's texts are put in place once
+  // it is not refused for being busy.
+  int StartSession(const TSessionRequest& request);
+  int StartSession(std::string_view script) { return StartSession(TSessionRequest{script, {}, {}}); }
   bool SessionBusy() const { return !script_.Empty(); }
   // True while the running session has yet to collect a learned signal ("R"),
   // which it then writes into the received data buffer.

@@ -15,6 +15,7 @@
 #include "core/files/Errors.h"
 #include "core/files/SafeFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -52,7 +53,7 @@ TFileStamp StampOf(const struct stat& st) {
 
 RegistryLock::RegistryLock(const std::string& fileName, std::chrono::milliseconds wait) {
   folder_ = ::open(LockFolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_ < 0) throw EInOutError(InOutErrorText(Sjis("ファイルに書き込めません"), fileName, errno));
+  if (folder_ < 0) throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), fileName, errno));
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (::flock(folder_, LOCK_EX | LOCK_NB) == 0) return;
@@ -63,7 +64,7 @@ RegistryLock::RegistryLock(const std::string& fileName, std::chrono::millisecond
       folder_ = -1;
       if (error == EWOULDBLOCK)
         throw EInOutError(InOutErrorText(Sjis("ほかのプログラムが書き込み中のため保存できません"), fileName));
-      throw EInOutError(InOutErrorText(Sjis("ファイルに書き込めません"), fileName, error));
+      throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), fileName, error));
     }
     std::this_thread::sleep_for(kRetry);
   }

@@ -106,8 +106,18 @@ const std::string& TableFullMessage() {
   return text;
 }
 
+std::optional<int> ButtonNumber(std::string_view word) {
+  if (word.empty() || word.size() > 2) return std::nullopt;
+  int n = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 void FillUserCaptions(const std::vector<std::string>& lines, std::string_view userMaker,
-                      std::array<std::string, 6>& captions) {
+                      std::array<std::string, kUserButtons>& captions, bool passOverUnnumbered) {
   // No word of a line holds a space: such a maker has no lines.
   if (userMaker.find(' ') != std::string_view::npos) return;
   // The maker's USER lines stand together in a sorted list (a run of one
@@ -118,8 +128,9 @@ void FillUserCaptions(const std::vector<std::string>& lines, std::string_view us
   for (; line != lines.end() && StartsWith(*line, userLines); ++line) {
     const EntryLine entry(*line);
     if (!entry.HasSixWords()) return;
+    if (passOverUnnumbered && !ButtonNumber(entry.Number())) continue;
     const int n = StrToInt(std::string(entry.Number()));
-    if (n >= 1 && n <= 6 && captions[n - 1].empty()) captions[n - 1] = entry.Comment();
+    if (n >= 1 && n <= kUserButtons && captions[n - 1].empty()) captions[n - 1] = entry.Comment();
   }
 }
 

@@ -14,6 +14,9 @@
 
 namespace zecon {
 
+// The USER panel's buttons, Ext1 to Ext6.
+inline constexpr int kUserButtons = 6;
+
 // The text with every space (byte 32) replaced by "_"; all other bytes, those
 // of double-byte characters included, unchanged.
 std::string SpacesToUnderscores(std::string_view text);
@@ -36,9 +39,11 @@ bool RegistryLineLess(const std::string& a, const std::string& b);
 // `lines` are in the registry's sorted order, so the maker's USER lines stand
 // together. One of them that is not six words ends the search; one whose
 // number is no number throws EConvertError, with the captions of the lines
-// before it filled in.
+// before it filled in, as the window has always done; with
+// `passOverUnnumbered` such a line (a hand-made one, which names no button)
+// is passed over instead, as every other front end treats it.
 void FillUserCaptions(const std::vector<std::string>& lines, std::string_view userMaker,
-                      std::array<std::string, 6>& captions);
+                      std::array<std::string, kUserButtons>& captions, bool passOverUnnumbered = false);
 
 // Word 4 of an entry line: the kind.
 inline constexpr std::string_view kCode = "CODE";
@@ -96,10 +101,16 @@ inline constexpr TCategory kCategories[] = {
     {"TV2", 4},   // power, volume up, volume down, mute
     {"VTR1", 15}, // the channel pad while it addresses the VTR
     {"VTR2", 7},  // power and the six transport keys
-    {"USER", 6},  // Ext1 to Ext6
+    {"USER", kUserButtons},  // Ext1 to Ext6
 };
 // The save-only USER entries belong to no button; they carry this number.
 inline constexpr int kSaveOnlyNumber = 99;
+
+// The number word of an entry line as a button number: one or two ASCII
+// digits, as every line the program makes has it (buttons up to 15, the
+// save-only number). nullopt for anything else: a hand-made line's word,
+// which names no button.
+std::optional<int> ButtonNumber(std::string_view word);
 
 // The category of that name; nullopt for a name that is none of the five.
 std::optional<TCategory> CategoryNamed(std::string_view name);

@@ -58,7 +58,7 @@ bool ShowsPicture(std::string_view category, int number) {
 }
 
 std::vector<TPanelButton> ButtonsCaptioned(std::string_view group, std::string_view caption,
-                                           const std::array<std::string, 6>& userCaptions) {
+                                           const std::array<std::string, kUserButtons>& userCaptions) {
   std::vector<std::string_view> categories;
   if (group == "TV") {
     categories = {"TV2", "TV1"};

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/registry/SignalRegistry.h"
+
 namespace zecon {
 
 // How many numbered buttons the panel of a category has: TV1 and VTR1 (the
@@ -34,6 +36,6 @@ struct TPanelButton {
 // `userCaptions` are the six USER captions of the maker. Empty when none has
 // that caption; more than one when it names several (two USER comments).
 std::vector<TPanelButton> ButtonsCaptioned(std::string_view group, std::string_view caption,
-                                           const std::array<std::string, 6>& userCaptions);
+                                           const std::array<std::string, kUserButtons>& userCaptions);
 
 }  // namespace zecon

@@ -16,6 +16,7 @@
 #include "core/files/WholeFile.h"
 #include "core/settings/ProfileText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -83,7 +84,7 @@ bool ProfileFile::WritePrivateProfileString(const std::string& section, const st
 }
 
 void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) {
-  const std::string cannotWrite = Sjis("設定を書き込めません");
+  const std::string cannotWrite = Cp932(TMessage::CannotWriteSettings);
   std::string refused;  // the first entry that could not be written
   std::vector<const ProfileEntry*> writable;
   for (const ProfileEntry& e : entries) {

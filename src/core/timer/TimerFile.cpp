@@ -5,6 +5,7 @@
 
 #include "core/text/Cp932.h"
 #include "core/timer/TimerLine.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -23,7 +24,7 @@ const std::string& Utf16() {
   return text;
 }
 const std::string& TooMany() {
-  static const std::string text = Sjis("登録できるのは６０個迄です");
+  static const std::string text = Cp932(TMessage::TimerListFull);
   return text;
 }
 
@@ -87,7 +88,7 @@ std::string TimerFileRefusalText(const TTimerFileRefusal& refusal) {
   const std::string message(refusal.Message);
   if (refusal.Line == 0) return message;
   // The command line's wording of the same refusal, with its two places filled.
-  std::string text = Sjis("{}行目: {}");
+  std::string text = Cp932(TMessage::LineOfFile);
   text.replace(text.find("{}"), 2, std::to_string(refusal.Line));
   text.replace(text.find("{}"), 2, message);
   return text;

@@ -8,6 +8,7 @@
 #include "core/learning/SignalText.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -19,7 +20,7 @@ int TZeControll::CorrectSignal(std::size_t room) {
     return -1;
   }
   if (SettingData.Caption() == NoDataCaption()) {
-    ErrorOut(Sjis("データが有りません"));
+    ErrorOut(Cp932(TMessage::NoData));
     return -1;
   }
   const int correction = CorrectionValue(Hosei.Text());

@@ -3,6 +3,7 @@
 // deleting the selected entries, and transferring the working signal into a
 // memory of the unit.
 #include "core/text/NumFilter.h"
+#include "actions/Transfer.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"
@@ -10,6 +11,7 @@
 #include "core/registry/SignalRegistry.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -32,7 +34,7 @@ void TZeControll::DataDisp() {
     // A signal from a hand-made file may be longer than the working signal
     // holds; cut, it would be registered and sent broken.
     if (signal.size() > Engine.ReceivedData.kCapacity) {
-      ErrorOut(Sjis("データが長すぎます"));
+      ErrorOut(Cp932(TMessage::DataTooLong));
       return;
     }
   }
@@ -49,7 +51,7 @@ void TZeControll::DataDisp() {
     SettingData.SetCaption(NoDataCaption());
     SettingCodeHint();
   }
-  if (entry.Category() == "USER" && entry.Number() == "99") SettingId.SetItemIndex(2);
+  if (entry.Category() == "USER" && ButtonNumber(entry.Number()) == kSaveOnlyNumber) SettingId.SetItemIndex(2);
   IdChange();
   Comment.SetText(std::string(entry.Comment()));
 }
@@ -57,7 +59,7 @@ void TZeControll::DataDisp() {
 void TZeControll::DelDataClick() {
   const int current = ListBox.ItemIndex();
   if (current < 0 || !ListBox.Selected(current)) return;
-  if (Plat.MessageBox(Sjis("削除してもかまいませんか？"), Sjis("削除"), TMsgButtons::OkCancel) !=
+  if (Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) !=
       TMsgAnswer::Ok)
     return;
   // From the focused line upwards: selected lines below it stay.
@@ -80,22 +82,21 @@ void TZeControll::TransDataClick() {
     return;
   }
   if (SettingId.ItemIndex() == 1 || SettingData.Caption() == NoDataCaption()) {
-    ErrorOut(Sjis("転送データがありません"));
+    ErrorOut(Cp932(TMessage::NoTransferData));
     return;
   }
   // Digits only: the filter alone would let a sign through into the command.
-  std::optional<std::string> memory = MemoryNumberText(NumFilter(1, TransNum.Text(), ""));
-  if (!memory) {
-    ErrorOut(Sjis("転送先の番号を指定して下さい"));
+  const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), Engine.ReceivedData.View());
+  if (transfer.Refusal) {
+    ErrorOut(Cp932(*transfer.Refusal));
     return;
   }
   if (Engine.SessionBusy()) {
     ErrorOut(BusyMessage());
     return;
   }
-  Engine.SendText.Set(TransferText(*memory, Engine.ReceivedData.View()));
-  WriteStatus(Sjis("データを転送しています"));
-  StartAnnouncedSession(script::kTransfer);
+  WriteStatus(Cp932(TMessage::Transferring));
+  StartAnnouncedSession(transfer.Request);
 }
 
 }  // namespace zecon

@@ -7,6 +7,7 @@
 #include "core/learning/SignalText.h"
 #include "core/link/Commands.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -15,7 +16,7 @@ void TZeControll::LearnClick() {
     ErrorOut(BusyMessage());
     return;
   }
-  WriteStatus(Sjis("信号を学習させて下さい"));
+  WriteStatus(Cp932(TMessage::TeachSignal));
   SettingData.SetCaption(NoDataCaption());
   Engine.CommandText.Set(LearnCommand());
   Engine.StartSession(script::kLearn);
@@ -34,7 +35,7 @@ void TZeControll::DataRecClick() {
 void TZeControll::DataSendClick() {
   WriteStatus({});
   if (SettingData.Caption() == NoDataCaption()) {
-    ErrorOut(Sjis("データが受信されていません"));
+    ErrorOut(Cp932(TMessage::NothingReceived));
     return;
   }
   if (Engine.SessionBusy()) {

@@ -8,6 +8,7 @@
 #include "core/registry/SignalRegistry.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -21,7 +22,7 @@ void TZeControll::SettingClick() {
   auto refuse = [this](const char* text) { Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
   const int kind = SettingId.ItemIndex();
   if (kind == kDataSend && SettingData.Caption() == NoDataCaption()) {
-    refuse("データが受信されていません");
+    refuse(Japanese(TMessage::NothingReceived));
     return;
   }
   if (kind == kCodeSend && SettingCode.Text().empty()) {
@@ -34,7 +35,7 @@ void TZeControll::SettingClick() {
     return;
   }
   if (MakerBox.Text().empty()) {
-    refuse("メーカーが指定されていません");
+    refuse(Japanese(TMessage::NoMaker));
     return;
   }
   // Asked again when the line is built (a press reads the texts anew); here

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PressButton: the one path of every numbered press. In normal operation it
 // looks the button up in the registry and has the unit send the entry.
+#include "actions/Press.h"
 #include "form/shell/TZeControll.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/ButtonEntry.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
 void TZeControll::PressButton(int number, const std::string& category, const std::string& maker) {
   if (number == -1) {
-    WriteStatus(Sjis("そのボタンは指定出来ません"));
+    WriteStatus(Cp932(TMessage::ButtonNotAllowed));
     return;
   }
   if (RegisterMode != 0) {
@@ -22,14 +24,14 @@ void TZeControll::PressButton(int number, const std::string& category, const std
     return;
   }
   if (maker.empty()) {
-    ErrorOut(Sjis("メーカーが指定されていません"));
+    ErrorOut(Cp932(TMessage::NoMaker));
     return;
   }
 
   const std::optional<std::size_t> candidate =
       FindButtonEntry(ListBox.Items(), ButtonKey(maker, category, number), FirstSend.ItemIndex() == 0);
   if (!candidate) {
-    ErrorOut(Sjis("送信データが設定されていません"));
+    ErrorOut(Cp932(TMessage::NoSendData));
     return;
   }
 
@@ -38,19 +40,13 @@ void TZeControll::PressButton(int number, const std::string& category, const std
     return;
   }
 
-  const TButtonSend send = ButtonSendOf(ListBox.Item(static_cast<int>(*candidate)), Signals,
-                                        Engine.SendText.kCapacity);
-  if (!send.Refusal.empty()) {
-    ErrorOut(send.Refusal);
+  const TPressSend send = EntrySend(ListBox.Item(static_cast<int>(*candidate)), Signals);
+  if (send.Refusal) {
+    ErrorOut(Cp932(*send.Refusal));
     return;
   }
-  if (send.Script.empty()) return;
-  if (send.IsCode) {
-    Engine.CommandText.Set(send.Text);
-  } else {
-    Engine.SendText.Set(send.Text);
-  }
-  Engine.StartSession(send.Script);
+  if (send.Request.Script.empty()) return;
+  Engine.StartSession(send.Request);
 }
 
 }  // namespace zecon

@@ -7,6 +7,7 @@
 #include "core/remote/CodeEntry.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -20,7 +21,7 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
   TabbedNotebook1.SetPage(kPageData);
   if (category == "USER" && Comment.Text().empty()) {
     // The mode stays on; going back to the operation page ends it.
-    ErrorOut(Sjis("ユーザに登録するにはコメントを入力して下さい"));
+    ErrorOut(Cp932(TMessage::UserNeedsComment));
     return;
   }
   RegisterMode = 0;

@@ -3,11 +3,12 @@
 #include "form/shell/TZeControll.h"
 #include "core/registry/RegistryFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
 
-std::string FileFilter() { return Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"); }
+std::string FileFilter() { return Cp932(TMessage::TextFileFilter); }
 
 // The current name is kept in a field of kFileNameLimit bytes. A longer name
 // would have to be cut into the name of some other file, which a later Save
@@ -27,7 +28,7 @@ void TZeControll::KN1Click() {
   // without a maker or signal, or a timer step for a button no longer there.
   EndPressModes();
   ClearRegistry();
-  SettingData.SetCaption(Sjis("データ無"));
+  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
   SettingCode.SetText({});
   Comment.SetText({});
   MakerBox.SetText({});

@@ -12,6 +12,7 @@
 #include "core/registry/SignalRegistry.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -60,7 +61,7 @@ class NewMakers {
 void TZeControll::ReadRegistry(const std::string& fileName) {
   ClearRegistry();
   if (NamesNoFile(fileName) || fileName.find('\0') != std::string::npos)
-    throw EInOutError(InOutErrorText(Sjis("ファイルを開けません"), fileName, ENOENT));
+    throw EInOutError(InOutErrorText(Cp932(TMessage::CannotOpenFile), fileName, ENOENT));
   // Taken before the read: a change in between makes Save ask, never slip by.
   StampedFileName = fileName;
   RegistryFileStamp = FileStampOf(fileName);
@@ -79,7 +80,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
 
   RegistryLineReader reader([&](const RegistryWords& w) {
     // Before the kind is looked at: a line skipped below still lists its maker.
-    if (w[2] != "99") {
+    if (ButtonNumber(w[2]) != kSaveOnlyNumber) {
       const std::string maker = Cut(w[0]);
       makers.Add(maker);
       const std::string category = Cut(w[1]);

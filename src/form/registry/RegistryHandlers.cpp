@@ -53,7 +53,7 @@ void TZeControll::ShowTableFull() { Plat.MessageBox(TableFullMessage(), Sjis("ã‚
 
 void TZeControll::SetUserCaptions() {
   TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
-  std::array<std::string, 6> captions;
+  std::array<std::string, kUserButtons> captions;
   auto show = [&] {
     for (int i = 0; i < 6; ++i) buttons[i]->SetCaption(captions[i]);
   };

@@ -13,6 +13,7 @@
 #include "core/registry/RegistryFile.h"
 #include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -52,7 +53,7 @@ bool CopyIsWanted(Platform& platform, const TRecoveryEntry& entry, const std::st
 std::string PrivateFileWith(const std::string& bytes) {
   std::string path = RecoveryFolder() + "/loading-XXXXXX";
   const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw EInOutError(InOutErrorText(Sjis("ファイルに書き込めません"), path, errno));
+  if (fd < 0) throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), path, errno));
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const ssize_t n = ::write(fd, rest.data(), rest.size());
@@ -61,7 +62,7 @@ std::string PrivateFileWith(const std::string& bytes) {
       const int error = errno;
       ::close(fd);
       ::unlink(path.c_str());
-      throw EInOutError(InOutErrorText(Sjis("ファイルに書き込めません"), path, error));
+      throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), path, error));
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -11,6 +11,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -27,7 +28,7 @@ void TZeControll::GetParam() {
   RemoveSaveLeftovers(Profile.Path());
   const TProgramSettings settings = ReadProgramSettings(Profile);
   if (settings.PortOutOfRange) {
-    Plat.MessageBox(Sjis("範囲異常です"), Sjis("ポート設定"), TMsgButtons::Ok);
+    Plat.MessageBox(Cp932(TMessage::OutOfRange), Cp932(TMessage::PortSettingCaption), TMsgButtons::Ok);
   } else {
     PortNum.SetItemIndex(settings.PortIndex);
   }
@@ -133,7 +134,7 @@ void TZeControll::PutParam() {
                           TMsgButtons::YesNo) != TMsgAnswer::Yes)
         break;
       std::optional<std::string> fileName =
-          Plat.SaveFileDialog({"*.txt", Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"), {}});
+          Plat.SaveFileDialog({"*.txt", Cp932(TMessage::TextFileFilter), {}});
       if (!fileName) break;
       try {
         // Cancelled when the file changed on disk: the question comes again,

@@ -5,6 +5,7 @@
 #include "core/remote/PanelCaptions.h"
 #include "core/text/Cp932.h"
 #include "core/timer/DayWords.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -100,7 +101,7 @@ void TZeControll::BuildDataPage() {
   ListBox.SetMultiSelect(true);
   Total.SetCaption(Sjis("件数"));
   MakerCombo(MakerBox);
-  SettingData.SetCaption(Sjis("データ無"));
+  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
   Edit(SettingCode, 6, "00* 等のコード");
   SettingCode.SetVisible(false);
   Edit(Comment, static_cast<int>(kEntryCommentLimit), "ユーザボタンのコメント");
@@ -109,7 +110,7 @@ void TZeControll::BuildDataPage() {
   Button(Setting, "実行", "設定と送信ボタンを対応させます");
   Button(DelData, "削除", "一覧から削除します");
   Button(TransData, "転送", "選択データをZEKU-17に転送します");
-  Edit(TransNum, 2, "転送先の番号");
+  Edit(TransNum, 2, Japanese(TMessage::TransferMemoryName));
   Button(Learn, "学習開始", "ZEKU-17を学習待ちにします");
   Button(DataRec, "ﾃﾞｰﾀ受信", "学習されているデータを受信します");
   Button(DataSend, "送信試験", "受信データの正常性を確認します");
@@ -191,9 +192,9 @@ void TZeControll::OperationPageEscape() {
   WriteStatus({});
 }
 
-void TZeControll::StartAnnouncedSession(std::string_view script) {
+void TZeControll::StartAnnouncedSession(const TSessionRequest& request) {
   const std::uint64_t errorsBefore = errorsShown_;
-  if (Engine.StartSession(script) != 0) return;
+  if (Engine.StartSession(request) != 0) return;
   if (errorsShown_ != errorsBefore) return;
   if (Engine.SessionBusy())
     announceDone_ = true;
@@ -225,7 +226,7 @@ void TZeControll::TimerInt() {
 
 int TZeControll::PortItemIndex() const { return PortNum.ItemIndex(); }
 
-void TZeControll::SignalReceived() { SettingData.SetCaption(Sjis("データ有")); }
+void TZeControll::SignalReceived() { SettingData.SetCaption(Cp932(TMessage::DataPresentCaption)); }
 
 std::string DoneMessage() { return Sjis("完了"); }
 

@@ -303,7 +303,8 @@ class TZeControll : public SessionHost {
   void SendSetting(TEdit& edit, const TSetterResult& result);
   // StartSession for an action that DoneCount announces once its session
   // ends without an error.
-  void StartAnnouncedSession(std::string_view script);
+  void StartAnnouncedSession(const TSessionRequest& request);
+  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}}); }
   // KP2Click's second exchange, started when its first has ended well.
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well

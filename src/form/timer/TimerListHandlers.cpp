@@ -8,6 +8,7 @@
 #include "core/text/Cp932.h"
 #include "core/timer/TimerFile.h"
 #include "core/timer/TimerLine.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -24,7 +25,7 @@ void TZeControll::EasySetStartClick() {
 
 void TZeControll::EasyAppendClick() {
   if (ListEasy.Count() + ListTimer.Count() > kTimerLineLimit) {
-    ErrorOut(Sjis("登録できるのは６０個迄です"));
+    ErrorOut(Cp932(TMessage::TimerListFull));
     return;
   }
   ListTimer.SetSorted(false);
@@ -35,7 +36,7 @@ void TZeControll::EasyAppendClick() {
 void TZeControll::TimerDelClick() {
   const int current = ListTimer.ItemIndex();
   if (current < 0 || !ListTimer.Selected(current)) return;
-  if (Plat.MessageBox(Sjis("削除してもかまいませんか？"), Sjis("削除"), TMsgButtons::OkCancel) != TMsgAnswer::Ok)
+  if (Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) != TMsgAnswer::Ok)
     return;
   // From the current line upwards: selected lines below it stay.
   for (int i = current; i >= 0; --i)
@@ -54,7 +55,7 @@ void TZeControll::TimerInfoDisp2() {
 
 namespace {
 
-std::string TimerFileFilter() { return Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"); }
+std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "core/link/Commands.h"
 #include "core/text/Cp932.h"
 #include "core/timer/TimerText.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -29,7 +30,7 @@ void TZeControll::TimerSendClick() {
     return;
   }
   Engine.InfoBuffer.Set(*text);
-  WriteStatus(Sjis("タイマーデータを転送しています"));
+  WriteStatus(Cp932(TMessage::TimerTransferring));
   Engine.StartSession(script::kTimerText);
 }
 

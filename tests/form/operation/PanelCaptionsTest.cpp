@@ -38,7 +38,7 @@ TEST_F(PanelCaptions, TheWindowsButtonsShowTheTablesCaptions) {
 }
 
 TEST(ButtonsCaptioned, AGroupSearchesItsPanelAndThePadACategoryOnlyItsOwn) {
-  std::array<std::string, 6> user = {"Light", "", "Light", "Fan", "", ""};
+  std::array<std::string, kUserButtons> user = {"Light", "", "Light", "Fan", "", ""};
   const struct {
     const char* group;
     const char* caption;  // UTF-8

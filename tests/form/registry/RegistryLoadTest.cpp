@@ -9,6 +9,7 @@
 
 #include "core/registry/RegistryLoad.h"
 #include "core/registry/SignalRegistry.h"
+#include "actions/Press.h"
 #include "core/remote/ButtonEntry.h"
 #include "support/FormFixture.h"
 
@@ -56,10 +57,10 @@ TEST_P(ButtonLoadTest, GivesTheButtonWhatTheWholeLoadGivesIt) {
     ASSERT_EQ(inWhole.has_value(), inButton.has_value());
     if (!inWhole) continue;
     EXPECT_EQ(whole.Lines[*inWhole], button.Lines[*inButton]);
-    const TButtonSend fromWhole = ButtonSendOf(whole.Lines[*inWhole], whole.Signals, 1200);
-    const TButtonSend fromButton = ButtonSendOf(button.Lines[*inButton], button.Signals, 1200);
-    EXPECT_EQ(fromButton.Script, fromWhole.Script);
-    EXPECT_EQ(fromButton.Text, fromWhole.Text);
+    const TPressSend fromWhole = EntrySend(whole.Lines[*inWhole], whole.Signals);
+    const TPressSend fromButton = EntrySend(button.Lines[*inButton], button.Signals);
+    EXPECT_EQ(fromButton.Request.Script, fromWhole.Request.Script);
+    EXPECT_EQ(fromButton.Request, fromWhole.Request);
     EXPECT_EQ(fromButton.Refusal, fromWhole.Refusal);
   }
 }
