@@ -46,8 +46,11 @@ TEST(RegistryLock, AHeldLockRefusesAnotherWriterUntilItIsReleased) {
         << LockRefusal(file);
     // A writer that names the file through a link waits for the same lock.
     EXPECT_NE(LockRefusal(dir.File("elsewhere/link.txt")), "");
-    // A file that does not exist yet is locked all the same.
+    // A file that does not exist yet is locked all the same (each registry
+    // has a lock of its own: another file in the folder is not held up).
+    const RegistryLock heldNew(dir.File("new.txt"));
     EXPECT_NE(LockRefusal(dir.File("new.txt")), "");
+    EXPECT_FALSE(fs::exists(dir.File("new.txt"))) << "the lock makes no registry";
   }
   EXPECT_EQ(LockRefusal(file), "");
   EXPECT_EQ(LockRefusal(dir.File("elsewhere/link.txt")), "") << "the lock is in the file's own folder";
