@@ -164,7 +164,9 @@ bool RegistryLock::Take(const std::string& fileName) {
           Release();
           return false;
         }
-        throw WriteError(DisplayedLockName(fileName, lockName), error == ELOOP ? EEXIST : error);
+        // A link or a folder of the lock's name is no lock.
+        if (error == ELOOP || error == EISDIR) throw WriteError(DisplayedLockName(fileName, lockName), EEXIST);
+        throw WriteError(fileName, error);
       }
       struct stat lockStat {};
       if (::fstat(fd, &lockStat) != 0) {
