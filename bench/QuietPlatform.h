@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "controls/Platform.h"
-#include "link/SerialPort.h"
+#include "form/controls/Platform.h"
+#include "core/link/SerialPort.h"
 
 namespace zecon::bench {
 

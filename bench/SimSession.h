@@ -12,8 +12,8 @@
 #include <string_view>
 #include <thread>
 
-#include "link/Commands.h"
-#include "link/SessionEngine.h"
+#include "core/link/Commands.h"
+#include "core/link/SessionEngine.h"
 
 namespace zecon::bench {
 

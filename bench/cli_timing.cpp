@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "link/Commands.h"
-#include "link/PosixSerialPort.h"
-#include "link/SessionEngine.h"
+#include "core/link/Commands.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/link/SessionEngine.h"
 #include "SimSession.h"
 #include "support/SimProcess.h"
 

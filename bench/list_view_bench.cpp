@@ -15,8 +15,8 @@
 #include "QtBenchmarkMain.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
-#include "app/TZeControll.h"
-#include "settings/ProfileFile.h"
+#include "form/shell/TZeControll.h"
+#include "core/settings/ProfileFile.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "app/TZeControll.h"
-#include "link/SerialPort.h"
+#include "form/shell/TZeControll.h"
+#include "core/link/SerialPort.h"
 #include "QuietPlatform.h"
-#include "registry/RegistryFile.h"
-#include "settings/ProfileFile.h"
+#include "core/registry/RegistryFile.h"
+#include "core/settings/ProfileFile.h"
 
 namespace zecon {
 namespace {

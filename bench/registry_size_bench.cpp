@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "app/TZeControll.h"
-#include "controls/Controls.h"
-#include "link/SerialPort.h"
+#include "form/shell/TZeControll.h"
+#include "form/controls/Controls.h"
+#include "core/link/SerialPort.h"
 #include "QuietPlatform.h"
-#include "registry/RegistryFile.h"
-#include "registry/SignalRegistry.h"
-#include "registry/SignalTable.h"
-#include "settings/ProfileFile.h"
+#include "core/registry/RegistryFile.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/registry/SignalTable.h"
+#include "core/settings/ProfileFile.h"
 
 extern char** environ;
 

@@ -51,7 +51,7 @@
 
 #include "HomeAssistant.h"
 #include "Unit.h"
-#include "registry/SignalRegistry.h"
+#include "core/registry/SignalRegistry.h"
 #include "support/Mqtt.h"
 #include "support/Pty.h"
 

@@ -17,7 +17,7 @@
 
 #include "QtBenchmarkMain.h"
 #include "SignalPlot.h"
-#include "learning/WorkingSignalPlot.h"
+#include "core/learning/WorkingSignalPlot.h"
 
 namespace {
 

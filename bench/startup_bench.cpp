@@ -54,8 +54,8 @@
 #include "QtJapanese.h"
 #include "QtPlatform.h"
 #include "WindowStyle.h"
-#include "app/TZeControll.h"
-#include "settings/ProfileFile.h"
+#include "form/shell/TZeControll.h"
+#include "core/settings/ProfileFile.h"
 
 // The program's pictures, from the view's static library.
 static void InitPictureResources() { Q_INIT_RESOURCE(zecon); }

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "link/Commands.h"
-#include "link/PosixSerialPort.h"
-#include "link/SessionEngine.h"
+#include "core/link/Commands.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/link/SessionEngine.h"
 #include "SimSession.h"
 #include "support/SimProcess.h"
 

@@ -22,10 +22,10 @@
 
 #include "CliSession.h"
 #include "TerminalText.h"
-#include "controls/Errors.h"
-#include "link/DeviceLock.h"
-#include "link/PosixSerialPort.h"
-#include "text/Cp932.h"
+#include "core/files/Errors.h"
+#include "core/link/DeviceLock.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 

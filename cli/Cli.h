@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Messages.h"
-#include "link/SerialDevices.h"
+#include "core/link/SerialDevices.h"
 
 namespace zecon {
 class SerialPort;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "learning/SignalText.h"
-#include "text/Cp932.h"
+#include "core/learning/SignalText.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/SessionEngine.h"
+#include "core/link/SessionEngine.h"
 
 namespace zecon::cli {
 

@@ -19,13 +19,13 @@
 
 #include "CliSession.h"
 #include "TerminalText.h"
-#include "controls/Errors.h"
-#include "device/DeviceParameters.h"
-#include "device/InfoReply.h"
-#include "device/PcClock.h"
-#include "link/Commands.h"
-#include "settings/ProfileFile.h"
-#include "text/Cp932.h"
+#include "core/files/Errors.h"
+#include "core/device/DeviceParameters.h"
+#include "core/device/InfoReply.h"
+#include "core/device/PcClock.h"
+#include "core/link/Commands.h"
+#include "core/settings/ProfileFile.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 

@@ -7,10 +7,10 @@
 
 #include <set>
 
-#include "registry/SignalRegistry.h"
-#include "remote/ButtonEntry.h"
-#include "remote/PanelCaptions.h"
-#include "text/Cp932.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/remote/ButtonEntry.h"
+#include "core/remote/PanelCaptions.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli::ha {
 

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "TerminalText.h"
-#include "registry/SignalRegistry.h"
-#include "remote/PanelCaptions.h"
-#include "text/ByteText.h"
-#include "text/Cp932.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/remote/PanelCaptions.h"
+#include "core/text/ByteText.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 

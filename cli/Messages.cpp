@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 namespace {

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "TerminalText.h"
-#include "controls/Errors.h"
-#include "settings/ComPort.h"
-#include "settings/PortPaths.h"
-#include "settings/ProfileFile.h"
-#include "text/Cp932.h"
+#include "core/files/Errors.h"
+#include "core/settings/ComPort.h"
+#include "core/settings/PortPaths.h"
+#include "core/settings/ProfileFile.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 

@@ -18,12 +18,12 @@
 
 #include "Cli.h"
 #include "CliSession.h"
-#include "controls/Errors.h"
-#include "link/PosixSerialPort.h"
-#include "registry/SignalTable.h"
-#include "settings/ProfileFile.h"
-#include "settings/ProgramSettings.h"
-#include "text/Cp932.h"
+#include "core/files/Errors.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/registry/SignalTable.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::cli {
 

@@ -23,10 +23,10 @@
 
 #include "HomeAssistant.h"
 #include "TerminalText.h"
-#include "controls/WholeFile.h"
-#include "registry/SignalRegistry.h"
-#include "settings/ComPort.h"
-#include "settings/PortPaths.h"
+#include "core/files/WholeFile.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/settings/ComPort.h"
+#include "core/settings/PortPaths.h"
 
 namespace zecon::cli {
 

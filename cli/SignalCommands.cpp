@@ -17,22 +17,22 @@
 #include <sstream>
 #include <thread>
 
-#include "controls/Errors.h"
-#include "controls/SafeFile.h"
-#include "learning/LearningTexts.h"
-#include "learning/Registration.h"
-#include "learning/SignalText.h"
-#include "link/Commands.h"
-#include "registry/RegistryFile.h"
-#include "registry/RegistryGuard.h"
-#include "registry/SignalRegistry.h"
-#include "registry/SignalTable.h"
-#include "remote/ButtonEntry.h"
-#include "remote/PanelCaptions.h"
-#include "settings/ProfileFile.h"
-#include "text/ByteText.h"
-#include "text/Cp932.h"
-#include "timer/TimerLine.h"
+#include "core/files/Errors.h"
+#include "core/files/SafeFile.h"
+#include "core/learning/LearningTexts.h"
+#include "core/learning/Registration.h"
+#include "core/learning/SignalText.h"
+#include "core/link/Commands.h"
+#include "core/registry/RegistryFile.h"
+#include "core/registry/RegistryGuard.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/registry/SignalTable.h"
+#include "core/remote/ButtonEntry.h"
+#include "core/remote/PanelCaptions.h"
+#include "core/settings/ProfileFile.h"
+#include "core/text/ByteText.h"
+#include "core/text/Cp932.h"
+#include "core/timer/TimerLine.h"
 
 namespace zecon::cli {
 

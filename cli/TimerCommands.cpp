@@ -18,15 +18,15 @@
 
 #include "CliSession.h"
 #include "TerminalText.h"
-#include "controls/Errors.h"
-#include "controls/SafeFile.h"
-#include "device/InfoReply.h"
-#include "link/Commands.h"
-#include "text/Cp932.h"
-#include "controls/WholeFile.h"
-#include "timer/TimerFile.h"
-#include "timer/TimerLine.h"
-#include "timer/TimerText.h"
+#include "core/files/Errors.h"
+#include "core/files/SafeFile.h"
+#include "core/device/InfoReply.h"
+#include "core/link/Commands.h"
+#include "core/text/Cp932.h"
+#include "core/files/WholeFile.h"
+#include "core/timer/TimerFile.h"
+#include "core/timer/TimerLine.h"
+#include "core/timer/TimerText.h"
 
 namespace zecon::cli {
 

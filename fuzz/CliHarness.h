@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Cli.h"
-#include "link/SerialPort.h"
+#include "core/link/SerialPort.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "learning/SignalText.h"
-#include "learning/WorkingSignalPlot.h"
-#include "text/FixedText.h"
+#include "core/learning/SignalText.h"
+#include "core/learning/WorkingSignalPlot.h"
+#include "core/text/FixedText.h"
 
 namespace {
 

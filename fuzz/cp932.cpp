@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "link/Commands.h"
-#include "link/SerialPort.h"
-#include "link/SessionEngine.h"
+#include "core/link/Commands.h"
+#include "core/link/SerialPort.h"
+#include "core/link/SessionEngine.h"
 
 namespace {
 

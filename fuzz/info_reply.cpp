@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "device/InfoReply.h"
-#include "text/FixedText.h"
+#include "core/device/InfoReply.h"
+#include "core/text/FixedText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The engine hands the parser a NUL-terminated info buffer of at most 3,000 bytes.

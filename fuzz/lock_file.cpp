@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "link/DeviceLock.h"
+#include "core/link/DeviceLock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

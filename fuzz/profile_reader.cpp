@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/ProfileText.h"
-#include "text/ByteText.h"
+#include "core/settings/ProfileText.h"
+#include "core/text/ByteText.h"
 
 namespace {
 

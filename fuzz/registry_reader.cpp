@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry/RegistryFile.h"
+#include "core/registry/RegistryFile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "timer/TimerLine.h"
-#include "timer/TimerText.h"
+#include "core/timer/TimerLine.h"
+#include "core/timer/TimerText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "device/InfoReply.h"
-#include "text/Cp932.h"
-#include "text/FixedText.h"
-#include "timer/TimerFile.h"
-#include "timer/TimerLine.h"
+#include "core/device/InfoReply.h"
+#include "core/text/Cp932.h"
+#include "core/text/FixedText.h"
+#include "core/timer/TimerFile.h"
+#include "core/timer/TimerLine.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "text/FixedText.h"
-#include "timer/TimerText.h"
+#include "core/text/FixedText.h"
+#include "core/timer/TimerText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 #include "Fonts.h"
 #include "PictureButton.h"
 #include "QtText.h"
-#include "app/TZeControll.h"
+#include "form/shell/TZeControll.h"
 
 namespace zecon::gui {
 

@@ -14,11 +14,11 @@
 #include "QtText.h"
 #include "RadioGroupBox.h"
 #include "SerialDeviceWatch.h"
-#include "link/DeviceLock.h"
-#include "settings/ComPort.h"
-#include "settings/PortPaths.h"
-#include "settings/ProfileFile.h"
-#include "text/Cp932.h"
+#include "core/link/DeviceLock.h"
+#include "core/settings/ComPort.h"
+#include "core/settings/PortPaths.h"
+#include "core/settings/ProfileFile.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::gui {
 namespace {

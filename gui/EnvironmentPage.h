@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "NotebookPage.h"
-#include "link/SerialDevices.h"
+#include "core/link/SerialDevices.h"
 
 class QComboBox;
 class QLabel;

@@ -8,7 +8,7 @@
 
 #include <QFont>
 
-#include "controls/Controls.h"
+#include "form/controls/Controls.h"
 
 namespace zecon::gui {
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/TZeControll.h"
+#include "form/shell/TZeControll.h"
 
 namespace zecon::gui {
 

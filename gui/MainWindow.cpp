@@ -28,7 +28,7 @@
 #include "SessionFeedback.h"
 #include "StatusLine.h"
 #include "TimerPage.h"
-#include "app/Menu.h"
+#include "form/shell/Menu.h"
 
 namespace zecon::gui {
 namespace {
@@ -237,13 +237,14 @@ void MainWindow::finish() {
   link_.Forward([this] { form_.PutParam(); });
 }
 
-void MainWindow::endWithoutQuestion() {
+bool MainWindow::endWithoutQuestion() {
   finished_ = true;
   tick_->stop();
   std::string failures;
   link_.Forward([this, &failures] { failures = form_.EndWithoutQuestion(); });
   // No one is there to read a box: the terminal or the session's log may be.
   if (!failures.empty()) qWarning("zecon: %s", qPrintable(ToQt(failures)));
+  return failures.empty();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -36,8 +36,9 @@ class MainWindow : public QMainWindow {
   void finish();
   // The program is told to end (a signal) and cannot ask: the form's end
   // without a question, also while PutParam's question is open. The caller
-  // ends the event loop.
-  void endWithoutQuestion();
+  // ends the event loop. False when the settings or the unsaved changes
+  // could not be kept: what was not kept is written to standard error.
+  bool endWithoutQuestion();
 
  Q_SIGNALS:
   // The window was closed and PutParam has run: the program may end.

@@ -9,7 +9,7 @@
 #include "PageKit.h"
 #include "PictureButton.h"
 #include "QtText.h"
-#include "remote/PanelCaptions.h"
+#include "core/remote/PanelCaptions.h"
 
 namespace zecon::gui {
 namespace {

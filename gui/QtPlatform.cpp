@@ -17,8 +17,8 @@
 #include "MainWindow.h"
 #include "QtText.h"
 #include "SignalPlotWindow.h"
-#include "registry/RegistryFile.h"
-#include "text/Cp932.h"
+#include "core/registry/RegistryFile.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::gui {
 namespace {

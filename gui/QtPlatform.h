@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "controls/Platform.h"
-#include "link/PosixSerialPort.h"
+#include "form/controls/Platform.h"
+#include "core/link/PosixSerialPort.h"
 
 class QWidget;
 

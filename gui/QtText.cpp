@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtText.h"
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::gui {
 

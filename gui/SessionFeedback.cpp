@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "QtText.h"
-#include "app/TZeControll.h"
+#include "form/shell/TZeControll.h"
 
 namespace zecon::gui {
 namespace {

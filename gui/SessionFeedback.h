@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/SessionEngine.h"
+#include "core/link/SessionEngine.h"
 
 class QAbstractButton;
 class QLabel;

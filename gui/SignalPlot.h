@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "learning/WorkingSignalPlot.h"
+#include "core/learning/WorkingSignalPlot.h"
 
 namespace zecon::gui {
 

@@ -8,7 +8,7 @@
 
 #include "FormLink.h"
 #include "SignalPlot.h"
-#include "learning/WorkingSignalPlot.h"
+#include "core/learning/WorkingSignalPlot.h"
 
 namespace zecon::gui {
 

@@ -11,8 +11,8 @@
 #include <csignal>
 
 #include "FormLink.h"
-#include "link/PosixSerialPort.h"
-#include "text/Cp932.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::gui {
 namespace {

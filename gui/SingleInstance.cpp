@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ActivationRequest.h"
+#include "form/shell/ActivationRequest.h"
 
 namespace zecon::gui {
 namespace {

@@ -12,7 +12,7 @@
 #include "ListBoxWidget.h"
 #include "PageKit.h"
 #include "QtText.h"
-#include "app/Menu.h"
+#include "form/shell/Menu.h"
 
 namespace zecon::gui {
 

@@ -19,11 +19,15 @@
 #include "SimulatorProcess.h"
 #include "SingleInstance.h"
 #include "WindowStyle.h"
-#include "app/TZeControll.h"
-#include "settings/PortPaths.h"
-#include "settings/ProfileFile.h"
+#include "form/shell/TZeControll.h"
+#include "core/settings/PortPaths.h"
+#include "core/settings/ProfileFile.h"
 
 namespace {
+
+// The status of an end by a signal that could not keep the settings or the
+// unsaved changes.
+constexpr int kExitNotKept = 3;
 
 // --help and --version print a text and need no window.
 bool AsksForText(int argc, char** argv) {
@@ -137,10 +141,14 @@ int main(int argc, char** argv) {
   window.show();
   // Then, over the window, what an earlier run could not save or finish writing.
   window.link().Forward([&form] { form.OfferRecoveryCopies(); });
-  QObject::connect(&endSignals, &zecon::gui::EndSignals::received, &window, [&window] {
-    window.endWithoutQuestion();
+  // What an end by a signal could not keep is said (standard error), and the
+  // status tells the session or the service manager that something was lost;
+  // a second signal does not take that back.
+  int endStatus = 0;
+  QObject::connect(&endSignals, &zecon::gui::EndSignals::received, &window, [&window, &endStatus] {
+    if (!window.endWithoutQuestion()) endStatus = kExitNotKept;
     // Every event loop ends, a dialog's too, and no new one starts.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(endStatus);
   });
   endSignals.listen();
 

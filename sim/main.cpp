@@ -19,7 +19,7 @@
 #include "SignalText.h"
 #include "Unit.h"
 #include "UnitState.h"
-#include "controls/WholeFile.h"
+#include "core/files/WholeFile.h"
 
 namespace {
 
@@ -118,6 +118,9 @@ bool LearnableSignals(const SimOptions& options, std::vector<std::string>& signa
   return true;
 }
 
+// The status of an end after which the unit's state is not in its file.
+constexpr int kExitStateNotKept = 3;
+
 int Fail(const std::string& message) {
   std::cerr << "zeku17-sim: " << message << "\n";
   return 2;
@@ -206,7 +209,20 @@ int main(int argc, char** argv) {
   LineLoop loop(pty, unit, config);
   bool ok = loop.Run(stopPipe[0]);
 
+  // A state that the saves after its changes could not write gets one more
+  // try; one that is still not written is said, and the status tells it.
+  bool stateLost = false;
+  if (options.stateFile && unit.Revision() != savedRevision) {
+    std::string saveError;
+    if (!SaveFile(*options.stateFile, StateText(unit.State()), saveError)) {
+      stateLost = true;
+      std::cerr << "zeku17-sim: " << saveError << "\n"
+                << "zeku17-sim: the unit's state is not kept in " << *options.stateFile
+                << ": its changes since the last save are lost\n";
+    }
+  }
   if (options.link) RemoveLink(pty.SlavePath(), *options.link);
   if (log) std::fclose(log);
-  return ok ? 0 : 1;
+  if (!ok) return 1;
+  return stateLost ? kExitStateNotKept : 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Cli.h"
-#include "link/SerialPort.h"
+#include "core/link/SerialPort.h"
 
 namespace zecon::test {
 

@@ -12,12 +12,12 @@
 
 #include "CliRun.h"
 #include "CliSession.h"
-#include "controls/WholeFile.h"
+#include "core/files/WholeFile.h"
 #include "support/FakeSerialPort.h"
 #include "support/Environment.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {

@@ -15,12 +15,12 @@
 #include <stdexcept>
 
 #include "CliRun.h"
-#include "link/DeviceLock.h"
+#include "core/link/DeviceLock.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Pty.h"
 #include "support/Unprivileged.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "CliRun.h"
 #include "CliSession.h"
-#include "controls/WholeFile.h"
+#include "core/files/WholeFile.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/SimProcess.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {

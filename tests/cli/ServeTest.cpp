@@ -21,13 +21,13 @@
 #include "CliRun.h"
 #include "CliSession.h"
 #include "HomeAssistant.h"
-#include "link/PosixSerialPort.h"
+#include "core/link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Mqtt.h"
 #include "support/RealTicks.h"
 #include "support/SimProcess.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {

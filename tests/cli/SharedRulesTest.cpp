@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "learning/Registration.h"
-#include "registry/RegistryFile.h"
-#include "registry/SignalTable.h"
+#include "core/learning/Registration.h"
+#include "core/registry/RegistryFile.h"
+#include "core/registry/SignalTable.h"
 #include "support/FakeSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {

@@ -13,8 +13,8 @@
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/SimProcess.h"
-#include "text/Cp932.h"
-#include "timer/TimerFile.h"
+#include "core/text/Cp932.h"
+#include "core/timer/TimerFile.h"
 
 namespace zecon {
 namespace {

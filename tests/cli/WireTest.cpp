@@ -22,14 +22,14 @@
 
 #include "CliRun.h"
 #include "CliSession.h"
-#include "link/PosixSerialPort.h"
+#include "core/link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Pty.h"
 #include "support/RealTicks.h"
 #include "support/SimProcess.h"
 #include "support/Unprivileged.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {

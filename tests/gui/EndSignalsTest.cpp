@@ -15,7 +15,7 @@
 
 #include "EndSignals.h"
 #include "SingleInstance.h"
-#include "controls/RecoveryCopies.h"
+#include "core/files/RecoveryCopies.h"
 #include "gui/WindowFixture.h"
 #include "support/Environment.h"
 #include "support/Files.h"
@@ -62,6 +62,17 @@ TEST_F(EndSignalsTest, ASignalEndsTheWindowWithTheSettingsWrittenAndTheRegistryK
   }
 }
 
+// What cannot be kept makes the end no success, for the caller's status.
+TEST_F(EndSignalsTest, AnEndThatCannotKeepTheUnsavedChangesIsNoSuccess) {
+  form->OpenFileName = dir.File("registry.txt");
+  form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+  form->RegistryModified = 1;
+  // A state folder that cannot be made: a file stands where it would be.
+  WriteBytes((state.Path() / "zecon").string(), "");
+  EXPECT_FALSE(window->endWithoutQuestion());
+  EXPECT_TRUE(window->finished());
+}
+
 #ifdef ZECON_PROGRAM
 
 // A running zecon told to end by each signal: it ends normally, and the
@@ -97,6 +108,40 @@ TEST_F(EndSignalsTest, ARunningZeconToldToEndWritesItsSettings) {
     EXPECT_NE(settings.find("FirstSend=1"), std::string::npos) << settings;
     EXPECT_NE(settings.find("[Maker]"), std::string::npos) << settings;
   }
+}
+
+// A running zecon told to end that cannot write its settings (a file now
+// stands where their folder was): it says so and exits 3.
+TEST_F(EndSignalsTest, ARunningZeconThatCannotWriteItsSettingsSaysSoAndExitsNonZero) {
+  const std::string config = dir.File("config");
+  std::filesystem::create_directory(config);
+  WriteBytes(config + "/ZeCon.ini", "[Com]\r\nPort=3\r\n");
+  QProcess zecon;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
+  env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  zecon.setProcessEnvironment(env);
+  zecon.start(QStringLiteral(ZECON_PROGRAM), {});
+  ASSERT_TRUE(zecon.waitForStarted());
+  const QString name = gui::SingleInstance::nameFor(QString::fromStdString(config + "/ZeCon.ini"));
+  const QString socket = gui::SingleInstance::socketPathFor(name);
+  const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
+  ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
+
+  std::filesystem::remove_all(config);
+  WriteBytes(config, "");
+  ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), SIGTERM), 0);
+  if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
+    zecon.kill();
+    zecon.waitForFinished();
+    FAIL() << "zecon did not end";
+  }
+  const std::string errors = zecon.readAllStandardError().toStdString();
+  EXPECT_EQ(zecon.exitStatus(), QProcess::NormalExit) << "not cut off by the signal";
+  EXPECT_EQ(zecon.exitCode(), 3) << errors;
+  EXPECT_NE(errors.find("設定を保存できませんでした。"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(config), std::string::npos) << errors;
 }
 
 #endif

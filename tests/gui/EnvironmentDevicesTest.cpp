@@ -11,7 +11,7 @@
 
 #include "EnvironmentPage.h"
 #include "RadioGroupBox.h"
-#include "settings/PortPaths.h"
+#include "core/settings/PortPaths.h"
 #include "support/Files.h"
 #include "support/Pty.h"
 #include "gui/WindowFixture.h"

@@ -15,7 +15,7 @@
 #include "QtText.h"
 #include "SessionFeedback.h"
 #include "gui/WindowFixture.h"
-#include "link/Commands.h"
+#include "core/link/Commands.h"
 #include "support/FormFixture.h"
 
 namespace zecon::test {

@@ -22,7 +22,7 @@
 #include "SignalPlot.h"
 #include "SignalPlotWindow.h"
 #include "gui/GuiTestSupport.h"
-#include "learning/WorkingSignalPlot.h"
+#include "core/learning/WorkingSignalPlot.h"
 #include "support/FormFixture.h"
 
 namespace zecon::test {

@@ -9,8 +9,8 @@
 
 #include "FormLink.h"
 #include "SimulatorProcess.h"
-#include "link/Commands.h"
-#include "link/PosixSerialPort.h"
+#include "core/link/Commands.h"
+#include "core/link/PosixSerialPort.h"
 #include "support/FormFixture.h"
 #include "gui/GuiTestSupport.h"
 

@@ -30,7 +30,7 @@
 #include <thread>
 
 #include "SingleInstance.h"
-#include "app/ActivationRequest.h"
+#include "form/shell/ActivationRequest.h"
 #include "gui/GuiTestSupport.h"
 #include "support/FormFixture.h"
 #include "support/Unprivileged.h"

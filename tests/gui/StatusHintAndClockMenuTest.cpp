@@ -11,7 +11,7 @@
 
 #include "MainWindow.h"
 #include "QtPlatform.h"
-#include "device/PcClock.h"
+#include "core/device/PcClock.h"
 #include "support/FormFixture.h"
 #include "gui/WindowFixture.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "link/PosixSerialPort.h"
+#include "core/link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/RealTicks.h"

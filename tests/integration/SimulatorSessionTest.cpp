@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "link/Commands.h"
-#include "link/PosixSerialPort.h"
+#include "core/link/Commands.h"
+#include "core/link/PosixSerialPort.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/SimProcess.h"

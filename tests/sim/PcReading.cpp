@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "device/InfoReply.h"
-#include "text/Cp932.h"
+#include "core/device/InfoReply.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::sim::test {
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -234,7 +236,10 @@ TEST_F(SimExecutableTest, TwoProgramsOpeningAtOnceLeaveTheWinnerAWorkingLine) {
 }
 
 // Runs zeku17-sim to its end and returns its exit status; output goes to `out`.
-int RunToEnd(const std::vector<std::string>& args, std::string& out) {
+// `whileRunning`, when given, is called with its terminal's path and its
+// process id once it has printed the path, and is to make it end.
+int RunToEnd(const std::vector<std::string>& args, std::string& out,
+             const std::function<void(const std::string&, pid_t)>& whileRunning = {}) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   std::string exe = zecon::test::SimProcess::Executable();
@@ -262,7 +267,10 @@ int RunToEnd(const std::vector<std::string>& args, std::string& out) {
     if (n <= 0) {
       ended = true;  // it closed its output: it is exiting
     } else {
+      const bool hadPath = out.find('\n') != std::string::npos;
       out.append(buffer, static_cast<std::size_t>(n));
+      if (whileRunning && !hadPath && out.find('\n') != std::string::npos)
+        whileRunning(out.substr(0, out.find('\n')), pid);
     }
   }
   close(fds[0]);
@@ -298,6 +306,39 @@ TEST_F(SimExecutableTest, RefusesToStartOnBadInputAndKeepsTheStateFile) {
   out.clear();
   EXPECT_EQ(RunToEnd({"--noise", "many"}, out), 2);
   EXPECT_NE(out.find("--noise"), std::string::npos) << out;
+}
+
+// A stop by signal after a change of the unit's state: 0 with the state in
+// its file, or, where the file can no longer be written (its folder gone),
+// a status that is not 0 and a message saying that the state was not kept.
+TEST_F(SimExecutableTest, AStopWithItsStateNotSavedSaysSoAndIsNoSuccess) {
+  struct Case {
+    const char* what;
+    bool folderRemoved;
+    int status;
+  } cases[] = {{"saved", false, 0}, {"not saved", true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir + "/" + c.what;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string stateFile = folder + "/state.txt";
+    std::string out;
+    const int status = RunToEnd({"--state", stateFile, "--no-pace"}, out, [&](const std::string& path, pid_t pid) {
+      if (c.folderRemoved) std::filesystem::remove(folder);
+      Terminal line(path);
+      line.Write("QP4321Q");
+      EXPECT_EQ(line.ReadUntil("AA"), "AA");
+      kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(status, c.status) << out;
+    if (c.folderRemoved) {
+      EXPECT_NE(out.find("the unit's state is not kept in " + stateFile), std::string::npos) << out;
+      EXPECT_FALSE(std::filesystem::exists(folder));
+    } else {
+      EXPECT_NE(FileText(stateFile).find("password 4321\n"), std::string::npos);
+      EXPECT_EQ(out.find("not kept"), std::string::npos) << out;
+    }
+  }
 }
 
 // The reply and signal files are read with a limit: a device, a pipe

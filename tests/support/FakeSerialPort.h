@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/SerialPort.h"
+#include "core/link/SerialPort.h"
 
 namespace zecon::test {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/TZeControll.h"
-#include "settings/ProfileFile.h"
+#include "form/shell/TZeControll.h"
+#include "core/settings/ProfileFile.h"
 #include "support/ScriptedPlatform.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::test {
 

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <string>
 
-#include "link/PosixSerialPort.h"
+#include "core/link/PosixSerialPort.h"
 
 namespace zecon::test {
 

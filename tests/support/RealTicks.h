@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/TZeControll.h"
+#include "form/shell/TZeControll.h"
 
 namespace zecon::test {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ScriptedPlatform.h"
 
-#include "link/PosixSerialPort.h"
-#include "text/Cp932.h"
+#include "core/link/PosixSerialPort.h"
+#include "core/text/Cp932.h"
 
 namespace zecon::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Platform.h"
+#include "form/controls/Platform.h"
 #include "support/FakeSerialPort.h"
 
 namespace zecon::test {

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/files/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/files/SafeFile.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+std::string WithLimit(std::string_view pattern, std::size_t limit) {
+  std::string text(pattern);
+  const std::size_t at = text.find("{}");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(limit));
+  return text;
+}
+
+std::string WindowText(TReadRefusal refusal, const std::string& fileName, int error, std::size_t limit) {
+  switch (refusal) {
+    case TReadRefusal::CannotOpen: return InOutErrorText(Sjis("ファイルを開けません"), fileName, error);
+    case TReadRefusal::NotARegularFile:
+      return InOutErrorText(Sjis(kNotARegularFileText), fileName, error);
+    case TReadRefusal::TooLarge: return InOutErrorText(Sjis(WithLimit(kTooLargeText, limit)), fileName);
+    case TReadRefusal::CannotRead: break;
+  }
+  return InOutErrorText(Sjis("ファイルを読み込めません"), fileName, error);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opened without waiting for a writer (O_NONBLOCK) and without becoming the
+// controlling terminal; -1 with errno set.
+int OpenForReading(const std::string& fileName) {
+  if (fileName.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// A device is refused before it is opened: opening a serial line, say, would
+// already raise its control lines.
+void RefuseWhatIsNoFile(const std::string& fileName, std::size_t limit) {
+  struct stat st {};
+  if (fileName.find('\0') == std::string::npos && ::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw EFileReadError(TReadRefusal::NotARegularFile, fileName, S_ISDIR(st.st_mode) ? EISDIR : 0, limit);
+}
+
+}  // namespace
+
+EFileReadError::EFileReadError(TReadRefusal refusal, std::string fileName, int error, std::size_t limit)
+    : EInOutError(WindowText(refusal, fileName, error, limit)),
+      Refusal(refusal),
+      FileName(std::move(fileName)),
+      Error(error),
+      Limit(limit) {}
+
+std::string ReadWholeOpenFile(int fd, const std::string& fileName, std::size_t limit) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw EFileReadError(TReadRefusal::CannotRead, fileName, errno, limit);
+  if (!S_ISREG(st.st_mode))
+    throw EFileReadError(TReadRefusal::NotARegularFile, fileName, S_ISDIR(st.st_mode) ? EISDIR : 0, limit);
+  // The size tells a huge file at once; the count below holds against one
+  // that grows while it is read.
+  if (st.st_size > 0 && static_cast<std::size_t>(st.st_size) > limit)
+    throw EFileReadError(TReadRefusal::TooLarge, fileName, 0, limit);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EFileReadError(TReadRefusal::CannotRead, fileName, errno, limit);
+    if (n == 0) return bytes;
+    if (static_cast<std::size_t>(n) > limit - bytes.size())
+      throw EFileReadError(TReadRefusal::TooLarge, fileName, 0, limit);
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<std::string> ReadWholeFileIfExists(const std::string& fileName, std::size_t limit) {
+  RefuseWhatIsNoFile(fileName, limit);
+  Fd fd(OpenForReading(fileName));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw EFileReadError(TReadRefusal::CannotOpen, fileName, errno, limit);
+  }
+  return ReadWholeOpenFile(fd.Get(), fileName, limit);
+}
+
+std::string ReadWholeFile(const std::string& fileName, std::size_t limit) {
+  RefuseWhatIsNoFile(fileName, limit);
+  Fd fd(OpenForReading(fileName));
+  if (fd.Get() < 0) throw EFileReadError(TReadRefusal::CannotOpen, fileName, errno, limit);
+  return ReadWholeOpenFile(fd.Get(), fileName, limit);
+}
+
+}  // namespace zecon

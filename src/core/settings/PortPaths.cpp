@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/settings/PortPaths.h"
+
+#include "core/settings/ComPort.h"
+#include "core/settings/ProfileFile.h"
+
+namespace zecon {
+namespace {
+
+std::string HandshakeKey(const std::string& comName) { return comName + "Handshake"; }
+
+bool IsComName(const std::string& comName) { return ComPortIndex(comName).has_value(); }
+
+}  // namespace
+
+std::string PortPath(const ProfileFile& profile, const std::string& comName) {
+  std::string fallback = DefaultDevicePath(comName);
+  if (fallback.empty()) return fallback;
+  // A device path may be long; the usual 255-byte value limit would cut it.
+  std::string path = profile.GetPrivateProfileString("Ports", comName, fallback, 4096);
+  return path.empty() ? fallback : path;
+}
+
+std::function<std::string(const std::string& comName)> PortPaths(const ProfileFile& profile) {
+  return [&profile](const std::string& comName) { return PortPath(profile, comName); };
+}
+
+THandshake PortHandshake(const ProfileFile& profile, const std::string& comName) {
+  if (!IsComName(comName)) return THandshake::CtsDsr;
+  std::string value = profile.GetPrivateProfileString("Ports", HandshakeKey(comName), "");
+  for (char& c : value) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return value == "none" ? THandshake::None : THandshake::CtsDsr;
+}
+
+PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile) {
+  return [&profile](const std::string& comName) { return PortHandshake(profile, comName); };
+}
+
+bool WritePortPath(ProfileFile& profile, const std::string& comName, const std::string& path) {
+  return IsComName(comName) && profile.WritePrivateProfileString("Ports", comName, path);
+}
+
+bool WritePortHandshake(ProfileFile& profile, const std::string& comName, THandshake handshake) {
+  return IsComName(comName) && profile.WritePrivateProfileString("Ports", HandshakeKey(comName),
+                                                                 handshake == THandshake::None ? "none" : "cts-dsr");
+}
+
+}  // namespace zecon

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which device each COM name means and how its line is handshaken, section
+// [Ports] of the settings file: COM1..COM5 name a device each (otherwise
+// /dev/ttyS0..4), and COM1Handshake..COM5Handshake=none turns off the wait for
+// CTS and DSR on that port ("cts-dsr", or no key, keeps it).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/link/PosixSerialPort.h"
+
+namespace zecon {
+
+class ProfileFile;
+
+// The device path for "COM1".."COM5"; empty for any other name.
+std::string PortPath(const ProfileFile& profile, const std::string& comName);
+
+// PortPath as a resolver for the serial port. The settings are read at each
+// open, so an edited [Ports] section counts from the next session on. The
+// profile must outlive the resolver.
+std::function<std::string(const std::string& comName)> PortPaths(const ProfileFile& profile);
+
+// The handshake of "COM1".."COM5": None only for the value "none" (in any
+// case), so that a missing or mistyped value keeps the line as it always was.
+THandshake PortHandshake(const ProfileFile& profile, const std::string& comName);
+// PortHandshake for the serial port, read at each open as PortPaths is.
+PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile);
+
+// Write one key of [Ports] at once, as the 環境 page's choices do; false when
+// the name is none of COM1..COM5 or the file cannot be written.
+bool WritePortPath(ProfileFile& profile, const std::string& comName, const std::string& path);
+bool WritePortHandshake(ProfileFile& profile, const std::string& comName, THandshake handshake);
+
+}  // namespace zecon

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/settings/ProgramSettings.h"
+
+#include "core/registry/RegistryFile.h"
+#include "core/text/ByteText.h"
+
+namespace zecon {
+
+namespace {
+// Paths and addresses: far longer than the 255 bytes of the other keys.
+constexpr std::size_t kMqttValueLimit = 4096;
+}  // namespace
+
+TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
+  TProgramSettings s;
+  const int port = profile.GetPrivateProfileInt("Com", "Port", 1);
+  s.PortOutOfRange = port < 1 || port > kComPortCount;
+  s.PortIndex = s.PortOutOfRange ? 0 : port - 1;
+
+  // Read two bytes past the limit, so that a longer name is seen as one.
+  s.File = profile.GetPrivateProfileString("Com", "File", "*.txt", kFileNameLimit + 2);
+  if (s.File.size() > kFileNameLimit) s.File = "*.txt";
+
+  s.Sound = StartsWith(profile.GetPrivateProfileString("Com", "Sound", "0"), "1") ? 1 : 0;
+  s.FirstSend = StartsWith(profile.GetPrivateProfileString("Com", "FirstSend", "1"), "0") ? 0 : 1;
+  s.FirstComment = StartsWith(profile.GetPrivateProfileString("Com", "FirstComment", "0"), "1") ? 1 : 0;
+
+  s.MakerTv = profile.GetPrivateProfileString("Maker", "TV", "");
+  s.MakerVtr = profile.GetPrivateProfileString("Maker", "VTR", "");
+  s.MakerUser = profile.GetPrivateProfileString("Maker", "USER", "");
+
+  s.FontName = profile.GetPrivateProfileString("Font", "name", "System");
+  s.FontSize = profile.GetPrivateProfileString("Font", "Size", "14");
+
+  s.FallbackPassword = profile.GetPrivateProfileString("Device", "FallbackPassword", s.FallbackPassword);
+
+  s.Mqtt.Url = profile.GetPrivateProfileString("Mqtt", "Url", "", kMqttValueLimit);
+  s.Mqtt.User = profile.GetPrivateProfileString("Mqtt", "User", "", kMqttValueLimit);
+  s.Mqtt.PasswordFile = profile.GetPrivateProfileString("Mqtt", "PasswordFile", "", kMqttValueLimit);
+  s.Mqtt.CaFile = profile.GetPrivateProfileString("Mqtt", "CaFile", "", kMqttValueLimit);
+  s.Mqtt.DiscoveryPrefix = profile.GetPrivateProfileString("Mqtt", "DiscoveryPrefix", "", kMqttValueLimit);
+  s.Mqtt.NodeId = profile.GetPrivateProfileString("Mqtt", "NodeId", "", kMqttValueLimit);
+  s.Mqtt.Name = profile.GetPrivateProfileString("Mqtt", "Name", "", kMqttValueLimit);
+  return s;
+}
+
+void WriteExitSettings(ProfileFile& profile, const TProgramSettings& s) {
+  profile.WriteProfileEntries({
+      {"Com", "Port", DecimalText(s.PortIndex + 1)},
+      {"Maker", "TV", s.MakerTv},
+      {"Maker", "VTR", s.MakerVtr},
+      {"Maker", "USER", s.MakerUser},
+      {"Com", "File", s.File},
+      {"Com", "Sound", DecimalText(s.Sound)},
+      {"Com", "FirstSend", DecimalText(s.FirstSend)},
+      {"Com", "FirstComment", DecimalText(s.FirstComment)},
+  });
+}
+
+}  // namespace zecon

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's settings in ZeCon.ini, typed and read by the window's rules
+// (the defaults, the port range, the over-long file name), so that every front
+// end reads the same values: [Com], [Maker], [Font], [Device] and [Mqtt]. The devices
+// of [Ports] are PortPaths', the code comments of [Comment] CodeComment's.
+#pragma once
+
+#include <string>
+
+#include "core/settings/ComPort.h"
+#include "core/settings/ProfileFile.h"
+
+namespace zecon {
+
+struct TProgramSettings {
+  // [Com] Port as the item index of the port choice (0 for COM1). A value
+  // outside 1..5 (one that is no number reads as 0) leaves COM1, and
+  // PortOutOfRange says so: the window shows "範囲異常です" for it.
+  int PortIndex = 0;
+  bool PortOutOfRange = false;
+  // [Com] File, the registry file last opened or saved; "*.txt" (no file)
+  // when missing, and also when longer than kFileNameLimit bytes: cut, the
+  // name would name some other file, which Save would then overwrite.
+  std::string File = "*.txt";
+  // [Com] Sound, FirstSend, FirstComment as the item indexes of their radio
+  // groups: only the first character of the value counts.
+  int Sound = 0;         // 0 "有り", 1 "無し"
+  int FirstSend = 1;     // 0 "DATA", 1 "CODE"
+  int FirstComment = 0;  // 0 the user item, 1 the ZEKU-17 page's comments
+  // [Maker] TV, VTR, USER: the maker last chosen in each group; empty for none.
+  std::string MakerTv, MakerVtr, MakerUser;
+  // [Font] name and Size as written; the window converts the size, and a
+  // size that is no integer abandons its start-up there.
+  std::string FontName = "System", FontSize = "14";
+  // [Device] FallbackPassword: what the password setter sends for a text
+  // that is no number.
+  std::string FallbackPassword = "8065";
+
+  bool DataFirst() const { return FirstSend == 0; }
+
+  // [Mqtt]: where `zecon-cli serve` finds its broker and how it names the
+  // unit there, so that the service starts with no arguments. Each empty
+  // when missing; the command line's options stand before them. The password
+  // itself is never kept here, only the file that holds it.
+  struct TMqtt {
+    std::string Url, User, PasswordFile, CaFile, DiscoveryPrefix, NodeId, Name;
+  } Mqtt;
+};
+
+// The settings of the file, each missing key at its default.
+TProgramSettings ReadProgramSettings(const ProfileFile& profile);
+
+// What the window writes at exit, in its order: [Com] Port, [Maker] TV, VTR,
+// USER, [Com] File, Sound, FirstSend, FirstComment. One replacement of the
+// file; throws EInOutError as WriteProfileEntries does.
+void WriteExitSettings(ProfileFile& profile, const TProgramSettings& settings);
+
+}  // namespace zecon

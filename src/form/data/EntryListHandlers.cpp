@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The list group of the data page: showing an entry in the setting group,
+// deleting the selected entries, and transferring the working signal into a
+// memory of the unit.
+#include "core/text/NumFilter.h"
+#include "form/shell/TZeControll.h"
+#include "core/learning/LearningTexts.h"
+#include "core/learning/Registration.h"
+#include "core/link/Commands.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/text/ByteText.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+
+void TZeControll::DataDisp() {
+  const int current = ListBox.ItemIndex();
+  if (current < 0) return;
+  // A session that is still to receive a signal writes the working signal at
+  // its end; showing an entry now would be overwritten or mixed with it.
+  if (Engine.CollectingSignal()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  const std::string line = ListBox.Item(current);
+  const EntryLine entry(line);
+  if (!entry.HasSixWords()) return;
+  const bool isCode = entry.IsCode();
+  std::string_view signal;
+  if (!isCode) {
+    signal = Signals.Text(entry.Slot());
+    // A signal from a hand-made file may be longer than the working signal
+    // holds; cut, it would be registered and sent broken.
+    if (signal.size() > Engine.ReceivedData.kCapacity) {
+      ErrorOut(Sjis("データが長すぎます"));
+      return;
+    }
+  }
+
+  MakerBox.SetText(std::string(entry.Maker()));
+  if (!isCode) {
+    SettingId.SetItemIndex(0);
+    Engine.ReceivedData.Set(signal);
+    SettingData.SetCaption(DataPresentCaption());
+    WriteStatus({});
+  } else {
+    SettingId.SetItemIndex(1);
+    SettingCode.SetText(std::string(entry.Payload()));
+    SettingData.SetCaption(NoDataCaption());
+    SettingCodeHint();
+  }
+  if (entry.Category() == "USER" && entry.Number() == "99") SettingId.SetItemIndex(2);
+  IdChange();
+  Comment.SetText(std::string(entry.Comment()));
+}
+
+void TZeControll::DelDataClick() {
+  const int current = ListBox.ItemIndex();
+  if (current < 0 || !ListBox.Selected(current)) return;
+  if (Plat.MessageBox(Sjis("削除してもかまいませんか？"), Sjis("削除"), TMsgButtons::OkCancel) !=
+      TMsgAnswer::Ok)
+    return;
+  // From the focused line upwards: selected lines below it stay.
+  for (int i = current; i >= 0; --i) {
+    if (!ListBox.Selected(i)) continue;
+    const std::string& line = ListBox.Item(i);
+    if (const EntryLine entry(line); entry.IsData() && entry.HasPayload()) {
+      const int slot = entry.Slot();
+      if (Signals.InUse(slot)) Signals.Free(slot);
+    }
+    ListBox.Delete(i);
+  }
+  RefreshTotal();
+  RegistryModified = 1;
+}
+
+void TZeControll::TransDataClick() {
+  if (ListBox.ItemIndex() < 0) {
+    ErrorOut(Sjis("転送データを選択して下さい"));
+    return;
+  }
+  if (SettingId.ItemIndex() == 1 || SettingData.Caption() == NoDataCaption()) {
+    ErrorOut(Sjis("転送データがありません"));
+    return;
+  }
+  // Digits only: the filter alone would let a sign through into the command.
+  std::optional<std::string> memory = MemoryNumberText(NumFilter(1, TransNum.Text(), ""));
+  if (!memory) {
+    ErrorOut(Sjis("転送先の番号を指定して下さい"));
+    return;
+  }
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  Engine.SendText.Set(TransferText(*memory, Engine.ReceivedData.View()));
+  WriteStatus(Sjis("データを転送しています"));
+  StartAnnouncedSession(script::kTransfer);
+}
+
+}  // namespace zecon

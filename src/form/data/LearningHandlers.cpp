@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The learning group's exchanges with the unit: learning, reading the learned
+// signal back into the working signal, and the test send of that signal.
+#include "form/shell/TZeControll.h"
+#include "core/learning/LearningTexts.h"
+#include "core/learning/Registration.h"
+#include "core/learning/SignalText.h"
+#include "core/link/Commands.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+
+void TZeControll::LearnClick() {
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  WriteStatus(Sjis("信号を学習させて下さい"));
+  SettingData.SetCaption(NoDataCaption());
+  Engine.CommandText.Set(LearnCommand());
+  Engine.StartSession(script::kLearn);
+}
+
+void TZeControll::DataRecClick() {
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  WriteStatus(Sjis("データを受信しています"));
+  Engine.CommandText.Set(ReceiveCommand());
+  Engine.StartSession(script::kReceive);
+}
+
+void TZeControll::DataSendClick() {
+  WriteStatus({});
+  if (SettingData.Caption() == NoDataCaption()) {
+    ErrorOut(Sjis("データが受信されていません"));
+    return;
+  }
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  std::string signal;
+  if (CorrectionValue(Hosei.Text()) == 0) {
+    signal = Engine.ReceivedData.Str();
+  } else {
+    // The corrected copy and the six characters around it must fit the send text.
+    const std::size_t room = Engine.SendText.kCapacity - SignalSendText({}).size();
+    if (CorrectSignal(room) != 0) return;
+    signal = Engine.InfoBuffer.Str();
+  }
+  Engine.SendText.Set(SignalSendText(signal));
+  StartAnnouncedSession(script::kSendData);
+}
+
+bool TZeControll::AcceptSignal(std::string_view signal) {
+  // Noise or a late handshake answer kept by the reception makes a text that
+  // is no signal text, and a reply too long for the buffer lost its end;
+  // taken as a signal either would be registered and sent broken.
+  const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
+  if (refusal.empty()) return true;
+  ErrorOut(refusal);
+  return false;
+}
+
+}  // namespace zecon

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The setting group of the data page: registering the working signal or a
+// typed code, at once as a save-only entry or by the next button pressed, and
+// what the group shows for the kind chosen and the code typed.
+#include "form/shell/TZeControll.h"
+#include "core/device/CodeComment.h"
+#include "core/learning/Registration.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/text/ByteText.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+constexpr int kDataSend = 0;
+constexpr int kCodeSend = 1;
+
+}  // namespace
+
+void TZeControll::SettingClick() {
+  auto refuse = [this](const char* text) { Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
+  const int kind = SettingId.ItemIndex();
+  if (kind == kDataSend && SettingData.Caption() == NoDataCaption()) {
+    refuse("データが受信されていません");
+    return;
+  }
+  if (kind == kCodeSend && SettingCode.Text().empty()) {
+    refuse("送信コードが入力されていません");
+    return;
+  }
+  // A code with a space would make a line of seven words, lost at the next load.
+  if (kind == kCodeSend && !CodeFitsEntryLine(SettingCode.Text())) {
+    refuse("コードに空白は使えません");
+    return;
+  }
+  if (MakerBox.Text().empty()) {
+    refuse("メーカーが指定されていません");
+    return;
+  }
+  // Asked again when the line is built (a press reads the texts anew); here
+  // so that the mode is not entered for a registration that cannot be made.
+  for (std::string refusal : {EntryTextRefusal(MakerBox.Text(), TEntryField::Maker),
+                              EntryTextRefusal(Comment.Text(), TEntryField::Comment)}) {
+    if (!refusal.empty()) {
+      Plat.MessageBox(refusal, Sjis("設定"), TMsgButtons::Ok);
+      return;
+    }
+  }
+  MakerBox.SetText(SpacesToUnderscores(MakerBox.Text()));
+
+  if (kind == kDataSend || kind == kCodeSend) {
+    TabbedNotebook1.SetPage(kPageOperation);
+    WriteStatus(Sjis("登録するボタンを押して下さい"));
+    RegisterMode = 1;
+    return;
+  }
+
+  // Save only: the signal when there is one, else the code.
+  const bool hasSignal = SettingData.Caption() != NoDataCaption();
+  if (!hasSignal && SettingCode.Text().empty()) {
+    refuse("データを受信するかコードを設定して下さい");
+    return;
+  }
+  if (Comment.Text().empty()) {
+    refuse("ユーザ部は必ず入力して下さい");
+    return;
+  }
+  if (!hasSignal && !CodeFitsEntryLine(SettingCode.Text())) {
+    refuse("コードに空白は使えません");
+    return;
+  }
+  const TRegistration entry =
+      hasSignal ? RegisterSignal(Signals, MakerBox.Text(), "USER", kSaveOnlyNumber, Comment.Text(),
+                                 Engine.ReceivedData.Str())
+                : RegistrationLine(MakerBox.Text(), "USER", kSaveOnlyNumber, Comment.Text(), kCode,
+                                   SettingCode.Text());
+  if (entry.TableFull) {
+    Comment.SetText(entry.Comment);
+    ShowTableFull();
+    return;
+  }
+  if (!entry.Line) {
+    Plat.MessageBox(entry.Refusal, Sjis("設定"), TMsgButtons::Ok);
+    return;
+  }
+  Comment.SetText(entry.Comment);
+  ListBox.Add(*entry.Line);
+  RefreshTotal();
+  RegistryModified = 1;
+  AddMaker(MakerBox.Text(), "USER");
+  SetUserCaptions();
+  WriteStatus(Sjis("データを保存しました"));
+}
+
+void TZeControll::IdChange() {
+  const int kind = SettingId.ItemIndex();
+  SettingData.SetVisible(kind != kCodeSend);
+  SettingCode.SetVisible(kind != kDataSend);
+}
+
+void TZeControll::SettingCodeHint() {
+  std::optional<std::string> key = CodeKeyOf(SettingCode.Text());
+  if (!key) {
+    WriteStatus({});
+    return;
+  }
+  ShowCodeComment(*key);
+}
+
+}  // namespace zecon

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The form's glue of the signal plot: the button and the menu item that open
+// it, and the working signal it shows and follows.
+#include <algorithm>
+
+#include "form/shell/TZeControll.h"
+#include "core/learning/Registration.h"
+#include "core/learning/WorkingSignalPlot.h"
+
+namespace zecon {
+
+void TZeControll::DataPlotClick() { Plat.ShowSignalPlot(); }
+
+void TZeControll::KW1Click() { DataPlotClick(); }
+
+TSignalPlot TZeControll::WorkingSignalPlot() const {
+  // The room of applying the correction (HoseiSetClick), not of a test send.
+  const std::size_t room = std::min(Engine.ReceivedData.kCapacity, Engine.InfoBuffer.kCapacity);
+  return PlotSignal(SettingData.Caption() != NoDataCaption(), Engine.ReceivedData.View(), Hosei.Text(), room);
+}
+
+std::uint64_t TZeControll::WorkingSignalRevision() const {
+  // Each counter only grows, so their sum moves whenever one of them does.
+  return Engine.ReceivedData.Revision() + SettingData.Revision() + Hosei.Revision();
+}
+
+}  // namespace zecon

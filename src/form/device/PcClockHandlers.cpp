@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The form's handlers of the PC clock commands: "PCの時刻を読込" puts the PC's
+// clock in the device page's date and time fields, "PCの時刻を設定" sends it
+// to the unit in the two exchanges of zecon-cli clock --from-pc.
+#include "form/shell/TZeControll.h"
+#include "core/device/DeviceParameters.h"
+#include "core/device/PcClock.h"
+#include "core/link/Commands.h"
+
+namespace zecon {
+
+// Fills the fields only; the user sends them with their "転送" buttons.
+void TZeControll::KP1Click() {
+  const TClockFields fields = PcClockFields(PcClock());
+  TabbedNotebook1.SetPage(kPageDevice);
+  Zeku17Date.SetText(fields.Date);
+  Zeku17Time.SetText(fields.Time);
+}
+
+// The date first, then the time, each from the clock as it reads just before
+// its exchange: the date's exchange takes about a second, which a time read
+// with it would put the unit behind by.
+void TZeControll::KP2Click() {
+  if (Engine.SessionBusy()) {
+    ErrorOut(BusyMessage());
+    return;
+  }
+  const TClockFields fields = PcClockFields(PcClock());
+  const TSetterResult date = DateCommand(fields.Date);
+  if (!date.Command) {
+    ErrorOut(date.Refusal);
+    return;
+  }
+  Zeku17Date.SetText(fields.Date);
+  Engine.CommandText.Set(*date.Command);
+  const std::uint64_t errorsBefore = errorsShown_;
+  if (Engine.StartSession(script::kParameter) != 0 || errorsShown_ != errorsBefore) return;
+  if (Engine.SessionBusy())
+    pcClockTimeNext_ = true;
+  else
+    SendPcClockTime();
+}
+
+void TZeControll::SendPcClockTime() {
+  const TClockFields fields = PcClockFields(PcClock());
+  const TSetterResult time = TimeCommand(fields.Time);
+  if (!time.Command) {
+    ErrorOut(time.Refusal);
+    return;
+  }
+  Zeku17Time.SetText(fields.Time);
+  Engine.CommandText.Set(*time.Command);
+  StartAnnouncedSession(script::kParameter);
+}
+
+}  // namespace zecon

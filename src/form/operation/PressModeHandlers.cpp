@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two modes in which a press registers a signal or records a timer step
+// instead of sending: RegisterByPress and CodeEntryPress.
+#include "form/shell/TZeControll.h"
+#include "core/learning/Registration.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/remote/CodeEntry.h"
+#include "core/text/ByteText.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+
+void TZeControll::EndPressModes() {
+  RegisterMode = 0;
+  CodeEntryMode = 0;
+}
+
+void TZeControll::RegisterByPress(int number, const std::string& category) {
+  // What is registered is read from the data page now, not when the mode began.
+  TabbedNotebook1.SetPage(kPageData);
+  if (category == "USER" && Comment.Text().empty()) {
+    // The mode stays on; going back to the operation page ends it.
+    ErrorOut(Sjis("ユーザに登録するにはコメントを入力して下さい"));
+    return;
+  }
+  RegisterMode = 0;
+  const bool isCode = SettingId.ItemIndex() != 0;
+  const TRegistration entry =
+      isCode ? RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), kCode, SettingCode.Text())
+             : RegisterSignal(Signals, MakerBox.Text(), category, number, Comment.Text(),
+                              Engine.ReceivedData.Str());
+  MakerBox.SetText(entry.Maker);
+  Comment.SetText(entry.Comment);
+  if (!entry.Line) {
+    if (entry.TableFull) ShowTableFull();
+    else ErrorOut(entry.Refusal);
+    return;
+  }
+  ListBox.Add(*entry.Line);
+  RefreshTotal();
+  WriteStatus(Sjis("データを設定しました"));
+  AddMaker(MakerBox.Text(), category);
+  RegistryModified = 1;
+  SetUserCaptions();
+}
+
+void TZeControll::CodeEntryPress(int number, const std::string& category, const std::string& maker) {
+  const int day = ListWeek.ItemIndex();
+  TCodeEntryResult entry = CodeEntryLine(ListBox.Items(), maker, category, number, TimerTime.Text(),
+                                         day >= 0 ? ListWeek.Item(day) : std::string());
+  if (!entry.Line) {
+    TabbedNotebook1.SetPage(kPageTimer);
+    ErrorOut(entry.Refusal);
+    return;
+  }
+  ListEasy.Add(*entry.Line);
+  WriteStatus(Sjis("次の指示を入力して下さい"));
+}
+
+}  // namespace zecon

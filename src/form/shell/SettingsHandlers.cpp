@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// GetParam and PutParam: the environment kept in ZeCon.ini between runs, read
+// while the main window is created and written while it is destroyed.
+#include <filesystem>
+#include <system_error>
+
+#include "form/shell/TZeControll.h"
+#include "core/files/SafeFile.h"
+#include "core/registry/RegistryFile.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/text/ByteText.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+bool RegistryFileExists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+}  // namespace
+
+void TZeControll::GetParam() {
+  // What saves killed half-way left beside the files this window writes.
+  RemoveSaveLeftovers(Profile.Path());
+  const TProgramSettings settings = ReadProgramSettings(Profile);
+  if (settings.PortOutOfRange) {
+    Plat.MessageBox(Sjis("範囲異常です"), Sjis("ポート設定"), TMsgButtons::Ok);
+  } else {
+    PortNum.SetItemIndex(settings.PortIndex);
+  }
+
+  struct MakerKey {
+    const std::string& text;
+    TComboBox& combo;
+  };
+  for (MakerKey maker : {MakerKey{settings.MakerTv, ComboTv}, MakerKey{settings.MakerVtr, ComboVtr},
+                         MakerKey{settings.MakerUser, ComboExt}}) {
+    if (!maker.text.empty()) maker.combo.SetText(maker.text);
+  }
+
+  OpenFileName = settings.File;
+  if (!NamesNoFile(OpenFileName)) RemoveSaveLeftovers(OpenFileName);
+  if (!NamesNoFile(OpenFileName) && RegistryFileExists(OpenFileName)) {
+    // A file that is there but cannot be read is shown, and the start goes
+    // on: the settings after it would otherwise keep their initial values
+    // and be written back over the stored ones at exit.
+    try {
+      ReadRegistry(OpenFileName);
+    } catch (const EInOutError& e) {
+      Plat.ShowException(e.what());
+    }
+  }
+
+  // Only a value that differs from the default changes the group, as before.
+  if (settings.Sound == 1) Sound.SetItemIndex(1);
+  if (settings.FirstSend == 0) FirstSend.SetItemIndex(0);
+  if (settings.FirstComment == 1) FirstComment.SetItemIndex(1);
+
+  TFont font = Font.Font();
+  font.Name = settings.FontName;
+  Font.SetFont(font);
+  // A size that is not an integer abandons the start-up here (the error box
+  // shows it); the font keeps the height of the window's design.
+  font.Size = StrToInt(settings.FontSize);
+  font.Height = 0;
+  Font.SetFont(font);
+
+  ListWeek.SetItemIndex(0);
+  TabbedNotebook1.SetPage(kPageOperation);
+}
+
+void TZeControll::ReadSettingsPutBack() {
+  // ZeCon.ini was put back as it was before a rewrite that did not finish:
+  // what GetParam read came from the torn file, and the exit writes it back.
+  // Each key the exit writes is taken again, a default as much as any value.
+  const TProgramSettings settings = ReadProgramSettings(Profile);
+  if (!settings.PortOutOfRange) PortNum.SetItemIndex(settings.PortIndex);
+  ComboTv.SetText(settings.MakerTv);
+  ComboVtr.SetText(settings.MakerVtr);
+  ComboExt.SetText(settings.MakerUser);
+  Sound.SetItemIndex(settings.Sound);
+  FirstSend.SetItemIndex(settings.FirstSend);
+  FirstComment.SetItemIndex(settings.FirstComment);
+  // The registry it names is shown, as at a start; one this run changed stays.
+  if (settings.File == OpenFileName || RegistryModified) return;
+  OpenFileName = settings.File;
+  if (NamesNoFile(OpenFileName) || !RegistryFileExists(OpenFileName)) {
+    ClearRegistry();
+    RefreshTotal();
+    SetUserCaptions();
+    return;
+  }
+  try {
+    ReadRegistry(OpenFileName);
+  } catch (const EInOutError& e) {
+    Plat.ShowException(e.what());
+  }
+}
+
+void TZeControll::WriteParams() {
+  TProgramSettings settings;
+  settings.PortIndex = PortNum.ItemIndex();
+  settings.MakerTv = ComboTv.Text();
+  settings.MakerVtr = ComboVtr.Text();
+  settings.MakerUser = ComboExt.Text();
+  settings.File = OpenFileName;
+  settings.Sound = Sound.ItemIndex();
+  settings.FirstSend = FirstSend.ItemIndex();
+  settings.FirstComment = FirstComment.ItemIndex();
+  WriteExitSettings(Profile, settings);
+}
+
+void TZeControll::PutParam() {
+  Ending = TEnding::Closing;
+  // One write of the file for all eight keys. A failure is shown, and the
+  // steps after it still run, so a changed registry can be saved all the same.
+  try {
+    WriteParams();
+  } catch (const EInOutError& e) {
+    Plat.ShowException(e.what());
+  }
+
+  Engine.CloseAtExit();
+  // The exit asks about what a waiting Save would have written.
+  EndSaveWait();
+
+  if (RegistryModified) {
+    // At exit a failed save would lose the registry for good, so the error is
+    // shown here and the question asked again, until it is saved or declined.
+    for (;;) {
+      if (Plat.MessageBox(Sjis("データが変更されています。保存しますか？"), Sjis("保存確認"),
+                          TMsgButtons::YesNo) != TMsgAnswer::Yes)
+        break;
+      std::optional<std::string> fileName =
+          Plat.SaveFileDialog({"*.txt", Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"), {}});
+      if (!fileName) break;
+      try {
+        // Cancelled when the file changed on disk: the question comes again,
+        // so that another file can be chosen or the changes given up. So it
+        // does while another writer holds the lock, never waited for here:
+        // the user's answer is the wait.
+        const TSaveResult result = SaveRegistry(*fileName);
+        if (result == TSaveResult::Busy) {
+          Plat.ShowException(RegistryBusyText(*fileName));
+          continue;
+        }
+        if (result != TSaveResult::Cancelled) break;
+      } catch (const EInOutError& e) {
+        Plat.ShowException(e.what());
+      }
+    }
+  }
+
+  Signals.Clear();
+  Ending = TEnding::Ended;
+}
+
+}  // namespace zecon

@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window ZeControll as a toolkit-free form: it owns every control
+// model, the session engine and the signal registry, and its event handlers
+// hold the glue between them. The Qt view only binds widgets to these models
+// and forwards events through Dispatch.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "form/controls/Controls.h"
+#include "core/files/Errors.h"
+#include "form/controls/Platform.h"
+#include "core/link/SessionEngine.h"
+#include "core/registry/RegistryGuard.h"
+#include "core/registry/SignalTable.h"
+
+namespace zecon {
+
+class ProfileFile;
+struct TRecoveryEntry;
+struct TSetterResult;
+struct TSignalPlot;
+
+// Notebook pages, in order.
+enum TPage : int { kPageOperation = 0, kPageTimer = 1, kPageData = 2, kPageDevice = 3, kPageEnvironment = 4 };
+
+class TZeControll : public SessionHost {
+ public:
+  TZeControll(Platform& platform, ProfileFile& profile);
+  ~TZeControll() override;
+
+  // Runs one event handler the way the platform does: a conversion or file
+  // error that abandons it is shown in the default error box.
+  template <typename Handler>
+  void Dispatch(Handler&& handler) {
+    try {
+      handler();
+    } catch (const EConvertError& e) {
+      Plat.ShowException(e.what());
+    } catch (const EInOutError& e) {
+      Plat.ShowException(e.what());
+    }
+  }
+
+  Platform& Plat;
+  ProfileFile& Profile;
+
+  // ---- The window ----------------------------------------------------------
+  TCaptioned ZeControll{"ZeControll"};       // Caption of the main window
+  TFontHolder Font{"Font"};                  // the main window's font
+  TNotebook TabbedNotebook1{"TabbedNotebook1"};
+  TPanel MsgOut{"MsgOut"};                   // the status line
+  TTimer Timer{"Timer"};                     // 100 ms; Enabled() while a session runs
+  std::string OpenFileName = "*.txt";        // file name of the OpenFile dialog: the current registry file
+  TFont FontDialogFont;                      // FontDialog1's own font
+
+  // ---- Operation page ("操作") ---------------------------------------------
+  TGroupBox GroupTvVtr{"GroupTvVtr"};
+  TButton Ch1{"Ch1"}, Ch2{"Ch2"}, Ch3{"Ch3"}, Ch4{"Ch4"}, Ch5{"Ch5"}, Ch6{"Ch6"};
+  TButton Ch7{"Ch7"}, Ch8{"Ch8"}, Ch9{"Ch9"}, Ch10{"Ch10"}, Ch11{"Ch11"}, Ch12{"Ch12"};
+  TButton TvVtr{"TvVtr"}, TvVideo{"TvVideo"}, TvChUp{"TvChUp"}, TvChDown{"TvChDown"};
+  TGroupBox GroupBox3{"GroupBox3"};
+  TButton TvPower{"TvPower"};
+  TGroupBox Volume{"Volume"};
+  TButton VolUp{"VolUp"}, VolDown{"VolDown"}, Mute{"Mute"};
+  TComboBox ComboTv{"ComboTv"};
+  TGroupBox GroupBox1{"GroupBox1"};
+  TButton VtrPower{"VtrPower"}, REW{"REW"}, Play{"Play"}, FF{"FF"}, Rec{"Rec"}, Stop{"Stop"}, Pause{"Pause"};
+  TComboBox ComboVtr{"ComboVtr"};
+  TGroupBox GroupExt{"GroupExt"};
+  TButton Ext1{"Ext1"}, Ext2{"Ext2"}, Ext3{"Ext3"}, Ext4{"Ext4"}, Ext5{"Ext5"}, Ext6{"Ext6"};
+  TComboBox ComboExt{"ComboExt"};
+
+  // ---- Timer page ("タイマー") ---------------------------------------------
+  TLabel Label5{"Label5"};                   // "一覧"
+  TListBox ListTimer{"ListTimer"};
+  TFont ListTimerFont;                       // its own font, not the window's
+  TButton GetSysTimer{"GetSysTimer"};
+  TListBox ListWeek{"ListWeek"};             // the 19 day words
+
+  // ---- Data page ("データ") ------------------------------------------------
+  TListBox ListBox{"ListBox"};               // the registry: sorted entry lines
+  TLabel Total{"Total"};                     // "N件"
+  TComboBox MakerBox{"MakerBox"};
+  TLabel SettingData{"SettingData"};         // "データ有" / "データ無"
+  TEdit SettingCode{"SettingCode"};
+  TEdit Comment{"Comment"};
+
+  // ---- Data page: setting, list and learning groups --------------------------
+  TRadioGroup SettingId{"SettingId"};        // "データ送信" / "コード送信" / "保存のみ"
+  TButton Setting{"Setting"};                // "実行"
+  TButton DelData{"DelData"};                // "削除"
+  TButton TransData{"TransData"};            // "転送"
+  TEdit TransNum{"TransNum"};                // the unit memory a transfer goes to
+  TButton Learn{"Learn"}, DataRec{"DataRec"}, DataSend{"DataSend"};
+  TEdit Hosei{"Hosei"};                      // the correction value
+  TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
+  TButton HoseiSet{"HoseiSet"};              // "適用"
+  TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
+
+  // ---- Device page ("ZEKU-17") ---------------------------------------------
+  TEdit Zeku17Date{"Zeku17Date"}, Zeku17Time{"Zeku17Time"}, TimeAdjS{"TimeAdjS"};
+  TEdit PassWord{"PassWord"}, AnsSec{"AnsSec"}, SendWait{"SendWait"}, Ratio{"Ratio"};
+  TButton GetSys{"GetSys"};
+
+  // ---- Timer page: deleting, transfer and the easy setting ----------------
+  TButton TimerDel{"TimerDel"}, TimerSend{"TimerSend"};
+  TGroupBox GroupBox7{"GroupBox7"};           // "簡単設定"
+  TLabel Label15{"Label15"};                  // "時間"
+  TEdit TimerTime{"TimerTime"};               // start time HH:MM
+  TButton EasySetStart{"EasySetStart"};
+  TLabel Label16{"Label16"};                  // "内容"
+  TListBox ListEasy{"ListEasy"};              // lines recorded by code-entry presses
+  TButton EasyAppend{"EasyAppend"};
+
+  // ---- Device page: the setters and the code comment group -----------------
+  TButton DateSet{"DateSet"}, TimeSet{"TimeSet"}, TimeAdjSet{"TimeAdjSet"}, PassWordSet{"PassWordSet"};
+  TButton AnsSecSet{"AnsSecSet"}, SendWaitSet{"SendWaitSet"}, RatioSet{"RatioSet"};
+  TLabel Label14{"Label14"};                  // "コード"
+  TEdit CmCode{"CmCode"};
+  TControl SpinButton1{"SpinButton1"};        // up: CmCodeUp, down: CmCodeDown
+  TRadioGroup CmId{"CmId"};                   // "ROM", "RAM"
+  TEdit CmComment{"CmComment"};
+  TButton Button7{"Button7"};                 // "設定": CmSetting
+
+  // ---- Environment page ("環境") -------------------------------------------
+  TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
+
+  // ---- Program-wide state --------------------------------------------------
+  std::int16_t ChannelTarget = 1;            // 1: the channel pad addresses the TV, 0: the VTR
+  std::uint8_t RegisterMode = 0;             // register-on-press mode
+  std::uint8_t CodeEntryMode = 0;            // code-entry mode
+  bool TimerRequest = false;                 // the info request came from the timer page
+  std::uint8_t RegistryModified = 0;
+  bool HelpOpened = false;                   // the help command ran once in this run
+  bool CloseRequested = false;               // the exit command asks the view to close the window
+  // How far the program's end has gone: an end told while PutParam asks
+  // still keeps the registry, one told after PutParam has nothing to do.
+  enum class TEnding : std::uint8_t { Running, Closing, Ended };
+  TEnding Ending = TEnding::Running;
+  SignalTable Signals;
+  SessionEngine Engine;
+  // The PC's clock, as KP1Click reads it; tests set their own.
+  std::function<std::chrono::system_clock::time_point()> PcClock = [] {
+    return std::chrono::system_clock::now();
+  };
+
+  // ---- Shell ---------------------------------------------------------------
+  void GetParam();                           // OnCreate
+  void PutParam();                           // OnDestroy
+  // The end when the program is told to end (a signal at logout) and no one
+  // can be asked: PutParam's settings written and the port closed, a changed
+  // registry kept as a recovery copy instead of the save question. Nothing
+  // when PutParam already ran to its end. What could not be done, as CP932
+  // lines; empty when all went well.
+  std::string EndWithoutQuestion();
+  // After GetParam: offers back each recovery copy an earlier run left.
+  void OfferRecoveryCopies();
+  void WriteStatus(const std::string& text); // plain status-line write, no sound
+  void ErrorOut(const std::string& text) override;
+  void NotebookChange();
+  // F1: opens help at the page's context (the contents on the operation page).
+  void PageHelp();
+  // Escape on the operation page: ends both press modes, and the prompt with them.
+  void OperationPageEscape();
+  // Raised each time an action that is silent when it succeeds has ended
+  // without an error (適用, 転送 to a memory, a setter's 転送, 送信試験, the
+  // clock from the PC): the view shows DoneMessage() beside the status line
+  // for a few seconds. The status line itself is not touched.
+  std::uint64_t DoneCount = 0;
+
+  // ---- Menus ---------------------------------------------------------------
+  void KN1Click();   // New
+  void KO1Click();   // Open
+  // Ends register-on-press and code-entry mode.
+  void EndPressModes();
+  void KS1Click();   // Save
+  void KA1Click();   // Save As
+  void KX1Click();   // Exit
+  void KF2Click();   // Font
+  void KP1Click();   // PC clock into the device page's date and time
+  void KP2Click();   // the unit's date and time set from the PC clock
+  void KH2Click();   // Help
+  void KA2Click();   // About
+  void KW1Click();   // Signal plot
+
+  // ---- Registry ------------------------------------------------------------
+  void ClearRegistry();
+  void AddMaker(const std::string& maker, const std::string& category);
+  // The maker list of a category (ComboTv, ComboVtr, ComboExt); null for any other.
+  TComboBox* MakerListOf(const std::string& category);
+  // Slot number, or -1 when refused (its message box shown).
+  int StoreSignalText(const std::string& signalText);
+  // The message box of a registration refused for want of a free slot.
+  void ShowTableFull();
+  void SetUserCaptions();
+  void UserChange();                          // OnChange of ComboExt
+  void RefreshTotal();                        // Total := count + "件"
+  void ReadRegistry(const std::string& fileName);
+  // Writes the file under the registry's lock, whatever is on disk.
+  void WriteRegistry(const std::string& fileName);
+  // The save of Save, Save As and the exit question: WriteRegistry, but when
+  // the file is the one this window read or wrote and another program has
+  // changed it since, the user is asked first ("保存"): write over it, read it
+  // again (the window's changes dropped), or neither. The modified flag is
+  // cleared when the file was written or read again. Busy: another writer
+  // holds the registry's lock, and nothing was written.
+  enum class TSaveResult { Written, Reloaded, Cancelled, Busy };
+  TSaveResult SaveRegistry(const std::string& fileName);
+  // Save and Save As: SaveRegistry, but while another writer holds the lock
+  // the window waits for it on its tick, the status line saying so, and
+  // tries again at every tick until kRegistryLockWait has passed; then the
+  // error says that another program is writing. New, Open and a load end
+  // the wait, as does the exit: what was to be saved is no longer there.
+  void SaveWhenFree(const std::string& fileName);
+  // The registry file as this window last read or wrote it.
+  std::string StampedFileName;
+  std::optional<TFileStamp> RegistryFileStamp;
+
+  // ---- Remote panel --------------------------------------------------------
+  void ChClick(const TControl* sender);
+  void TvClick(const TControl* sender);
+  void VtrClick(const TControl* sender);
+  void ExtClick(const TControl* sender);
+  void TvVtrClick();
+  void PressButton(int number, const std::string& category, const std::string& maker);
+  void RegisterByPress(int number, const std::string& category);
+  void CodeEntryPress(int number, const std::string& category, const std::string& maker);
+
+  // ---- Device information --------------------------------------------------
+  void GetSysClick(const TControl* sender);
+  void ParseInfoReply();
+
+  // ---- Learning ------------------------------------------------------------
+  void LearnClick();
+  void DataRecClick();
+  void DataSendClick();
+  void SettingClick();
+  void IdChange();                            // OnClick of SettingId
+  void SettingCodeHint();                     // OnChange of SettingCode
+  void DataDisp();                            // OnClick of ListBox
+  void DelDataClick();
+  void TransDataClick();
+  void HoseiUpClick();
+  void HoseiDownClick();
+  void HoseiSetClick();
+  // Builds the corrected working signal in the work text (the info buffer):
+  // 0, or -1 when refused (having said why). `room` is what the corrected text
+  // may take: the received data buffer unless the caller needs less.
+  int CorrectSignal(std::size_t room = decltype(SessionEngine::ReceivedData)::kCapacity);
+  // Opens the plot of the working signal (also the menu's KW1).
+  void DataPlotClick();
+  // What the plot shows: the working signal and the correction typed for it.
+  TSignalPlot WorkingSignalPlot() const;
+  // Moves whenever what WorkingSignalPlot shows may have changed.
+  std::uint64_t WorkingSignalRevision() const;
+  // A completed "R" that is no signal text is refused here.
+  bool AcceptSignal(std::string_view signal) override;
+
+  // ---- Device parameters ---------------------------------------------------
+  void DateSetClick();
+  void TimeSetClick();
+  void TimeAdjSetClick();
+  void PassWordSetClick();
+  void AnsSecSetClick();
+  void SendWaitSetClick();
+  void RatioSetClick();
+  // The fallback password from the settings file ([Device] FallbackPassword).
+  std::string FallbackPassword() const;
+
+  // ---- Code comments -------------------------------------------------------
+  void CmSetting();
+  void CmCodeUp();
+  void CmCodeDown();
+  // Shows the comment of a code key ("10ROM") in the status line and returns
+  // it; a key that is neither ROM nor RAM leaves the line as it was.
+  std::string ShowCodeComment(const std::string& codeKey);
+
+  // ---- Timer list, easy setting and transfer -------------------------------
+  void EasySetStartClick();
+  void EasyAppendClick();
+  void TimerDelClick();
+  void TimerInfoDisp();                       // OnClick of ListTimer
+  void TimerInfoDisp2();                      // OnClick of ListEasy
+  void TimerSendClick();
+  // The timer list's context menu: the list saved to a timer file (the
+  // format of zecon-cli timer get/put), the list replaced by one, and the
+  // current line given the easy setting's time and selected day in place.
+  void TimerFileSaveClick();
+  void TimerFileLoadClick();
+  void TimerLineChangeClick();
+
+  // ---- Session engine glue -------------------------------------------------
+  void TimerInt();                            // OnTimer of Timer
+  int PortItemIndex() const override;
+  void StatusText(const std::string& text) override { WriteStatus(text); }
+  // The tick also runs while a save waits for the registry's lock.
+  void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled || saveWait_.has_value()); }
+  void InfoReplyComplete() override { ParseInfoReply(); }
+  void SignalReceived() override;
+  // The status line's hint names the device tried and the system's reason.
+  void PortOpenFailed() override;
+
+ private:
+  // The common end of the seven setters: the edit shows what the check made
+  // of it, then the command goes out or the refusal to the status line.
+  void SendSetting(TEdit& edit, const TSetterResult& result);
+  // StartSession for an action that DoneCount announces once its session
+  // ends without an error.
+  void StartAnnouncedSession(std::string_view script);
+  // KP2Click's second exchange, started when its first has ended well.
+  void SendPcClockTime();
+  bool announceDone_ = false;     // the running session is announced when it ends well
+  bool pcClockTimeNext_ = false;  // the running session is KP2Click's date
+  std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
+  // PutParam's first step: the eight keys in one write.
+  void WriteParams();
+  // After ZeCon.ini was put back from a recovery copy: those eight keys read
+  // again from it, so that the exit writes what was put back.
+  void ReadSettingsPutBack();
+  void OfferUnsavedCopy(const TRecoveryEntry& entry, bool& loadedOne);
+  void OfferRewriteCopy(const TRecoveryEntry& entry);
+  // WriteRegistry's write, for a caller that holds the registry's lock.
+  void WriteLockedRegistry(const std::string& fileName);
+  // A Save waiting for the registry's lock: the file and the ticks left.
+  struct TSaveWait {
+    std::string FileName;
+    int TicksLeft = 0;
+  };
+  std::optional<TSaveWait> saveWait_;
+  // The tick's parts: the session's pass, and a waiting save's try.
+  void SessionTick();
+  void RetryWaitingSave();
+  void EndSaveWait();
+  void BuildOperationPage();
+  void BuildTimerPage();
+  void BuildDataPage();
+  void BuildDevicePage();
+  void BuildEnvironmentPage();
+};
+
+// "完了": what the view shows for a while when DoneCount moves.
+std::string DoneMessage();
+
+// The texts of the About box.
+struct TAboutBox {
+  static std::string Caption();      // "バージョン情報"
+  static std::string ProductName();  // "ZEKU-17学習リモコンコントローラー"
+  static std::string Version();      // "ZeCon Version 2.21"
+  static std::string License();      // "ライセンス: GPL-3.0-or-later"
+};
+
+}  // namespace zecon

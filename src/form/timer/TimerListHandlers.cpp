@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The timer page's list handlers: the easy setting (start, append), deleting
+// lines, showing the comment of a clicked line's code, and the list's context
+// menu (a timer file saved and loaded, a line changed in place).
+#include "form/shell/TZeControll.h"
+#include "core/files/SafeFile.h"
+#include "core/files/WholeFile.h"
+#include "core/text/Cp932.h"
+#include "core/timer/TimerFile.h"
+#include "core/timer/TimerLine.h"
+
+namespace zecon {
+
+void TZeControll::EasySetStartClick() {
+  if (std::optional<std::string_view> refusal = StartTimeRefusal(TimerTime.Text())) {
+    ErrorOut(std::string(*refusal));
+    return;
+  }
+  ListEasy.Clear();
+  TabbedNotebook1.SetPage(kPageOperation);
+  WriteStatus(Sjis("実行順に操作してタイマーに戻して下さい"));
+  CodeEntryMode = 1;
+}
+
+void TZeControll::EasyAppendClick() {
+  if (ListEasy.Count() + ListTimer.Count() > kTimerLineLimit) {
+    ErrorOut(Sjis("登録できるのは６０個迄です"));
+    return;
+  }
+  ListTimer.SetSorted(false);
+  for (const std::string& line : ListEasy.Items()) ListTimer.Add(line);
+  ListEasy.Clear();
+}
+
+void TZeControll::TimerDelClick() {
+  const int current = ListTimer.ItemIndex();
+  if (current < 0 || !ListTimer.Selected(current)) return;
+  if (Plat.MessageBox(Sjis("削除してもかまいませんか？"), Sjis("削除"), TMsgButtons::OkCancel) != TMsgAnswer::Ok)
+    return;
+  // From the current line upwards: selected lines below it stay.
+  for (int i = current; i >= 0; --i)
+    if (ListTimer.Selected(i)) ListTimer.Delete(i);
+}
+
+void TZeControll::TimerInfoDisp() {
+  if (ListTimer.ItemIndex() < 0) return;
+  ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
+}
+
+void TZeControll::TimerInfoDisp2() {
+  if (ListEasy.ItemIndex() < 0) return;
+  ShowCodeComment(CodeKeyOfLine(ListEasy.Item(ListEasy.ItemIndex())));
+}
+
+namespace {
+
+std::string TimerFileFilter() { return Sjis("テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"); }
+
+}  // namespace
+
+// The file zecon-cli timer get writes, so that either front end reads what
+// the other saved. A failed write is an input/output error like a registry's.
+void TZeControll::TimerFileSaveClick() {
+  std::optional<std::string> name = Plat.SaveFileDialog({"*.txt", TimerFileFilter(), {}});
+  if (!name) return;
+  ReplaceFileContents(*name, TimerFileText(ListTimer.Items()));
+}
+
+// The list becomes the file's schedule as a whole or not at all: a file with
+// one bad line is refused with that line's number, and the list stays.
+void TZeControll::TimerFileLoadClick() {
+  std::optional<std::string> name = Plat.OpenFileDialog({"*.txt", TimerFileFilter(), {}});
+  if (!name) return;
+  const TTimerFile file = ReadTimerFile(ReadWholeFile(*name, kTimerFileLimit));
+  if (file.Refusal) {
+    ErrorOut(TimerFileRefusalText(*file.Refusal));
+    return;
+  }
+  ListTimer.SetSorted(false);
+  ListTimer.SetItems(file.Lines);
+}
+
+// The current line keeps its code and its place in the list; its time and
+// day become those of the easy setting, checked as the start of a recording
+// checks them.
+void TZeControll::TimerLineChangeClick() {
+  const int current = ListTimer.ItemIndex();
+  if (current < 0) return;
+  if (std::optional<std::string_view> refusal = StartTimeRefusal(TimerTime.Text())) {
+    ErrorOut(std::string(*refusal));
+    return;
+  }
+  const int day = ListWeek.ItemIndex();
+  if (day < 0) return;
+  ListTimer.SetItem(current, TimerLine(TimerTime.Text(), CodeKeyOfLine(ListTimer.Item(current)), ListWeek.Item(day)));
+}
+
+}  // namespace zecon

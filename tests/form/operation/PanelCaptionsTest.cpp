@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panels' captions: the window's buttons show those of the table, and a
+// caption finds its button in a panel or in the two panels of a group.
+#include <gtest/gtest.h>
+
+#include "core/remote/PanelCaptions.h"
+#include "support/FormFixture.h"
+#include "core/text/Cp932.h"
+
+namespace zecon::test {
+namespace {
+
+class PanelCaptions : public FormTest {};
+
+TEST_F(PanelCaptions, TheWindowsButtonsShowTheTablesCaptions) {
+  TZeControll& f = *form;
+  const std::pair<const char*, std::vector<TButton*>> panels[] = {
+      {"TV1", {&f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6, &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11, &f.Ch12,
+               &f.TvVideo, &f.TvChUp, &f.TvChDown}},
+      {"TV2", {&f.TvPower, &f.VolUp, &f.VolDown, &f.Mute}},
+      {"VTR2", {&f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause}},
+  };
+  for (const auto& [category, buttons] : panels) {
+    ASSERT_EQ(PanelButtonCount(category), static_cast<int>(buttons.size())) << category;
+    for (int n = 1; n <= PanelButtonCount(category); ++n) {
+      const std::string shown = ShowsPicture(category, n) ? std::string() : PanelCaption(category, n);
+      EXPECT_EQ(buttons[n - 1]->Caption(), shown) << category << " " << n;
+      EXPECT_FALSE(PanelCaption(category, n).empty()) << category << " " << n << ": every button has a name";
+    }
+    EXPECT_EQ(PanelCaption(category, PanelButtonCount(category) + 1), "") << category << ": no caption past the panel";
+  }
+  EXPECT_EQ(U8(PanelCaption("TV2", 1)), "電源");
+  EXPECT_EQ(U8(PanelCaption("VTR1", 13)), "TV/VIDEO") << "the pad serves the VTR as well";
+  EXPECT_EQ(PanelCaption("TV2", 5), "");
+  EXPECT_EQ(PanelCaption("USER", 1), "") << "user captions come from the registry";
+  EXPECT_EQ(PanelButtonCount("USER"), 6);
+  EXPECT_EQ(PanelButtonCount("TV3"), 0);
+}
+
+TEST(ButtonsCaptioned, AGroupSearchesItsPanelAndThePadACategoryOnlyItsOwn) {
+  std::array<std::string, 6> user = {"Light", "", "Light", "Fan", "", ""};
+  const struct {
+    const char* group;
+    const char* caption;  // UTF-8
+    std::vector<TPanelButton> found;
+  } cases[] = {
+      {"TV", "電源", {{"TV2", 1}}},
+      {"TV", "１", {{"TV1", 1}}},
+      {"TV", "チャンネル＋", {{"TV1", 14}}},
+      {"VTR", "電源", {{"VTR2", 1}}},
+      {"VTR", "１２", {}},
+      {"VTR", "12", {{"VTR1", 12}}},
+      {"VTR", "一時停止", {{"VTR2", 7}}},
+      {"TV2", "１", {}},
+      {"TV1", "MUTE", {}},
+      {"TV2", "mute", {}},
+      {"USER", "Fan", {{"USER", 4}}},
+      {"USER", "Light", {{"USER", 1}, {"USER", 3}}},
+      {"USER", "", {}},
+      {"TV3", "電源", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ButtonsCaptioned(c.group, Sjis(c.caption), user), c.found) << c.group << " " << c.caption;
+}
+
+}  // namespace
+}  // namespace zecon::test

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The typed settings read by the window's rules, and the one reading of "COMn".
+#include <gtest/gtest.h>
+
+#include "core/settings/ComPort.h"
+#include "core/settings/ProgramSettings.h"
+#include "support/Files.h"
+#include "support/FormFixture.h"
+
+namespace zecon {
+namespace {
+
+TEST(ComPortTest, OnlyComOneToFiveAreNames) {
+  EXPECT_EQ(ComPortIndex("COM1"), 0);
+  EXPECT_EQ(ComPortIndex("COM5"), 4);
+  for (const char* name : {"COM0", "COM6", "com1", "COM", "COM01", "COM1 ", "/dev/ttyS0", ""})
+    EXPECT_EQ(ComPortIndex(name), std::nullopt) << name;
+  EXPECT_EQ(ComPortName(2), "COM3");
+}
+
+TEST(ProgramSettingsTest, ReadsTheWindowsDefaultsRangeAndFileRule) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  const TProgramSettings none = ReadProgramSettings(profile);
+  EXPECT_EQ(none.PortIndex, 0);
+  EXPECT_FALSE(none.PortOutOfRange);
+  EXPECT_EQ(none.File, "*.txt");
+  EXPECT_EQ(none.FirstSend, 1);
+  EXPECT_FALSE(none.DataFirst());
+  EXPECT_EQ(none.FallbackPassword, "8065");
+
+  const struct {
+    const char* port;
+    int index;
+    bool outOfRange;
+  } ports[] = {{"3", 2, false}, {"5", 4, false}, {"7", 0, true}, {"0", 0, true}, {"x", 0, true}};
+  for (const auto& p : ports) {
+    test::WriteBytes(profile.Path(), std::string("[Com]\r\nPort=") + p.port + "\r\n");
+    const TProgramSettings s = ReadProgramSettings(profile);
+    EXPECT_EQ(s.PortIndex, p.index) << p.port;
+    EXPECT_EQ(s.PortOutOfRange, p.outOfRange) << p.port;
+  }
+
+  for (std::size_t length : {79u, 80u, 89u}) {
+    test::WriteBytes(profile.Path(), "[Com]\r\nFile=" + std::string(length, 'f') + "\r\nFirstSend=0\r\n");
+    const TProgramSettings s = ReadProgramSettings(profile);
+    EXPECT_EQ(s.File, length <= 79 ? std::string(length, 'f') : "*.txt") << length;
+    EXPECT_TRUE(s.DataFirst());
+  }
+}
+
+TEST(ProgramSettingsTest, TheMqttSectionIsReadWithLongPaths) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  EXPECT_EQ(ReadProgramSettings(profile).Mqtt.Url, "");
+  const std::string longPath = "/" + std::string(600, 'p');
+  test::WriteBytes(profile.Path(), "[Mqtt]\r\nUrl=mqtt://ha@broker:1884\r\nUser=ha\r\nPasswordFile=" + longPath +
+                                       "\r\nCaFile=/etc/ca.pem\r\nDiscoveryPrefix=hass\r\nNodeId=living\r\n"
+                                       "Name=Living room\r\n");
+  const TProgramSettings::TMqtt m = ReadProgramSettings(profile).Mqtt;
+  EXPECT_EQ(m.Url, "mqtt://ha@broker:1884");
+  EXPECT_EQ(m.User, "ha");
+  EXPECT_EQ(m.PasswordFile, longPath);
+  EXPECT_EQ(m.CaFile, "/etc/ca.pem");
+  EXPECT_EQ(m.DiscoveryPrefix, "hass");
+  EXPECT_EQ(m.NodeId, "living");
+  EXPECT_EQ(m.Name, "Living room");
+}
+
+TEST(ProgramSettingsTest, TheExitKeysReadBackAsWritten) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  TProgramSettings s;
+  s.PortIndex = 3;
+  s.File = "/tmp/reg.txt";
+  s.Sound = 1;
+  s.FirstSend = 0;
+  s.FirstComment = 1;
+  s.MakerTv = "SONY";
+  WriteExitSettings(profile, s);
+  const TProgramSettings back = ReadProgramSettings(profile);
+  EXPECT_EQ(back.PortIndex, 3);
+  EXPECT_EQ(back.File, "/tmp/reg.txt");
+  EXPECT_EQ(back.Sound, 1);
+  EXPECT_EQ(back.FirstSend, 0);
+  EXPECT_EQ(back.FirstComment, 1);
+  EXPECT_EQ(back.MakerTv, "SONY");
+}
+
+}  // namespace
+}  // namespace zecon

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The timer list's context menu: the schedule saved to a timer file and
+// loaded from one in the format of zecon-cli timer get/put, and a line given
+// another time and day in place.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "form/shell/Menu.h"
+#include "support/FormFixture.h"
+#include "core/timer/TimerFile.h"
+
+namespace zecon::test {
+namespace {
+
+class TimerListMenuTest : public FormTest {
+ protected:
+  void Fill(std::initializer_list<const char*> utf8) {
+    for (const char* line : utf8) form->ListTimer.Add(Sjis(line));
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const std::string& line : form->ListTimer.Items()) out.push_back(U8(line));
+    return out;
+  }
+  std::string FileText(const std::string& name) const {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(TimerListMenuTest, SavedScheduleIsTheFileOfTimerGetAndLoadsBackInOrder) {
+  Fill({"07:30 10ROM 毎週日曜", "06:00 02RAM 毎日", "21:00 05RAM 当日"});
+  const std::string file = dir.File("schedule.txt");
+  platform.saveFiles = {file};
+  ASSERT_TRUE(ClickMenuItem(*form, "KT1"));
+  EXPECT_EQ(FileText(file), TimerFileText(form->ListTimer.Items()));
+  EXPECT_EQ(FileText(file), "07:30 10ROM 毎週日曜\n06:00 02RAM 毎日\n21:00 05RAM 当日\n");
+
+  form->ListTimer.Clear();
+  Fill({"12:00 01ROM 月曜"});
+  platform.openFiles = {file};
+  ASSERT_TRUE(ClickMenuItem(*form, "KT2"));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"07:30 10ROM 毎週日曜", "06:00 02RAM 毎日", "21:00 05RAM 当日"}));
+  EXPECT_EQ(platform.port.written, "") << "loading fills the list only; 転送 sends it";
+}
+
+TEST_F(TimerListMenuTest, FileWithABadLineIsRefusedByItsNumberAndTheListStays) {
+  Fill({"12:00 01ROM 月曜"});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* status;
+  } cases[] = {
+      {"BadDay", "07:30 10ROM 毎週日曜\n07:30 11ROM 毎月\n", "2行目: "},
+      {"BadTime", "\n25:00 10ROM 当日\n", "2行目: 時間の入力に誤りがあります"},
+      {"Utf16", "\xFF\xFE" "0\0", "UTF-16 のテキストです。UTF-8 で保存して下さい"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.File(std::string(c.name) + ".txt");
+    WriteFile(file, c.bytes);
+    platform.openFiles = {file};
+    ClickMenuItem(*form, "KT2");
+    EXPECT_EQ(Status().substr(0, std::string(c.status).size()), c.status) << c.name;
+    EXPECT_EQ(Shown(), std::vector<std::string>{"12:00 01ROM 月曜"}) << c.name;
+  }
+  EXPECT_EQ(platform.beeps, 3);
+
+  std::string many;
+  for (int i = 0; i < 61; ++i) many += "07:30 10ROM 当日\n";
+  WriteFile(dir.File("many.txt"), many);
+  platform.openFiles = {dir.File("many.txt")};
+  ClickMenuItem(*form, "KT2");
+  EXPECT_EQ(Status(), "登録できるのは６０個迄です");
+  EXPECT_EQ(form->ListTimer.Count(), 1);
+}
+
+TEST_F(TimerListMenuTest, CancelledDialogsAndAMissingFileChangeNothing) {
+  Fill({"12:00 01ROM 月曜"});
+  ClickMenuItem(*form, "KT1");
+  ClickMenuItem(*form, "KT2");
+  EXPECT_EQ(platform.saveRequests.size(), 1u);
+  EXPECT_EQ(platform.openRequests.size(), 1u);
+  platform.openFiles = {dir.File("none.txt")};
+  ClickMenuItem(*form, "KT2");
+  EXPECT_EQ(platform.exceptions.size(), 1u) << "shown as any file error is";
+  // A folder where the file should be cannot be written over.
+  std::filesystem::create_directory(dir.File("folder"));
+  platform.saveFiles = {dir.File("folder")};
+  ClickMenuItem(*form, "KT1");
+  EXPECT_EQ(platform.exceptions.size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"12:00 01ROM 月曜"});
+}
+
+TEST_F(TimerListMenuTest, LineChangesTimeAndDayInPlaceKeepingItsCode) {
+  Fill({"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜", "21:00 05RAM 当日"});
+  form->ListTimer.SetItemIndex(1);
+  form->TimerTime.SetText("08:15");
+  form->ListWeek.SetItemIndex(9);  // 月～金
+  ASSERT_TRUE(ClickMenuItem(*form, "KT3"));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"06:00 02RAM 毎日", "08:15 10ROM 月～金", "21:00 05RAM 当日"}));
+  EXPECT_EQ(form->ListTimer.ItemIndex(), 1);
+}
+
+TEST_F(TimerListMenuTest, LineChangeIsRefusedForABadTimeAndWithoutACurrentLine) {
+  Fill({"07:30 10ROM 毎週日曜"});
+  form->ListWeek.SetItemIndex(0);
+  form->TimerTime.SetText("08:15");
+  ClickMenuItem(*form, "KT3");  // no current line
+  form->ListTimer.SetItemIndex(0);
+  for (const char* time : {"", "24:00", "8:15"}) {
+    form->TimerTime.SetText(time);
+    ClickMenuItem(*form, "KT3");
+    EXPECT_NE(Status(), "") << time;
+  }
+  EXPECT_EQ(Shown(), std::vector<std::string>{"07:30 10ROM 毎週日曜"});
+  EXPECT_EQ(platform.beeps, 3);
+}
+
+}  // namespace
+}  // namespace zecon::test
