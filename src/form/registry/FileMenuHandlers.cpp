@@ -50,14 +50,14 @@ void TZeControll::KO1Click() {
   ReadRegistry(OpenFileName);
 }
 
-void TZeControll::KS1Click() { SaveRegistry(OpenFileName); }
+void TZeControll::KS1Click() { SaveWhenFree(OpenFileName); }
 
 void TZeControll::KA1Click() {
   auto name = Plat.SaveFileDialog({"*.txt", FileFilter(), {}});
   if (!name) return;
   CheckRememberable(*name);
   OpenFileName = *name;
-  SaveRegistry(OpenFileName);
+  SaveWhenFree(OpenFileName);
 }
 
 }  // namespace zecon

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ReadRegistry and WriteRegistry: the registry file in and out of the form.
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <iterator>
 #include <unordered_set>
 #include <vector>
@@ -118,11 +120,18 @@ void CheckSavable(const std::string& fileName) {
     throw EInOutError(InOutErrorText(Sjis("ワイルドカードを含む名前には保存できません"), fileName));
 }
 
+// What the status line says while a save waits for another writer.
+std::string SaveWaitText() { return Sjis("ほかのプログラムの書き込みが終わるのを待っています"); }
+
+// The ticks of 100 ms that a save waits for another writer at most.
+constexpr int kSaveWaitTicks = static_cast<int>(kRegistryLockWait / std::chrono::milliseconds(100));
+
 }  // namespace
 
 void TZeControll::WriteRegistry(const std::string& fileName) {
   CheckSavable(fileName);
-  const RegistryLock lock(fileName);
+  const std::unique_ptr<RegistryLock> lock = RegistryLock::TryTake(fileName);
+  if (!lock) throw EInOutError(RegistryBusyText(fileName));
   WriteLockedRegistry(fileName);
 }
 
@@ -141,7 +150,9 @@ TZeControll::TSaveResult TZeControll::SaveRegistry(const std::string& fileName) 
   for (;;) {
     std::optional<TFileStamp> onDisk;
     {
-      const RegistryLock lock(fileName);
+      // Never waited for here: the window's wait is SaveWhenFree's, on its tick.
+      const std::unique_ptr<RegistryLock> lock = RegistryLock::TryTake(fileName);
+      if (!lock) return TSaveResult::Busy;
       onDisk = FileStampOf(fileName);
       // A file that is gone holds nothing to lose; another file than the one
       // read or written is the save dialog's to ask about.
@@ -170,6 +181,36 @@ TZeControll::TSaveResult TZeControll::SaveRegistry(const std::string& fileName) 
     }
     return TSaveResult::Cancelled;
   }
+}
+
+void TZeControll::SaveWhenFree(const std::string& fileName) {
+  EndSaveWait();
+  if (SaveRegistry(fileName) != TSaveResult::Busy) return;
+  saveWait_ = TSaveWait{fileName, kSaveWaitTicks};
+  Timer.SetEnabled(true);
+  WriteStatus(SaveWaitText());
+}
+
+void TZeControll::RetryWaitingSave() {
+  if (Ending != TEnding::Running) {
+    EndSaveWait();
+    return;
+  }
+  TSaveWait wait = *saveWait_;
+  // Ended before the try: a question the save asks lets the tick run again.
+  EndSaveWait();
+  if (SaveRegistry(wait.FileName) != TSaveResult::Busy) return;
+  if (--wait.TicksLeft <= 0) throw EInOutError(RegistryBusyText(wait.FileName));
+  saveWait_ = std::move(wait);
+  Timer.SetEnabled(true);
+  WriteStatus(SaveWaitText());
+}
+
+void TZeControll::EndSaveWait() {
+  if (!saveWait_) return;
+  saveWait_.reset();
+  Timer.SetEnabled(Engine.SessionBusy());
+  if (MsgOut.Caption() == SaveWaitText()) WriteStatus({});
 }
 
 }  // namespace zecon

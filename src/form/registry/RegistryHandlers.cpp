@@ -22,6 +22,8 @@ bool ListHolds(const TItemList& list, const std::string& maker) {
 }  // namespace
 
 void TZeControll::ClearRegistry() {
+  // A Save still waiting would write what replaces the registry under its name.
+  EndSaveWait();
   Signals.Clear();
   ListBox.Clear();
   ComboTv.Clear();

@@ -125,6 +125,8 @@ void TZeControll::PutParam() {
   }
 
   Engine.CloseAtExit();
+  // The exit asks about what a waiting Save would have written.
+  EndSaveWait();
 
   if (RegistryModified) {
     // At exit a failed save would lose the registry for good, so the error is
@@ -138,8 +140,15 @@ void TZeControll::PutParam() {
       if (!fileName) break;
       try {
         // Cancelled when the file changed on disk: the question comes again,
-        // so that another file can be chosen or the changes given up.
-        if (SaveRegistry(*fileName) != TSaveResult::Cancelled) break;
+        // so that another file can be chosen or the changes given up. So it
+        // does while another writer holds the lock, never waited for here:
+        // the user's answer is the wait.
+        const TSaveResult result = SaveRegistry(*fileName);
+        if (result == TSaveResult::Busy) {
+          Plat.ShowException(RegistryBusyText(*fileName));
+          continue;
+        }
+        if (result != TSaveResult::Cancelled) break;
       } catch (const EInOutError& e) {
         Plat.ShowException(e.what());
       }

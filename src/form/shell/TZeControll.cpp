@@ -203,6 +203,12 @@ void TZeControll::StartAnnouncedSession(const TSessionRequest& request) {
 }
 
 void TZeControll::TimerInt() {
+  // The tick runs between sessions only for a save waiting for the lock.
+  if (Engine.SessionBusy()) SessionTick();
+  if (saveWait_) RetryWaitingSave();
+}
+
+void TZeControll::SessionTick() {
   const bool wasBusy = Engine.SessionBusy();
   const std::uint64_t errorsBefore = errorsShown_;
   Engine.TimerInt();

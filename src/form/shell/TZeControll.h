@@ -207,9 +207,16 @@ class TZeControll : public SessionHost {
   // the file is the one this window read or wrote and another program has
   // changed it since, the user is asked first ("保存"): write over it, read it
   // again (the window's changes dropped), or neither. The modified flag is
-  // cleared when the file was written or read again.
-  enum class TSaveResult { Written, Reloaded, Cancelled };
+  // cleared when the file was written or read again. Busy: another writer
+  // holds the registry's lock, and nothing was written.
+  enum class TSaveResult { Written, Reloaded, Cancelled, Busy };
   TSaveResult SaveRegistry(const std::string& fileName);
+  // Save and Save As: SaveRegistry, but while another writer holds the lock
+  // the window waits for it on its tick, the status line saying so, and
+  // tries again at every tick until kRegistryLockWait has passed; then the
+  // error says that another program is writing. New, Open and a load end
+  // the wait, as does the exit: what was to be saved is no longer there.
+  void SaveWhenFree(const std::string& fileName);
   // The registry file as this window last read or wrote it.
   std::string StampedFileName;
   std::optional<TFileStamp> RegistryFileStamp;
@@ -291,7 +298,8 @@ class TZeControll : public SessionHost {
   void TimerInt();                            // OnTimer of Timer
   int PortItemIndex() const override;
   void StatusText(const std::string& text) override { WriteStatus(text); }
-  void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled); }
+  // The tick also runs while a save waits for the registry's lock.
+  void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled || saveWait_.has_value()); }
   void InfoReplyComplete() override { ParseInfoReply(); }
   void SignalReceived() override;
   // The status line's hint names the device tried and the system's reason.
@@ -319,6 +327,16 @@ class TZeControll : public SessionHost {
   void OfferRewriteCopy(const TRecoveryEntry& entry);
   // WriteRegistry's write, for a caller that holds the registry's lock.
   void WriteLockedRegistry(const std::string& fileName);
+  // A Save waiting for the registry's lock: the file and the ticks left.
+  struct TSaveWait {
+    std::string FileName;
+    int TicksLeft = 0;
+  };
+  std::optional<TSaveWait> saveWait_;
+  // The tick's parts: the session's pass, and a waiting save's try.
+  void SessionTick();
+  void RetryWaitingSave();
+  void EndSaveWait();
   void BuildOperationPage();
   void BuildTimerPage();
   void BuildDataPage();

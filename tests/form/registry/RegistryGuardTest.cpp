@@ -4,11 +4,17 @@
 // before it writes over a change another program made since it read the file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "core/files/Errors.h"
@@ -16,6 +22,7 @@
 #include "core/registry/RegistryGuard.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
+#include "support/Unprivileged.h"
 
 namespace zecon::test {
 namespace {
@@ -46,8 +53,11 @@ TEST(RegistryLock, AHeldLockRefusesAnotherWriterUntilItIsReleased) {
         << LockRefusal(file);
     // A writer that names the file through a link waits for the same lock.
     EXPECT_NE(LockRefusal(dir.File("elsewhere/link.txt")), "");
-    // A file that does not exist yet is locked all the same.
+    // A file that does not exist yet is locked all the same (each registry
+    // has a lock of its own: another file in the folder is not held up).
+    const RegistryLock heldNew(dir.File("new.txt"));
     EXPECT_NE(LockRefusal(dir.File("new.txt")), "");
+    EXPECT_FALSE(fs::exists(dir.File("new.txt"))) << "the lock makes no registry";
   }
   EXPECT_EQ(LockRefusal(file), "");
   EXPECT_EQ(LockRefusal(dir.File("elsewhere/link.txt")), "") << "the lock is in the file's own folder";
@@ -80,6 +90,233 @@ TEST(RegistryLock, AFolderThatCannotBeOpenedGivesTheWriteError) {
   const std::string file = dir.File("no/such/reg.txt");
   EXPECT_EQ(LockRefusal(file).rfind("ファイル入出力エラー: ファイルに書き込めません (" + file + ": ", 0), 0u)
       << LockRefusal(file);
+}
+
+// Another process that takes a hold of something (returns false when it
+// could not) and keeps it until the object goes; as user nobody when asked
+// and this process is root. The constructor returns once the hold is taken.
+class OtherProcess {
+ public:
+  OtherProcess(bool unprivileged, const std::function<bool()>& hold) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      if (unprivileged && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+           ::setresuid(kNobody, kNobody, kNobody) != 0))
+        ::_exit(2);
+      const char held = hold() ? 'y' : 'n';
+      if (::write(ready[1], &held, 1) != 1) ::_exit(3);
+      char c;
+      while (::read(release[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char held = 'n';
+    if (pid_ > 0 && ::read(ready[0], &held, 1) == 1) held_ = held == 'y';
+    ::close(ready[0]);
+  }
+  ~OtherProcess() {
+    if (release_ >= 0) ::close(release_);
+    int status = 0;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// An flock the other process takes on a descriptor of its own of a path.
+std::function<bool()> FlockOf(const std::string& path, int flags) {
+  return [=] {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  };
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct OtherHold {
+  const char* name;
+  bool unprivileged;
+  // What the other process holds, given the folder and the registry.
+  std::function<std::function<bool()>(const std::string& folder, const std::string& file)> hold;
+  bool holdsUp;  // whether a writer of the registry must wait for it
+};
+
+void PrintTo(const OtherHold& h, std::ostream* os) { *os << h.name; }
+
+class OtherHoldTest : public ::testing::TestWithParam<OtherHold> {};
+
+TEST_P(OtherHoldTest, OnlyAnotherWritersLockHoldsASaveUp) {
+  const OtherHold& h = GetParam();
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms(0755));
+  const std::string file = dir.File("reg.txt");
+  WriteBytes(file, "A TV1 1 CODE None 01*\r\n");
+  fs::permissions(file, fs::perms(0644));
+  OtherProcess other(h.unprivileged, h.hold(dir.Path().string(), file));
+  ASSERT_TRUE(other.Held());
+  if (h.holdsUp) {
+    EXPECT_EQ(LockRefusal(file), "ファイル入出力エラー: ほかのプログラムが書き込み中のため保存できません (" + file + ")");
+    return;
+  }
+  {
+    const std::unique_ptr<RegistryLock> lock = RegistryLock::TryTake(file);
+    ASSERT_TRUE(lock);
+    ReplaceFileContents(file, "B TV1 1 CODE None 01*\r\n");
+  }
+  EXPECT_EQ(ReadBytes(file), "B TV1 1 CODE None 01*\r\n");
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"reg.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, OtherHoldTest,
+    ::testing::Values(
+        // Anyone who may open the folder could stop every save.
+        OtherHold{"AnotherUserOnTheFolder", true,
+                  [](const std::string& folder, const std::string&) {
+                    return FlockOf(folder, O_RDONLY | O_DIRECTORY);
+                  },
+                  false},
+        OtherHold{"AnotherProcessOnTheFolder", false,
+                  [](const std::string& folder, const std::string&) {
+                    return FlockOf(folder, O_RDONLY | O_DIRECTORY);
+                  },
+                  false},
+        // Nor may a reader of the registry, through its own descriptor.
+        OtherHold{"AReaderOnTheRegistry", true,
+                  [](const std::string&, const std::string& file) { return FlockOf(file, O_RDONLY); }, false},
+        OtherHold{"AnotherWriter", false,
+                  [](const std::string&, const std::string& file) {
+                    return std::function<bool()>([file] {
+                      new RegistryLock(file);  // kept until the process ends
+                      return true;
+                    });
+                  },
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegistryLock, ALockAKilledWriterLeftIsTakenByTheNextWriterAndRemoved) {
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms(0755));
+  const std::string file = dir.File("reg.txt");
+  WriteBytes(file, "A TV1 1 CODE None 01*\r\n");
+  fs::permissions(file, fs::perms(0644));
+  const std::string lockFile = dir.File(".zecon-lock-reg.txt");
+  {
+    // Killed while it held the lock: the kernel lets go of it, the file stays.
+    OtherProcess killed(false, [file] {
+      const std::unique_ptr<RegistryLock> lock = RegistryLock::TryTake(file);
+      if (lock) ::_exit(0);
+      return false;
+    });
+  }
+  ASSERT_TRUE(fs::exists(lockFile));
+  // Only the registry's writers may open it, so no reader can hold it meanwhile.
+  EXPECT_EQ(fs::status(lockFile).permissions(), fs::perms(0600));
+  EXPECT_TRUE(RunUnprivileged([&] { return ::open(lockFile.c_str(), O_RDONLY) < 0 && errno == EACCES; }));
+  EXPECT_EQ(LockRefusal(file), "");
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"reg.txt"});
+}
+
+TEST(RegistryLock, TheLockOpensToTheUsersThatMayWriteTheRegistry) {
+  TempDir dir;
+  const std::string file = dir.File("reg.txt");
+  WriteBytes(file, "A TV1 1 CODE None 01*\r\n");
+  for (const auto& [registry, lock] : std::vector<std::pair<fs::perms, fs::perms>>{
+           {fs::perms(0644), fs::perms(0600)},
+           {fs::perms(0664), fs::perms(0660)},
+           {fs::perms(0666), fs::perms(0666)},
+           {fs::perms(0444), fs::perms(0600)}}) {
+    fs::permissions(file, registry);
+    const RegistryLock held(file);
+    EXPECT_EQ(fs::status(dir.File(".zecon-lock-reg.txt")).permissions(), lock)
+        << "registry " << std::oct << static_cast<int>(registry);
+  }
+}
+
+struct Planted {
+  const char* name;
+  std::function<void(const std::string& lockFile)> plant;
+};
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.name; }
+
+class PlantedLockTest : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedLockTest, AFileOfTheLocksNameThatIsNoLockIsNeitherTakenNorRemoved) {
+  TempDir dir;
+  const std::string file = dir.File("reg.txt");
+  WriteBytes(file, "A TV1 1 CODE None 01*\r\n");
+  const std::string lockFile = dir.File(".zecon-lock-reg.txt");
+  GetParam().plant(lockFile);
+  const auto before = fs::symlink_status(lockFile).type();
+  // Said at once, naming the file: no wait would make it go.
+  EXPECT_EQ(LockRefusal(file, kRegistryLockWait).rfind("ファイル入出力エラー: ファイルに書き込めません (" + lockFile + ": ", 0), 0u)
+      << LockRefusal(file);
+  EXPECT_EQ(fs::symlink_status(lockFile).type(), before);
+  if (before == fs::file_type::regular) EXPECT_EQ(ReadBytes(lockFile), "the user's own");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlantedLockTest,
+    ::testing::Values(Planted{"AFileWithContent", [](const std::string& f) { WriteBytes(f, "the user's own"); }},
+                      Planted{"AFolder", [](const std::string& f) { fs::create_directory(f); }},
+                      Planted{"ALink", [](const std::string& f) { fs::create_symlink("/dev/null", f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegistryLock, ALockAnotherUserPlantedInASharedStickyFolderIsNotWaitedFor) {
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms(01777));
+  const std::string file = dir.File("reg.txt");
+  WriteBytes(file, "A TV1 1 CODE None 01*\r\n");
+  fs::permissions(file, fs::perms(0644));
+  const std::string lockFile = dir.File(".zecon-lock-reg.txt");
+  OtherProcess planter(true, [lockFile] {
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  });
+  ASSERT_TRUE(planter.Held());
+  if (::geteuid() != 0) GTEST_SKIP() << "needs another user than the planter";
+  EXPECT_EQ(LockRefusal(file, kRegistryLockWait),
+            "ファイル入出力エラー: ファイルに書き込めません (" + lockFile + ": Operation not permitted)");
+  EXPECT_TRUE(fs::exists(lockFile));
+}
+
+TEST(RegistryLock, WhereNoFileCanBeMadeInTheFolderTheRegistryItselfIsLocked) {
+  // The folder is root's; user nobody may write the registry but not the folder.
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms(0755));
+  const std::string file = dir.File("reg.txt");
+  const std::string readOnly = dir.File("read-only.txt");
+  WriteBytes(file, "A TV1 1 CODE None 01*\r\n");
+  WriteBytes(readOnly, "A TV1 1 CODE None 01*\r\n");
+  fs::permissions(file, fs::perms(0666));
+  fs::permissions(readOnly, fs::perms(0644));
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a folder of another user";
+  EXPECT_TRUE(RunUnprivileged([&] {
+    std::unique_ptr<RegistryLock> held = RegistryLock::TryTake(file);
+    if (!held || RegistryLock::TryTake(file)) return false;
+    held.reset();
+    // A registry that this user may not write needs no lock: the save says why it fails.
+    return RegistryLock::TryTake(file) != nullptr && RegistryLock::TryTake(readOnly) != nullptr;
+  }));
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"read-only.txt", "reg.txt"}));
 }
 
 TEST(FileStamp, EverySaveGivesANewStampWithinTheSameSecondToo) {
@@ -242,6 +479,109 @@ TEST_F(SaveAfterOutsideChangeTest, TheSaveAtExitOverwritesWhenToldTo) {
   form->Dispatch([&] { form->PutParam(); });
   EXPECT_EQ(platform.boxes.size(), 2u);
   EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kWindowLine}));
+}
+
+// ---- The window's wait for another writer ------------------------------------
+
+const char kWaitText[] = "ほかのプログラムの書き込みが終わるのを待っています";
+const char kBusyText[] = "ファイル入出力エラー: ほかのプログラムが書き込み中のため保存できません";
+
+class SaveWhileAnotherWriterHoldsTheLockTest : public SaveAfterOutsideChangeTest {
+ protected:
+  // Another writer that holds the lock while it lives.
+  std::unique_ptr<RegistryLock> other = RegistryLock::TryTake(file);
+};
+
+TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, SaveWaitsOnTheTickAndServesTheWindowMeanwhile) {
+  ASSERT_TRUE(other);
+  Save();
+  // Save returned: the window goes on with its events.
+  EXPECT_EQ(Status(), kWaitText);
+  EXPECT_TRUE(form->Timer.Enabled()) << "the tick tries again";
+  EXPECT_EQ(ReadBytes(file), FileOf({kFileLine}));
+  EXPECT_EQ(form->RegistryModified, 1);
+  Tick(3);
+  EXPECT_EQ(Status(), kWaitText);
+  // An entry made while the save waits is in what it writes.
+  form->ListBox.Add(kOutsideLine);
+  other.reset();
+  Tick();
+  EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kOutsideLine, kWindowLine}));
+  EXPECT_EQ(form->RegistryModified, 0);
+  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(form->Timer.Enabled());
+  EXPECT_TRUE(platform.exceptions.empty());
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, AWaitThatLastsTooLongEndsInTheErrorAndLosesNothing) {
+  ASSERT_TRUE(other);
+  Save();
+  // Bounded: the tick stops by itself.
+  for (int i = 0; i < 1000 && form->Timer.Enabled(); ++i) Tick();
+  EXPECT_FALSE(form->Timer.Enabled());
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_EQ(platform.exceptions[0], std::string(kBusyText) + " (" + file + ")");
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(ReadBytes(file), FileOf({kFileLine}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{kFileLine, kWindowLine}));
+  EXPECT_EQ(form->RegistryModified, 1) << "still to be saved";
+}
+
+TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, ASessionEndingDuringTheWaitLeavesTheTickRunning) {
+  ASSERT_TRUE(other);
+  Save();
+  // What a session's end does to the tick.
+  form->SetTimerEnabled(false);
+  EXPECT_TRUE(form->Timer.Enabled());
+  other.reset();
+  Tick();
+  EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kWindowLine}));
+  EXPECT_FALSE(form->Timer.Enabled());
+}
+
+TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, NewOrOpenDuringTheWaitEndsItWithoutWritingWhatReplacedTheRegistry) {
+  const std::string other2 = dir.File("other.txt");
+  WriteBytes(other2, std::string(kOutsideLine) + "\r\n");
+  for (const std::function<void()>& replace : std::vector<std::function<void()>>{
+           [&] {
+             platform.answers = {TMsgAnswer::Ok};
+             form->Dispatch([&] { form->KN1Click(); });
+           },
+           [&] {
+             platform.openFiles = {other2};
+             form->Dispatch([&] { form->KO1Click(); });
+           }}) {
+    if (!other) other = RegistryLock::TryTake(file);
+    form->OpenFileName = file;
+    form->ListBox.Add(kWindowLine);
+    Save();
+    ASSERT_TRUE(form->Timer.Enabled());
+    replace();
+    other.reset();
+    EXPECT_FALSE(form->Timer.Enabled());
+    EXPECT_NE(Status(), kWaitText);
+    Tick();
+    EXPECT_EQ(ReadBytes(file), FileOf({kFileLine})) << "the file is not emptied nor given the other file";
+  }
+  EXPECT_TRUE(platform.exceptions.empty());
+}
+
+TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, TheSaveAtExitSaysSoAtOnceAndAsksAgain) {
+  ASSERT_TRUE(other);
+  // "Save?" yes, the file; the error; "Save?" again (the other writer done meanwhile) yes, the file.
+  platform.answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
+  platform.saveFiles = {file, file};
+  int opened = 0;
+  platform.whileBoxOpen = [&] {
+    if (++opened == 2) other.reset();
+  };
+  form->Dispatch([&] { form->PutParam(); });
+  ASSERT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_EQ(platform.exceptions[0], std::string(kBusyText) + " (" + file + ")");
+  EXPECT_EQ(platform.boxes.size(), 2u);
+  EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kWindowLine}));
+  EXPECT_EQ(form->RegistryModified, 0);
 }
 
 }  // namespace
