@@ -140,7 +140,13 @@ class Runner {
     if (utf8.rfind(prefix, 0) != 0) return utf8;
     const std::size_t open = utf8.find(" (", prefix.size());
     const std::string action = utf8.substr(prefix.size(), open - prefix.size());
-    return S(prefix) + S(action) + (open == std::string::npos ? "" : utf8.substr(open));
+    std::string place = open == std::string::npos ? "" : utf8.substr(open);
+    // A reason of the program's own ("not a regular file") in the language
+    // too; the system's reasons are in it already.
+    const std::size_t colon = place.rfind(": ");
+    if (colon != std::string::npos && place.back() == ')')
+      place = place.substr(0, colon + 2) + S(place.substr(colon + 2, place.size() - colon - 3)) + ")";
+    return S(prefix) + S(action) + place;
   }
 
   // The port: --port COMn or a device path, else [Com] Port of the settings.

@@ -21,10 +21,20 @@
 
 namespace zecon {
 
-std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
+namespace {
+
+// The EInOutError text with a reason of its own (CP932), or none when empty.
+std::string InOutErrorTextWithReason(const std::string& what, const std::string& fileName,
+                                     const std::string& reason) {
   std::string text = Sjis("ファイル入出力エラー: ") + what + " (" + Sjis(fileName);
-  if (errorNumber != 0) text += ": " + Sjis(std::strerror(errorNumber));
+  if (!reason.empty()) text += ": " + reason;
   return text + ")";
+}
+
+}  // namespace
+
+std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
+  return InOutErrorTextWithReason(what, fileName, errorNumber != 0 ? Sjis(std::strerror(errorNumber)) : "");
 }
 
 namespace {
@@ -260,6 +270,11 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
     // rewriting it in place would.
     if (S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) Fail(kCannotWrite, fileName, errno);
     if (S_ISDIR(st.st_mode)) Fail(kCannotWrite, fileName, EISDIR);
+    // A device, a FIFO or a socket is no file of ours to replace (a save
+    // over /dev/null would leave a regular file in its place), nor is it
+    // written to as a stream: the content must be whole or not at all.
+    if (!S_ISREG(st.st_mode))
+      throw EInOutError(InOutErrorTextWithReason(Sjis(kCannotWrite), fileName, Sjis(kNotARegularFileText)));
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
