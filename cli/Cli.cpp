@@ -249,19 +249,27 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   Runner runner(o, env);
   runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(),
                                       timerGet->parsed() && o.TimerFile != "-");
-  if (*ports) return runner.Guard([&] { return runner.Ports(); });
-  if (*info) return runner.Guard([&] { return runner.Info(); });
-  if (*list) return runner.Guard([&] { return runner.List(); });
-  if (*send) return runner.Guard([&] { return runner.Send(); });
-  if (*learn) return runner.Guard([&] { return runner.Learn(); });
-  if (*transfer) return runner.Guard([&] { return runner.Transfer(); });
-  if (*set) return runner.Guard([&] { return runner.Set(); });
-  if (*clock) return runner.Guard([&] { return runner.Clock(); });
-  if (*serve) return runner.Guard([&] { return runner.Serve(); });
-  if (*complete) return runner.Guard([&] { return runner.CompleteMakers(); });
-  if (*timerGet) return runner.Guard([&] { return runner.TimerGet(); });
-  if (*timerPut) return runner.Guard([&] { return runner.TimerPut(); });
-  return runner.Guard([&] { return runner.TimerClear(); });
+  // Every subcommand reads the settings (the ports, the registry, the
+  // broker): a settings file that cannot be read ends it before anything.
+  auto guarded = [&](int (Runner::*command)()) {
+    return runner.Guard([&] {
+      runner.CheckSettingsFile();
+      return (runner.*command)();
+    });
+  };
+  if (*ports) return guarded(&Runner::Ports);
+  if (*info) return guarded(&Runner::Info);
+  if (*list) return guarded(&Runner::List);
+  if (*send) return guarded(&Runner::Send);
+  if (*learn) return guarded(&Runner::Learn);
+  if (*transfer) return guarded(&Runner::Transfer);
+  if (*set) return guarded(&Runner::Set);
+  if (*clock) return guarded(&Runner::Clock);
+  if (*serve) return guarded(&Runner::Serve);
+  if (*complete) return guarded(&Runner::CompleteMakers);
+  if (*timerGet) return guarded(&Runner::TimerGet);
+  if (*timerPut) return guarded(&Runner::TimerPut);
+  return guarded(&Runner::TimerClear);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Cli.h"
 #include "CliSession.h"
 #include "controls/Errors.h"
+#include "controls/WholeFile.h"
 #include "link/PosixSerialPort.h"
 #include "registry/SignalTable.h"
 #include "settings/ProfileFile.h"
@@ -88,6 +89,11 @@ class Runner {
   int List();
   int CompleteMakers();
   int Serve();  // ServeCommand.cpp
+
+  // The settings file exists but cannot be read (a folder, a device, no
+  // permission): refused, as an unreadable registry is, rather than taken
+  // for no settings.
+  void CheckSettingsFile() const;
 
   // Removes what saves killed half-way left beside the file the command
   // writes: the registry of "learn --register", the file of "timer get".
@@ -178,6 +184,8 @@ class Runner {
                           std::string* category = nullptr) const;
 
   std::string ReadTextFile(const std::string& path) const;
+  // Why a file was not read, in the language.
+  std::string ReadRefusalReason(const EFileReadError& e) const;
 
   // What a press of a registered button sends, found as the window's press
   // finds it (FirstSend: `dataFirst`); refused as the window refuses it.

@@ -255,7 +255,7 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
   switch (FollowLinks(target)) {
     case Followed::kDone: break;
     case Followed::kLoop: Fail(kCannotWrite, fileName, ELOOP);
-    case Followed::kRefused: Fail("共有フォルダーにある他のユーザーのシンボリックリンクはたどりません", target, 0);
+    case Followed::kRefused: Fail(kOtherUsersSharedLinkText, target, 0);
   }
   const std::string folder = FolderOf(target);
   const std::string base = BaseOf(target);
@@ -373,6 +373,11 @@ void RemoveSaveLeftovers(const std::string& folderOrFile) {
   }
   Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) RemoveLeftovers(dir.Get());
+}
+
+std::string RefusedLinkOnTheWayTo(const std::string& fileName) {
+  std::string target = fileName;
+  return FollowLinks(target) == Followed::kRefused ? target : std::string();
 }
 
 }  // namespace zecon
