@@ -30,11 +30,79 @@
 
 namespace zecon::cli {
 
+namespace {
+
+// Standard input or output on its descriptor, unbuffered, keeping the errno
+// of the first read or write that failed: a read error is then told from
+// the end of the input, and a failed write has its reason.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd) {}
+  int Error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    std::streamsize done = 0;
+    while (done < count) {
+      const ssize_t n = ::write(fd_, bytes + done, static_cast<std::size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (error_ == 0) error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      done += n;
+    }
+    return done;
+  }
+  int_type underflow() override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, &byte_, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && error_ == 0) error_ = errno;
+      if (n <= 0) return traits_type::eof();
+      setg(&byte_, &byte_, &byte_ + 1);
+      return traits_type::to_int_type(byte_);
+    }
+  }
+  std::streamsize xsgetn(char* bytes, std::streamsize count) override {
+    std::streamsize done = 0;
+    if (gptr() < egptr()) {  // the byte underflow gave, not yet taken
+      bytes[done++] = *gptr();
+      gbump(1);
+    }
+    while (done < count) {
+      const ssize_t n = ::read(fd_, bytes + done, static_cast<std::size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && error_ == 0) error_ = errno;
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char byte_ = 0;
+};
+
+}  // namespace
+
 TCliEnvironment TCliEnvironment::Standard() {
+  static DescriptorBuffer output(STDOUT_FILENO), input(STDIN_FILENO);
+  static std::ostream out(&output);
+  static std::istream in(&input);
   TCliEnvironment env;
-  env.Out = &std::cout;
+  env.Out = &out;
   env.Err = &std::cerr;
-  env.In = &std::cin;
+  env.In = &in;
+  env.OutError = [] { return output.Error(); };
+  env.InError = [] { return input.Error(); };
   env.InputIsTerminal = isatty(STDIN_FILENO) != 0;
   env.Now = [] { return std::chrono::system_clock::now(); };
   env.Ticks = CliSession::RealTicks;
@@ -182,19 +250,27 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   Runner runner(o, env);
   runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(),
                                       timerGet->parsed() && o.TimerFile != "-");
-  if (*ports) return runner.Guard([&] { return runner.Ports(); });
-  if (*info) return runner.Guard([&] { return runner.Info(); });
-  if (*list) return runner.Guard([&] { return runner.List(); });
-  if (*send) return runner.Guard([&] { return runner.Send(); });
-  if (*learn) return runner.Guard([&] { return runner.Learn(); });
-  if (*transfer) return runner.Guard([&] { return runner.Transfer(); });
-  if (*set) return runner.Guard([&] { return runner.Set(); });
-  if (*clock) return runner.Guard([&] { return runner.Clock(); });
-  if (*serve) return runner.Guard([&] { return runner.Serve(); });
-  if (*complete) return runner.Guard([&] { return runner.CompleteMakers(); });
-  if (*timerGet) return runner.Guard([&] { return runner.TimerGet(); });
-  if (*timerPut) return runner.Guard([&] { return runner.TimerPut(); });
-  return runner.Guard([&] { return runner.TimerClear(); });
+  // Every subcommand reads the settings (the ports, the registry, the
+  // broker): a settings file that cannot be read ends it before anything.
+  auto guarded = [&](int (Runner::*command)()) {
+    return runner.Guard([&] {
+      runner.CheckSettingsFile();
+      return (runner.*command)();
+    });
+  };
+  if (*ports) return guarded(&Runner::Ports);
+  if (*info) return guarded(&Runner::Info);
+  if (*list) return guarded(&Runner::List);
+  if (*send) return guarded(&Runner::Send);
+  if (*learn) return guarded(&Runner::Learn);
+  if (*transfer) return guarded(&Runner::Transfer);
+  if (*set) return guarded(&Runner::Set);
+  if (*clock) return guarded(&Runner::Clock);
+  if (*serve) return guarded(&Runner::Serve);
+  if (*complete) return guarded(&Runner::CompleteMakers);
+  if (*timerGet) return guarded(&Runner::TimerGet);
+  if (*timerPut) return guarded(&Runner::TimerPut);
+  return guarded(&Runner::TimerClear);
 }
 
 }  // namespace
@@ -210,15 +286,28 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
       *env.Out << ErrorJson(message, kExitUnexpected).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return kExitUnexpected;
   };
+  int status = kExitUnexpected;
   try {
-    return RunCliCommand(args, env);
+    status = RunCliCommand(args, env);
   } catch (const std::bad_alloc&) {
-    return fail("out of memory");
+    status = fail("out of memory");
   } catch (const std::exception& e) {
-    return fail(ForTerminal(e.what()));
+    status = fail(ForTerminal(e.what()));
   } catch (...) {
-    return fail("?");
+    status = fail("?");
   }
+  // What the command printed is its result (a learned signal, the unit's
+  // settings): output that did not all get out is a failure of the command.
+  if (env.Out && !env.Out->flush()) {
+    const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
+    const int error = env.OutError && env.OutError() != 0 ? env.OutError() : EIO;
+    if (env.Err)
+      *env.Err << "zecon-cli: " << Say(lang, "{} に書き込めません: {}", {Say(lang, "標準出力"), std::strerror(error)})
+               << "\n";
+    // A command that failed keeps its own status; its message came first.
+    if (status == kExitDone) status = kExitFileError;
+  }
+  return status;
 }
 
 }  // namespace zecon::cli

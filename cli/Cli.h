@@ -34,6 +34,10 @@ struct TCliEnvironment {
   std::ostream* Out = nullptr;  // data
   std::ostream* Err = nullptr;  // messages
   std::istream* In = nullptr;
+  // errno of the first failed write to Out and read from In, 0 while none
+  // failed (iostreams take a failed read for the end of the input, and keep
+  // no reason for a failed write); null: the stream cannot fail so.
+  std::function<int()> OutError, InError;
   bool InputIsTerminal = false;
   std::optional<Language> Lang;  // default: from the locale
   // The PC clock, and the source of 100 ms ticks (one per session loop).

@@ -119,15 +119,21 @@ std::string Runner::ReadTextFile(const std::string& path) const {
   try {
     return ReadWholeFile(path, limit);
   } catch (const EFileReadError& e) {
-    std::string reason;
-    if (e.Refusal == TReadRefusal::TooLarge) {
-      reason = S(kTooLargeText, {std::to_string(e.Limit)});
-    } else if (e.Error != 0) {
-      reason = std::strerror(e.Error);
-    } else {
-      reason = S(kNotARegularFileText);
-    }
-    throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, reason})};
+    throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, ReadRefusalReason(e)})};
+  }
+}
+
+std::string Runner::ReadRefusalReason(const EFileReadError& e) const {
+  if (e.Refusal == TReadRefusal::TooLarge) return S(kTooLargeText, {std::to_string(e.Limit)});
+  if (e.Error != 0) return std::strerror(e.Error);
+  return S(kNotARegularFileText);
+}
+
+void Runner::CheckSettingsFile() const {
+  try {
+    ReadWholeFileIfExists(profile_.Path(), kProfileFileLimit);
+  } catch (const EFileReadError& e) {
+    throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {profile_.Path(), ReadRefusalReason(e)})};
   }
 }
 

@@ -19,6 +19,7 @@
 #include "Cli.h"
 #include "CliSession.h"
 #include "core/files/Errors.h"
+#include "core/files/WholeFile.h"
 #include "core/link/PosixSerialPort.h"
 #include "core/registry/SignalTable.h"
 #include "core/settings/ProfileFile.h"
@@ -90,6 +91,11 @@ class Runner {
   int CompleteMakers();
   int Serve();  // ServeCommand.cpp
 
+  // The settings file exists but cannot be read (a folder, a device, no
+  // permission): refused, as an unreadable registry is, rather than taken
+  // for no settings.
+  void CheckSettingsFile() const;
+
   // Removes what saves killed half-way left beside the file the command
   // writes: the registry of "learn --register", the file of "timer get".
   void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile);
@@ -141,7 +147,13 @@ class Runner {
     if (utf8.rfind(prefix, 0) != 0) return utf8;
     const std::size_t open = utf8.find(" (", prefix.size());
     const std::string action = utf8.substr(prefix.size(), open - prefix.size());
-    return S(prefix) + S(action) + (open == std::string::npos ? "" : utf8.substr(open));
+    std::string place = open == std::string::npos ? "" : utf8.substr(open);
+    // A reason of the program's own ("not a regular file") in the language
+    // too; the system's reasons are in it already.
+    const std::size_t colon = place.rfind(": ");
+    if (colon != std::string::npos && place.back() == ')')
+      place = place.substr(0, colon + 2) + S(place.substr(colon + 2, place.size() - colon - 3)) + ")";
+    return S(prefix) + S(action) + place;
   }
 
   // The port: --port COMn or a device path, else [Com] Port of the settings.
@@ -174,6 +186,8 @@ class Runner {
                           std::string* category = nullptr) const;
 
   std::string ReadTextFile(const std::string& path) const;
+  // Why a file was not read, in the language.
+  std::string ReadRefusalReason(const EFileReadError& e) const;
 
   // What a press of a registered button sends (the press action over the
   // registry file); refused as the window refuses it.

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "HomeAssistant.h"
 #include "TerminalText.h"
+#include "core/files/SafeFile.h"
 #include "core/files/WholeFile.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/settings/ComPort.h"
@@ -433,11 +435,19 @@ int Runner::Serve() {
   std::string password;
   const std::string passwordFile = either(o_.MqttPasswordFile, ini.PasswordFile);
   if (!passwordFile.empty()) {
+    // Not through a link that another user planted in a shared folder (one
+    // naming a password of theirs), as a save would not follow it either.
+    if (const std::string link = RefusedLinkOnTheWayTo(passwordFile); !link.empty())
+      throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {link, S(kOtherUsersSharedLinkText)})};
     try {
       password = ReadWholeFile(passwordFile, kPasswordFileLimit);
     } catch (const EFileReadError& e) {
-      throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {passwordFile, e.Error != 0 ? std::strerror(e.Error) : SjisToUtf8(e.what())})};
+      throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {passwordFile, ReadRefusalReason(e)})};
     }
+    // Said whatever --quiet says: the password is no secret there.
+    struct stat st {};
+    if (::stat(passwordFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH) != 0)
+      *env_.Err << "zecon-cli: " << S("{} は他のユーザーも読めます (chmod o-r)", {passwordFile}) << "\n";
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
   } else if (const char* fromEnvironment = std::getenv("ZECON_MQTT_PASSWORD")) {
     password = fromEnvironment;

@@ -82,6 +82,11 @@ int Runner::TimerPut() {
       got = static_cast<std::size_t>(env_.In->gcount());
     }
     bytes.resize(got);
+    // A read that failed (a closed descriptor, a folder) is no empty
+    // schedule: the unit's would be cleared.
+    const int error = env_.InError ? env_.InError() : 0;
+    if (error != 0 || (env_.In && env_.In->bad()))
+      throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {S("標準入力"), std::strerror(error != 0 ? error : EIO)})};
     if (bytes.size() > kTimerFileLimit)
       throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {S("標準入力"), S(kTooLargeText, {std::to_string(kTimerFileLimit)})})};
   } else {

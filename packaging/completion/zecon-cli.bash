@@ -3,7 +3,8 @@
 # makers of the registry (asked of zecon-cli itself, with the options typed so far).
 _zecon_cli() {
   local cur prev words cword
-  _init_completion || return
+  # A colon or an equals sign in a maker does not split the word.
+  _init_completion -n =: || return
 
   local common="--port --registry --config -q --quiet --json --help"
   local subcommands="ports info list send learn transfer set clock timer help"
@@ -54,8 +55,17 @@ _zecon_cli() {
     send | transfer | learn)
       # MAKER CATEGORY: the maker right after the subcommand (or --register), then the category.
       if [[ $prev == "$sub" || $prev == --register ]]; then
-        local IFS=$'\n'
-        COMPREPLY=($(compgen -W "$(zecon-cli "${given[@]}" complete makers 2>/dev/null)" -- "$cur"))
+        # A registry may come from anyone: its makers are never expanded
+        # (compgen -W would run a $(...) in one), and each is offered quoted,
+        # so that the line it lands in reads back the maker and nothing else.
+        local maker quoted
+        while IFS= read -r maker; do
+          printf -v quoted '%q' "$maker"
+          [[ $quoted == "$cur"* ]] && COMPREPLY+=("$quoted")
+        done < <(zecon-cli "${given[@]}" complete makers 2>/dev/null)
+        # Readline replaces only what follows the word's last break (a colon, an equals sign).
+        local kept=${cur%"${cur##*[=:]}"}
+        [[ -n $kept ]] && COMPREPLY=("${COMPREPLY[@]#"$kept"}")
       elif [[ ${words[cword - 2]} == "$sub" || ${words[cword - 2]} == --register ]]; then
         local categories="TV1 TV2 VTR1 VTR2 USER"
         [[ $sub == send ]] && categories+=" TV VTR"

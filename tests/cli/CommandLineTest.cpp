@@ -17,6 +17,7 @@
 #include "support/Environment.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
+#include "support/Unprivileged.h"
 #include "core/text/Cp932.h"
 
 namespace zecon {
@@ -309,6 +310,88 @@ TEST_F(CliFixture, EverySubcommandsHelpListsTheCommonOptions) {
     for (const char* option : {"--port", "--registry", "--config", "-q,--quiet", "--json"})
       EXPECT_NE(viaFlag.out.find(option), std::string::npos) << words.back() << " lacks " << option;
   }
+}
+
+// A settings file that exists but cannot be read is said and refused with
+// status 4, as an unreadable registry is, before anything goes to the unit;
+// one that does not exist is no settings.
+TEST_F(CliFixture, ASettingsFileThatCannotBeReadIsRefused) {
+  test::WriteBytes(dir.File("locked.ini"), "[Com]\r\nPort=1\r\n");
+  ::chmod(dir.File("locked.ini").c_str(), 0);
+  struct Config {
+    std::string path, reason;
+  };
+  std::vector<Config> configs = {
+      {dir.Path().string(), "Is a directory"},
+      {"/dev/zero", "not a regular file"},
+      {dir.File("fifo.txt"), "not a regular file"},
+  };
+  // Root reads a file without permissions: the case is one for other users.
+  if (::geteuid() != 0) configs.push_back({dir.File("locked.ini"), "Permission denied"});
+  const std::vector<std::vector<std::string>> commands = {
+      {"info"}, {"ports"}, {"list"}, {"send", "SONY", "TV2", "1", "--registry", dir.File("reg.txt")},
+      {"timer", "clear"}, {"complete", "makers"}, {"serve", "--mqtt", "mqtt://127.0.0.1:1"},
+  };
+  for (const Config& config : configs) {
+    for (const std::vector<std::string>& command : commands) {
+      std::vector<std::string> args = {"--config", config.path};
+      args.insert(args.end(), command.begin(), command.end());
+      const test::CliResult r = run(args);
+      EXPECT_EQ(r.status, 4) << config.path << " " << command[0] << ": " << r.err;
+      EXPECT_EQ(r.err, "zecon-cli: " + config.path + " could not be read: " + config.reason + "\n") << command[0];
+      EXPECT_EQ(port.written, "") << config.path << " " << command[0] << ": nothing goes to the unit";
+    }
+  }
+  const test::CliResult missing = run({"--config", dir.File("none.ini"), "list", "--registry", dir.File("reg.txt")});
+  EXPECT_EQ(missing.status, 0) << missing.err;
+}
+
+// serve's password file: refused through another user's link in a shared
+// sticky folder, as a save refuses one; a warning where every user may read
+// it; a refusal worded in the user's language. No broker is reached: each
+// case ends before the connection (the discovery prefix refused last).
+TEST_F(CliFixture, ServesPasswordFileIsReadByTheRulesOfTheOtherFiles) {
+  auto serve = [&](const std::string& passwordFile) {
+    return run({"--config", dir.File("ZeCon.ini"), "serve", "--mqtt", "mqtt://u@127.0.0.1:1", "--mqtt-password-file",
+                passwordFile, "--discovery-prefix", "a/#"});
+  };
+  const std::string prefixRefused = "zecon-cli: a/# cannot stand in a topic (letters, digits, _ and -, at most 64)\n";
+  test::WriteBytes(dir.File("password"), "s3cret\n");
+  ::chmod(dir.File("password").c_str(), 0600);
+  test::CliResult r = serve(dir.File("password"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, prefixRefused);
+  ::chmod(dir.File("password").c_str(), 0644);
+  r = serve(dir.File("password"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zecon-cli: " + dir.File("password") + " can be read by other users (chmod o-r)\n" + prefixRefused);
+
+  // Not a regular file, in English and in Japanese.
+  r = serve(dir.File("fifo.txt"));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "zecon-cli: " + dir.File("fifo.txt") + " could not be read: not a regular file\n");
+  run.env.Lang = cli::Language::Japanese;
+  r = serve(dir.File("fifo.txt"));
+  EXPECT_EQ(r.err, "zecon-cli: " + dir.File("fifo.txt") + " を読み込めません: 通常のファイルではありません\n");
+  run.env.Lang = cli::Language::English;
+
+  if (::geteuid() != 0) return;  // links of another user are made as root
+  const std::filesystem::path shared = dir.Path() / "shared";
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  ::chmod(dir.File("password").c_str(), 0600);
+  const std::string planted = (shared / "planted").string();
+  ASSERT_TRUE(test::RunUnprivileged([&] { return ::symlink(dir.File("password").c_str(), planted.c_str()) == 0; }));
+  r = serve(planted);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "zecon-cli: " + planted + " could not be read: refusing to follow another user's symbolic link in "
+                   "a shared folder\n");
+  // The user's own link there is followed.
+  const std::string own = (shared / "own").string();
+  ASSERT_EQ(::symlink(dir.File("password").c_str(), own.c_str()), 0);
+  r = serve(own);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, prefixRefused);
 }
 
 TEST_F(CliFixture, TheCompletionsMakersAreTheRegistrysMakersOnceEach) {

@@ -4,6 +4,9 @@
 // simulated unit on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -76,6 +79,21 @@ TEST_F(TimerFileCli, WhatTimerGetWritesIsReadBackToTheLinesPut) {
   const TTimerFile file = ReadTimerFile(test::ReadBytes(dir.File("got.txt")));
   EXPECT_FALSE(file.Refusal) << SjisToUtf8(file.Refusal->Message);
   EXPECT_EQ(file.Lines, ReadTimerFile(test::ReadBytes(dir.File("put.txt"))).Lines);
+}
+
+// A FIFO named for "timer get", or a link to one, is refused with exit 4 and
+// the reason, and stays a FIFO: the file is written whole or not at all, and
+// "-" is the way to a stream.
+TEST_F(TimerFileCli, TimerGetRefusesAFifoAndKeepsIt) {
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.File("fifo"), dir.File("link"));
+  for (const std::string name : {"fifo", "link"}) {
+    const test::CliResult r = Run({"timer", "get", dir.File(name)});
+    EXPECT_EQ(r.status, 4) << name;
+    EXPECT_EQ(r.err, "zecon-cli: file input/output error: cannot write the file (" + dir.File(name) +
+                         ": not a regular file)\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("fifo"))) << name;
+  }
 }
 
 }  // namespace

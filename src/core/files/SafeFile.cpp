@@ -23,12 +23,19 @@
 namespace zecon {
 
 namespace {
+
+// The EInOutError text with a reason of its own (CP932), or none when empty.
+std::string InOutErrorTextWithReason(const std::string& what, const std::string& fileName,
+                                     const std::string& reason) {
+  std::string text = Cp932(TMessage::InOutErrorPrefix) + what + " (" + Sjis(fileName);
+  if (!reason.empty()) text += ": " + reason;
+  return text + ")";
+}
+
 }  // namespace
 
 std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
-  std::string text = Cp932(TMessage::InOutErrorPrefix) + what + " (" + Sjis(fileName);
-  if (errorNumber != 0) text += ": " + Sjis(std::strerror(errorNumber));
-  return text + ")";
+  return InOutErrorTextWithReason(what, fileName, errorNumber != 0 ? Sjis(std::strerror(errorNumber)) : "");
 }
 
 namespace {
@@ -263,7 +270,7 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
   switch (FollowLinks(target)) {
     case Followed::kDone: break;
     case Followed::kLoop: Fail(kCannotWrite, fileName, ELOOP);
-    case Followed::kRefused: Fail("共有フォルダーにある他のユーザーのシンボリックリンクはたどりません", target, 0);
+    case Followed::kRefused: Fail(kOtherUsersSharedLinkText, target, 0);
   }
   const std::string folder = FolderOf(target);
   const std::string base = BaseOf(target);
@@ -278,6 +285,11 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
     // rewriting it in place would.
     if (S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) Fail(kCannotWrite, fileName, errno);
     if (S_ISDIR(st.st_mode)) Fail(kCannotWrite, fileName, EISDIR);
+    // A device, a FIFO or a socket is no file of ours to replace (a save
+    // over /dev/null would leave a regular file in its place), nor is it
+    // written to as a stream: the content must be whole or not at all.
+    if (!S_ISREG(st.st_mode))
+      throw EInOutError(InOutErrorTextWithReason(Sjis(kCannotWrite), fileName, Sjis(kNotARegularFileText)));
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -376,6 +388,11 @@ void RemoveSaveLeftovers(const std::string& folderOrFile) {
   }
   Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) RemoveLeftovers(dir.Get());
+}
+
+std::string RefusedLinkOnTheWayTo(const std::string& fileName) {
+  std::string target = fileName;
+  return FollowLinks(target) == Followed::kRefused ? target : std::string();
 }
 
 }  // namespace zecon

@@ -33,6 +33,15 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
 // start of a program that writes there; never throws.
 void RemoveSaveLeftovers(const std::string& folderOrFile);
 
+// The link on the way to a file that a save refuses to follow (another
+// user's, in a shared sticky folder, as ReplaceFileContents says), or ""
+// where there is none: for reading a file by the same rule, one whose
+// content is trusted (a password).
+std::string RefusedLinkOnTheWayTo(const std::string& fileName);
+
+// Why such a link is not followed.
+inline constexpr char kOtherUsersSharedLinkText[] = "共有フォルダーにある他のユーザーのシンボリックリンクはたどりません";
+
 // The EInOutError text: "ファイル入出力エラー: <what> (<file name>[: <reason>])".
 std::string InOutErrorText(const std::string& what, const std::string& fileName,
                            int errorNumber = 0);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,10 +27,12 @@
 
 #include "core/files/Errors.h"
 #include "core/files/RecoveryCopies.h"
+#include "core/files/WholeFile.h"
 #include "support/FormFixture.h"
 #include "support/Environment.h"
 #include "support/Files.h"
 #include "support/Unprivileged.h"
+#include "core/text/Cp932.h"
 
 namespace zecon {
 namespace {
@@ -446,6 +452,55 @@ TEST_F(SafeFileTest, NextSaveRemovesLeftoversOfKilledSaves) {
   ASSERT_TRUE(Saves(dir.File("r.txt"), "new\r\n"));
   EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{".zecon-save-held", "r.txt", "zecon-save-not-ours"}));
   ::close(held);
+}
+
+// A device, a FIFO or a socket standing where the file would be, named or
+// through a link: the save is refused with the reason, and the node stays
+// what it was (a save over /dev/null as root would put a regular file there).
+TEST_F(SafeFileTest, ANodeThatIsNoRegularFileIsRefusedAndKept) {
+  struct Node {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+  };
+  const Node nodes[] = {
+      {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
+      {"socket",
+       [](const std::string& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         p.copy(address.sun_path, sizeof address.sun_path - 1);
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound;
+       }},
+      // The same device as /dev/null, in the test's folder (only root may make one).
+      {"device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+  };
+  for (const Node& node : nodes) {
+    for (const bool throughLink : {false, true}) {
+      const std::string where = std::string(node.what) + (throughLink ? " through a link" : "");
+      const std::string path = dir.File(node.what);
+      if (!fs::exists(fs::symlink_status(path)) && !node.make(path)) {
+        ASSERT_EQ(std::string(node.what), "device") << "cannot make the " << node.what;
+        continue;  // not root: no device of our own
+      }
+      const struct stat before = Stat(path);
+      const std::string named = throughLink ? dir.File(std::string("link-to-") + node.what) : path;
+      if (throughLink) fs::create_symlink(path, named);
+      try {
+        ReplaceFileContents(named, "new\r\n");
+        ADD_FAILURE() << where << ": saved";
+      } catch (const EInOutError& e) {
+        EXPECT_NE(SjisToUtf8(e.what()).find(kNotARegularFileText), std::string::npos) << where << ": " << e.what();
+      }
+      const struct stat after = Stat(path);
+      EXPECT_EQ(after.st_ino, before.st_ino) << where;
+      EXPECT_EQ(after.st_mode, before.st_mode) << where;
+      if (throughLink) EXPECT_TRUE(fs::is_symlink(named)) << where;
+    }
+  }
+  for (const std::string& name : Entries(dir.Path())) EXPECT_NE(name.rfind(".zecon-save-", 0), 0u) << name;
 }
 
 }  // namespace

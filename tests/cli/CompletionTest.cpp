@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shell completions of packaging/completion in real interactive bash and
+// zsh, driven through a pseudo-terminal as a user's TAB drives them: a
+// registry's makers are data from whoever wrote the registry, so completing
+// one runs nothing, and the word it puts on the line reads back as that
+// maker exactly.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "core/text/Cp932.h"
+
+namespace zecon {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Types line.txt and a TAB into the shell, then ^X, which the shell's rc
+// binds to writing its edit line to buffer.out and printing the mark the
+// driver waits for.
+constexpr char kDriver[] = R"zsh(zmodload zsh/zpty || exit 3
+if [[ $1 == bash ]]; then
+  zpty z env TERM=xterm LANG=C.UTF-8 bash --noprofile --rcfile $PWD/bashrc -i
+else
+  zpty z env TERM=xterm LANG=C.UTF-8 ZDOTDIR=$PWD zsh -d -i
+fi
+zpty -w -n z "$(<line.txt)"$'\t\C-x'
+zpty -r z out '*ZC-DONE*'
+zpty -d z
+)zsh";
+
+// The words of a line as the shell reads them, one a line (quotes removed, nothing expanded).
+constexpr char kWords[] = R"zsh(print -rl -- ${(Q)${(z)"$(<buffer.out)"}} > words.out)zsh";
+
+bool Have(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Case {
+  const char* name;
+  std::string maker;  // UTF-8; the registry holds it in CP932
+  const char* typed;  // the line before TAB
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"CommandSubstitution", "$(sh<x)", "zecon-cli send "},
+    {"CommandSubstitutionStarted", "$(sh<x)", "zecon-cli send \\$\\("},
+    {"Backquotes", "`sh<x`", "zecon-cli transfer "},
+    {"Glob", "*", "zecon-cli send "},
+    {"Semicolon", "a;sh<x", "zecon-cli learn --register a"},
+    {"Quotes", "\"q'\\", "zecon-cli send "},
+    {"Variable", "$HOME", "zecon-cli send "},
+    {"Tilde", "~root", "zecon-cli send "},
+    {"Colon", "a:b", "zecon-cli send a:"},
+    {"EqualsSign", "a=b", "zecon-cli send a="},
+    {"Japanese", "ソニー", "zecon-cli send "},
+};
+
+class Completion : public ::testing::TestWithParam<std::tuple<const char*, Case>> {};
+
+TEST_P(Completion, OffersTheMakerQuotedAndRunsNothing) {
+  const std::string shell = std::get<0>(GetParam());
+  const Case& c = std::get<1>(GetParam());
+  if (!Have("zsh")) GTEST_SKIP() << "zsh is not installed (tools/install-deps)";
+  if (!Have(shell)) GTEST_SKIP() << shell << " is not installed";
+  const std::string bashCompletion = "/usr/share/bash-completion/bash_completion";
+  if (shell == "bash" && !fs::exists(bashCompletion)) GTEST_SKIP() << "bash-completion is not installed";
+
+  test::TempDir dir;
+  const std::string d = dir.Path().string();
+  fs::create_directory(dir.Path() / "bin");
+  fs::create_directory(dir.Path() / "config");
+  fs::create_symlink(ZECON_CLI_PATH, dir.Path() / "bin" / "zecon-cli");
+  // What the makers would run, if anything ran them: a mark of it.
+  test::WriteBytes(dir.File("x"), "touch " + d + "/ran\n");
+  test::WriteBytes(dir.File("config/ZeCon.ini"), "[Com]\r\nFile=" + dir.File("reg.txt") + "\r\n");
+  test::WriteBytes(dir.File("reg.txt"), Sjis(c.maker) + " TV2 1 CODE Power 10*\r\n");
+  const std::string completion = ZECON_COMPLETION_DIR;
+  test::WriteBytes(dir.File("bashrc"), "source " + bashCompletion + "\nsource " + completion +
+                                           "/zecon-cli.bash\n"
+                                           "PATH=" + d + "/bin:$PATH\nexport XDG_CONFIG_HOME=" + d + "/config\nPS1=\n"
+                                           "zc_done() { printf '%s' \"$READLINE_LINE\" > " + d +
+                                           "/buffer.out; printf 'ZC-DONE\\n'; }\n"
+                                           "bind -x '\"\\C-x\": zc_done'\n");
+  test::WriteBytes(dir.File(".zshrc"), "PS1=\nPATH=" + d + "/bin:$PATH\nexport XDG_CONFIG_HOME=" + d +
+                                           "/config\nfpath=(" + completion +
+                                           " $fpath)\nautoload -Uz compinit && compinit -u -D\n"
+                                           "zc-done() { print -r -- \"$BUFFER\" > " + d +
+                                           "/buffer.out; print ZC-DONE; }\n"
+                                           "zle -N zc-done && bindkey '^X' zc-done\n");
+  test::WriteBytes(dir.File("drive.zsh"), kDriver);
+  test::WriteBytes(dir.File("words.zsh"), kWords);
+  test::WriteBytes(dir.File("line.txt"), c.typed);
+
+  // timeout only keeps a shell that never answers from holding the suite.
+  const std::string in = "cd " + d + " && ";
+  ASSERT_EQ(std::system((in + "timeout 60 zsh -f drive.zsh " + shell + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir.Path() / "ran")) << "completing ran the maker's command";
+  const std::string buffer = test::ReadBytes(dir.File("buffer.out"));
+  ASSERT_EQ(std::system((in + "zsh -f words.zsh").c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir.Path() / "ran")) << "reading the line ran the maker's command";
+  // The line's last word is the maker, whole, and the completion ended it.
+  const std::string words = test::ReadBytes(dir.File("words.out"));
+  const std::string last = words.substr(words.rfind('\n', words.size() - 2) + 1);
+  EXPECT_EQ(last, c.maker + "\n") << "line: " << buffer;
+  EXPECT_EQ(buffer.back() == '\n' ? buffer.substr(0, buffer.size() - 1).back() : buffer.back(), ' ')
+      << "line: " << buffer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, Completion,
+                         ::testing::Combine(::testing::Values("bash", "zsh"), ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace zecon

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zecon-cli as a separate process whose standard output or input is not
+// what a command can use: output to /dev/full or to a closed descriptor
+// fails the command with its reason (the result, a learned signal say, did
+// not get out), and a standard input that cannot be read is no empty
+// schedule. Against the simulated unit on a pseudo-terminal, its --log
+// telling what went on the line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/FormFixture.h"
+#include "support/SimProcess.h"
+
+namespace zecon {
+namespace {
+
+// What a standard descriptor of the program is.
+enum class Stream { DevNull, DevFull, Closed, Folder };
+
+struct Ran {
+  int status = -1;
+  std::string err;
+};
+
+class StandardStreams : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--no-pace", "--log", dir.File("unit.log")});
+    ASSERT_TRUE(sim->Running()) << sim->Error();
+    test::WriteBytes(dir.File("ZeCon.ini"), "[Com]\r\nPort=1\r\n");
+    test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\n");
+  }
+
+  Ran Run(std::vector<std::string> args, Stream out, Stream in = Stream::DevNull) {
+    args.insert(args.begin(), {ZECON_CLI_PATH, "--config", dir.File("ZeCon.ini"), "--registry", dir.File("reg.txt"),
+                               "--port", sim->TerminalPath(), "-q"});
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    auto place = [&](int fd, Stream stream, int flags) {
+      switch (stream) {
+        case Stream::DevNull: posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", flags, 0); break;
+        case Stream::DevFull: posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", flags, 0); break;
+        case Stream::Closed: posix_spawn_file_actions_addclose(&actions, fd); break;
+        case Stream::Folder:
+          posix_spawn_file_actions_addopen(&actions, fd, dir.Path().c_str(), O_RDONLY | O_DIRECTORY, 0);
+          break;
+      }
+    };
+    place(STDIN_FILENO, in, O_RDONLY);
+    place(STDOUT_FILENO, out, O_WRONLY);
+    const std::string errFile = dir.File("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = {"LANG=C", "HOME=" + dir.Path().string()};
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    Ran ran;
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, ZECON_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return ran;
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    ran.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    ran.err = test::ReadBytes(errFile);
+    return ran;
+  }
+
+  test::TempDir dir;
+  std::unique_ptr<test::SimProcess> sim;
+};
+
+// Each command that prints a result, with its output on a full device and on
+// a closed descriptor (which no port or file opened later may take over).
+TEST_F(StandardStreams, OutputThatDoesNotGetOutFailsTheCommand) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"--version"}, {"ports"}, {"info"}, {"--json", "info"}, {"list"},
+      {"timer", "get"}, {"timer", "get", "-"}, {"learn"}, {"send", "SONY", "TV2", "1", "--json"},
+  };
+  // A schedule for "timer get" to print.
+  test::WriteBytes(dir.File("timer.txt"), "07:30 10ROM 毎日\n");
+  ASSERT_EQ(Run({"timer", "put", dir.File("timer.txt")}, Stream::DevNull).status, 0);
+  const struct {
+    Stream out;
+    const char* reason;
+  } outputs[] = {{Stream::DevFull, "No space left on device"}, {Stream::Closed, "Bad file descriptor"}};
+  for (const auto& output : outputs) {
+    for (const std::vector<std::string>& command : commands) {
+      std::string name;
+      for (const std::string& word : command) name += word + " ";
+      name += output.out == Stream::DevFull ? "> /dev/full" : ">&-";
+      const Ran ran = Run(command, output.out);
+      EXPECT_EQ(ran.status, 4) << name << ": " << ran.err;
+      EXPECT_EQ(ran.err, std::string("zecon-cli: standard output could not be written: ") + output.reason + "\n")
+          << name;
+    }
+  }
+  // The same commands to /dev/null: all done.
+  for (const std::vector<std::string>& command : commands) {
+    const Ran ran = Run(command, Stream::DevNull);
+    EXPECT_EQ(ran.status, 0) << command[0] << ": " << ran.err;
+  }
+}
+
+// "timer put -" from a closed standard input or a folder: nothing goes to
+// the unit (an empty schedule would clear it); from an empty input, the
+// clearing command does.
+TEST_F(StandardStreams, AStandardInputThatCannotBeReadSendsNothing) {
+  const struct {
+    Stream in;
+    const char* reason;
+  } inputs[] = {{Stream::Closed, "Bad file descriptor"}, {Stream::Folder, "Is a directory"}};
+  for (const auto& input : inputs) {
+    const Ran ran = Run({"timer", "put", "-"}, Stream::DevNull, input.in);
+    EXPECT_EQ(ran.status, 4) << input.reason << ": " << ran.err;
+    EXPECT_EQ(ran.err, std::string("zecon-cli: standard input could not be read: ") + input.reason + "\n");
+    EXPECT_EQ(test::ReadBytes(dir.File("unit.log")), "") << input.reason;
+  }
+  const Ran empty = Run({"timer", "put", "-"}, Stream::DevNull, Stream::DevNull);
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(test::SimLogCommands(dir.File("unit.log"), "timer_clear").size(), 1u) << test::ReadBytes(dir.File("unit.log"));
+}
+
+}  // namespace
+}  // namespace zecon
