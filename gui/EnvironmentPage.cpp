@@ -84,7 +84,9 @@ void EnvironmentPage::build(FormLink& link) {
   handshake_->setHint(QStringLiteral("3線式のケーブルやDSRを出さないアダプタには「なし」"));
   connect(handshake_, &RadioGroupBox::userPicked, this, &EnvironmentPage::pickHandshake);
 
-  link.Bind(f.PortNum, [this] { showPort(); });
+  // By revision: a click on a port marks the port number as shown, and a
+  // model binding would then not show that port's device and handshake.
+  link.Bind([&f] { return f.PortNum.Revision(); }, [this] { showPort(); });
   watch_ = new SerialDeviceWatch(this);
   connect(watch_, &SerialDeviceWatch::changed, this, &EnvironmentPage::refreshDevices);
   refreshDevices();

@@ -126,6 +126,27 @@ TEST_F(EnvironmentDevicesTest, TheHandshakeIsChosenForEachPortAndKeptInTheSettin
   EXPECT_EQ(PortHandshake(profile, "COM2"), THandshake::CtsDsr);
 }
 
+// A click on another COM port is a user pick, which marks the port number as
+// shown: the device and handshake groups still follow it at once, whichever
+// way the choice goes, so that the next pick is written to the port on show.
+TEST_F(EnvironmentDevicesTest, TheGroupsFollowAPortTheUserClicksAtOnce) {
+  auto* ports = Need<gui::RadioGroupBox>("PortNum");
+  for (const int port : {2, 0, 1}) {
+    const std::string com = "COM" + std::to_string(port + 1);
+    ports->button(port)->click();
+    ASSERT_EQ(form->PortNum.ItemIndex(), port);
+    EXPECT_EQ(label->text(), QString::fromStdString(com) + QStringLiteral(" の接続先"));
+    EXPECT_EQ(box->accessibleName(), label->text());
+    EXPECT_TRUE(box->currentText().startsWith(QStringLiteral("/dev/ttyS%1（").arg(port))) << com;
+    handshake->button(1)->click();
+    EXPECT_EQ(PortHandshake(profile, com), THandshake::None) << com;
+  }
+  Pick(2);
+  EXPECT_EQ(PortPath(profile, "COM2"), bare.Path()) << "the device goes to the port on show";
+  EXPECT_EQ(PortPath(profile, "COM1"), "/dev/ttyS0");
+  EXPECT_EQ(PortPath(profile, "COM3"), "/dev/ttyS2");
+}
+
 TEST_F(EnvironmentDevicesTest, TheListFollowsAdaptersPluggedInAndOut) {
   Pick(1);
   ASSERT_EQ(PortPath(profile, "COM1"), kStable);
