@@ -79,8 +79,16 @@ TEST_F(EnvironmentDevicesTest, ShowsThePortsDeviceAndOffersTheDevicesFoundWithTh
   EXPECT_EQ(PortPath(profile, "COM1"), kStable);
   EXPECT_EQ(box->currentIndex(), 0) << "the list has no stray entry once the port names a device found";
   EXPECT_EQ(box->count(), 2);
-  EXPECT_EQ(info->text(), QString::fromLatin1(kStable) + QStringLiteral("\nFTDI FT232R USB UART\n= ") + heldPath +
-                              QStringLiteral("\n使用中"));
+  const QString inFull = QString::fromLatin1(kStable) + QStringLiteral("\nFTDI FT232R USB UART\n= ") + heldPath +
+                         QStringLiteral("\n使用中");
+  EXPECT_EQ(box->accessibleDescription(), inFull);
+  // The page, short of room, shows the stable name without its folder, broken
+  // where the line is full, and leaves the node to the box's item.
+  const QStringList shown = info->text().split('\n');
+  ASSERT_GE(shown.size(), 3);
+  EXPECT_EQ(shown.mid(0, shown.size() - 2).join(QString()),
+            QString::fromLatin1(kStable).mid(QStringLiteral("/dev/serial/by-id/").size()));
+  EXPECT_EQ(shown.mid(shown.size() - 2), QStringList({QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("使用中")}));
 
   // Each port has its own device: the box follows the port choice.
   ChoosePort(2);
@@ -103,7 +111,7 @@ TEST_F(EnvironmentDevicesTest, ShowsThePortsDeviceAndOffersTheDevicesFoundWithTh
   for (const auto& [other, relation] : a->relations(QAccessible::Label))
     labelled = labelled || other->text(QAccessible::Name) == QStringLiteral("COM1 の接続先");
   EXPECT_TRUE(labelled);
-  EXPECT_EQ(a->text(QAccessible::Description), info->text());
+  EXPECT_EQ(a->text(QAccessible::Description), inFull);
 }
 
 TEST_F(EnvironmentDevicesTest, TheHandshakeIsChosenForEachPortAndKeptInTheSettings) {
