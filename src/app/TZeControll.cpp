@@ -188,7 +188,6 @@ void TZeControll::OperationPageEscape() {
   // message the user has yet to read.
   if (RegisterMode == 0 && CodeEntryMode == 0) return;
   EndPressModes();
-  WriteStatus({});
 }
 
 void TZeControll::StartAnnouncedSession(std::string_view script) {
