@@ -119,6 +119,39 @@ TEST_F(DesktopKeysTest, AGoodTimerFileClearsTheErrorABadOneLeft) {
   EXPECT_EQ(Status(), QString());
 }
 
+// Tab enters a radio group on its checked item, from either side, and the
+// arrows move the choice, as in every desktop toolkit: Space on the first
+// item would otherwise change the setting.
+TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoice) {
+  Show(kPageEnvironment);
+  form->PortNum.SetItemIndex(1);
+  window->sync();
+  auto tabTo = [this](QWidget* target, Qt::KeyboardModifiers modifiers) {
+    for (int i = 0; i < 60 && QApplication::focusWidget() != nullptr && !target->isAncestorOf(QApplication::focusWidget()); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    return QApplication::focusWidget();
+  };
+  auto* ports = Need<QWidget>("PortNum");
+  Need<QWidget>("TabbedNotebook1")->setFocus();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(tabTo(ports, Qt::NoModifier), Need<QWidget>("PortNum1")) << "COM2, the checked one";
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), Need<QWidget>("PortNum2"));
+  EXPECT_EQ(form->PortNum.ItemIndex(), 2) << "the arrow moves the choice";
+
+  // Out of the group and back from the other side.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_FALSE(ports->isAncestorOf(QApplication::focusWidget())) << "one Tab leaves the group";
+  EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum2"));
+
+  // A group with no item checked is entered on its first.
+  form->PortNum.SetItemIndex(-1);
+  window->sync();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum0"));
+}
+
 TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWell) {
   auto* done = Need<QLabel>("SessionDone");
   auto* doneTimer = Need<QTimer>("SessionDoneTimer");
