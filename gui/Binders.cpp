@@ -147,9 +147,11 @@ void BindLabel(FormLink& link, QLabel* label, const TCaptioned& model) {
   link.Bind(model, [label, &model] {
     ApplyCommon(label, model);
     const QString caption = ToQt(model.Caption());
-    label->setText(caption);
     // A label's text is what it says: the status line, a count, a state.
+    // Named before the text is set: a label without a name tells readers of
+    // its new text itself, and the new name would tell them a second time.
     SetAccessibleNameOf(label, caption);
+    label->setText(caption);
     FitLabelToText(label);
   });
 }

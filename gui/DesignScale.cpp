@@ -119,7 +119,11 @@ void FitLabelToText(QLabel* label) {
     int indent = label->indent();
     if (indent < 0) indent = label->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
     const QMargins margins = label->contentsMargins();
-    const int need = metrics.horizontalAdvance(label->text()) + margins.left() + margins.right() +
+    // A text of several lines needs the room of its widest.
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int need = widest + margins.left() + margins.right() +
                      2 * label->margin() + indent;
     // The room is the parent's: its design place, or its size once it is laid out
     // (a notebook page that was never shown has no size of its own yet).

@@ -2,6 +2,8 @@
 #include "EnvironmentPage.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -39,7 +41,56 @@ QString StateWord(TPortState state) {
 // settings file's are CP932, as all its texts.
 QString PathText(const std::string& path) { return ToQt(path); }
 
+// Where the stable names of USB adapters stand: every one of them is there,
+// so the page shows a stable name without it where room is short.
+const QString kByIdFolder = QStringLiteral("/dev/serial/by-id/");
+
 }  // namespace
+
+// The lines of the chosen device, each broken to the label's width: a device
+// name has no spaces to break at, and word wrapping would run it past the
+// right edge. Each line is filled as far as it goes, so that the name takes
+// as few lines as it can. Broken again when the label's size or font changes.
+class DeviceLinesLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  void setLines(const QStringList& lines) {
+    lines_ = lines;
+    fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    fit();
+  }
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fit();
+  }
+
+ private:
+  void fit() {
+    const QFontMetrics metrics = fontMetrics();
+    const int room = std::max(1, contentsRect().width() - 2 * margin());
+    QStringList shown;
+    for (const QString& line : lines_) {
+      QString rest = line;
+      while (metrics.horizontalAdvance(rest) > room && rest.size() > 1) {
+        qsizetype cut = 1;
+        while (cut < rest.size() && metrics.horizontalAdvance(rest.left(cut + 1)) <= room) ++cut;
+        shown << rest.left(cut);
+        rest = rest.mid(cut);
+      }
+      shown << rest;
+    }
+    const QString text = shown.join(QLatin1Char('\n'));
+    if (this->text() != text) setText(text);
+  }
+
+  QStringList lines_;
+};
 
 EnvironmentPage::EnvironmentPage(FormLink& link, QWidget* parent, PageBuild when)
     : NotebookPage(link, parent), link_(link), source_(SerialDevices) {
@@ -53,12 +104,14 @@ void EnvironmentPage::build(FormLink& link) {
   BindRadio(link, Place<RadioGroupBox>(this, 16, 8, 121, 153), f.PortNum);
   BindRadio(link, Place<RadioGroupBox>(this, 152, 8, 121, 73), f.Sound);
   BindRadio(link, Place<RadioGroupBox>(this, 152, 88, 121, 73), f.FirstSend);
-  BindRadio(link, Place<RadioGroupBox>(this, 16, 176, 321, 81), f.FirstComment);
+  BindRadio(link, Place<RadioGroupBox>(this, 16, 176, 265, 81), f.FirstComment);
 
   // What the chosen COM port stands for. Unlike the four groups, a pick is
   // written at once: the command line reads the same file, and a device
   // chosen is meant for the next session, not for the next start.
-  auto* device = Place<GroupFrame>(this, 288, 8, 201, 153);
+  // The whole right column but for the handshake: a device's lines (its
+  // stable name, the adapter, its node and state) take four at any font.
+  auto* device = Place<GroupFrame>(this, 288, 8, 201, 184);
   device->setObjectName(QStringLiteral("PortDeviceGroup"));
   device->setTitle(QStringLiteral("接続先"));
   device->setAccessibleName(device->title());
@@ -69,15 +122,14 @@ void EnvironmentPage::build(FormLink& link) {
   deviceBox_->setObjectName(QStringLiteral("PortDevice"));
   deviceBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   deviceLabel_->setBuddy(deviceBox_);
-  deviceInfo_ = Place<QLabel>(device, 8, 78, 185, 70);
+  deviceInfo_ = Place<DeviceLinesLabel>(device, 8, 78, 185, 100);
   deviceInfo_->setObjectName(QStringLiteral("PortDeviceInfo"));
   deviceInfo_->setTextFormat(Qt::PlainText);
-  deviceInfo_->setWordWrap(true);
   deviceInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   deviceInfo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(deviceBox_, &QComboBox::activated, this, &EnvironmentPage::pickDevice);
 
-  handshake_ = Place<RadioGroupBox>(this, 344, 176, 145, 81);
+  handshake_ = Place<RadioGroupBox>(this, 288, 196, 201, 61);
   handshake_->setObjectName(QStringLiteral("PortHandshake"));
   handshake_->setTitle(QStringLiteral("ハンドシェーク"));
   handshake_->setAccessibleName(handshake_->title());
@@ -85,7 +137,9 @@ void EnvironmentPage::build(FormLink& link) {
   handshake_->setHint(QStringLiteral("3線式のケーブルやDSRを出さないアダプタには「なし」"));
   connect(handshake_, &RadioGroupBox::userPicked, this, &EnvironmentPage::pickHandshake);
 
-  link.Bind(f.PortNum, [this] { showPort(); });
+  // By revision: a click on a port marks the port number as shown, and a
+  // model binding would then not show that port's device and handshake.
+  link.Bind([&f] { return f.PortNum.Revision(); }, [this] { showPort(); });
   watch_ = new SerialDeviceWatch(this);
   connect(watch_, &SerialDeviceWatch::changed, this, &EnvironmentPage::refreshDevices);
   refreshDevices();
@@ -155,15 +209,25 @@ void EnvironmentPage::showPort() {
   }
   deviceBox_->setCurrentIndex(chosen);
 
+  // The reader gets the device in full; the page shows the same in its room.
   QString info = PathText(current);
+  QString name = PathText(current);
+  if (name.startsWith(kByIdFolder) && name.size() > kByIdFolder.size()) name = name.mid(kByIdFolder.size());
+  QStringList lines{name};
   if (shown != nullptr) {
-    if (!shown->AdapterName().empty()) info += QStringLiteral("\n") + QString::fromStdString(shown->AdapterName());
+    if (!shown->AdapterName().empty()) {
+      info += QStringLiteral("\n") + QString::fromStdString(shown->AdapterName());
+      lines << QString::fromStdString(shown->AdapterName());
+    }
+    // The node its stable name leads to begins the box's item, above.
     if (shown->Path != current) info += QStringLiteral("\n= ") + PathText(shown->Path);
     info += QStringLiteral("\n") + StateWord(shown->State);
+    lines << StateWord(shown->State);
   } else {
     info += QStringLiteral("\n") + StateWord(currentState);
+    lines << StateWord(currentState);
   }
-  deviceInfo_->setText(info);
+  deviceInfo_->setLines(lines);
   deviceBox_->setToolTip(PathText(current));
   deviceBox_->setAccessibleDescription(info);
 

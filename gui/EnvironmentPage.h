@@ -17,6 +17,7 @@ class QLabel;
 
 namespace zecon::gui {
 
+class DeviceLinesLabel;
 class RadioGroupBox;
 class SerialDeviceWatch;
 
@@ -52,7 +53,7 @@ class EnvironmentPage : public NotebookPage {
   std::vector<std::string> itemPaths_;
   QLabel* deviceLabel_ = nullptr;
   QComboBox* deviceBox_ = nullptr;
-  QLabel* deviceInfo_ = nullptr;
+  DeviceLinesLabel* deviceInfo_ = nullptr;
   RadioGroupBox* handshake_ = nullptr;
   SerialDeviceWatch* watch_ = nullptr;
 };

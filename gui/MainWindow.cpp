@@ -82,7 +82,9 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent, PageBuild otherPages)
   // failed to open) when it has one, else what it is.
   link_.Bind(form.MsgOut, [this] {
     const QString hint = ToQt(form_.MsgOut.Hint());
-    msgOut_->setAccessibleDescription(hint.isEmpty() ? QStringLiteral("状態") : hint);
+    // Set only when it changes: each set is told to readers with the message.
+    const QString description = hint.isEmpty() ? QStringLiteral("状態") : hint;
+    if (msgOut_->accessibleDescription() != description) msgOut_->setAccessibleDescription(description);
   });
   feedback_ = new SessionFeedback(form, msgOut_, client_);
 

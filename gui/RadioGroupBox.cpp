@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace zecon::gui {
 namespace {
 
@@ -25,8 +27,18 @@ RadioGroupBox::RadioGroupBox(QWidget* parent) : GroupFrame(parent), group_(new Q
   connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT userPicked(id); });
   // A screen reader toggles an item without clicking it; that is a pick too.
   connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) takeTabOnChecked();
     if (checked && !settingIndex_) Q_EMIT userPicked(id);
   });
+}
+
+void RadioGroupBox::takeTabOnChecked() {
+  // Tab enters the group on its checked item (the first while none is), and
+  // the arrows move the choice within it (Qt moves between the items of an
+  // exclusive group whatever their focus policy): the others take no Tab.
+  const int checked = std::max(0, itemIndex());
+  for (int i = 0; i < buttons_.size(); ++i)
+    buttons_[i]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void RadioGroupBox::setItems(const QStringList& items) {
@@ -58,6 +70,7 @@ void RadioGroupBox::setItemIndex(int index) {
   group_->setExclusive(false);
   for (QRadioButton* button : buttons_) button->setChecked(false);
   group_->setExclusive(true);
+  takeTabOnChecked();
 }
 
 int RadioGroupBox::itemIndex() const { return group_->checkedId(); }

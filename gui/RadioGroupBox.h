@@ -35,6 +35,7 @@ class RadioGroupBox : public GroupFrame {
 
  private:
   void arrange();
+  void takeTabOnChecked();
 
   QStringList items_;
   QVector<QRadioButton*> buttons_;

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "QtText.h"
 #include "form/shell/TZeControll.h"
 
@@ -118,6 +120,7 @@ void SessionFeedback::showProgress(const SessionProgress& progress) {
   if (progress == shown_) return;
   shown_ = progress;
   if (progress.phase == Phase::Idle) {
+    spokenPhase_ = Phase::Idle;
     bar_->hide();
     statusLine_->setContentsMargins(0, 0, 0, 0);
     return;
@@ -128,7 +131,16 @@ void SessionFeedback::showProgress(const SessionProgress& progress) {
   bar_->setValue(countdown ? progress.TicksLeft() : progress.done);
   const QString shown = text(progress);
   bar_->setFormat(shown);
-  bar_->setAccessibleDescription(shown);
+  // A reader hears each change of the description: it follows the bar at a
+  // pace one can listen to (a second of a wait, a tenth of a transfer), and
+  // at once when the phase changes.
+  const int value = countdown ? progress.TicksLeft() : progress.done;
+  const int step = countdown ? 10 : std::max(1, progress.total / 10);
+  if (progress.phase != spokenPhase_ || std::abs(value - spokenValue_) >= step) {
+    spokenPhase_ = progress.phase;
+    spokenValue_ = value;
+    bar_->setAccessibleDescription(shown);
+  }
   // A session that starts ends what the last one's "完了" said.
   hideDone();
   if (bar_->isHidden()) {
@@ -146,12 +158,17 @@ void SessionFeedback::showDone() {
   done_->raise();
   statusLine_->setContentsMargins(0, 0, width + 2 * kBarMargin, 0);
   doneTimer_->start();
+  // A label that appears is not read out; a new name of the status bar is.
+  const QString message = statusLine_->text();
+  statusLine_->setAccessibleName(message.isEmpty() ? done_->text() : message + QLatin1Char(' ') + done_->text());
 }
 
 void SessionFeedback::hideDone() {
   doneTimer_->stop();
   if (done_->isHidden()) return;
   done_->hide();
+  // The status bar is named by its message alone again (unless a new message named it already).
+  if (statusLine_->accessibleName() != statusLine_->text()) statusLine_->setAccessibleName(statusLine_->text());
   if (bar_->isHidden()) statusLine_->setContentsMargins(0, 0, 0, 0);
 }
 

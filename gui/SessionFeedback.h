@@ -71,6 +71,9 @@ class SessionFeedback : public QObject {
   std::vector<QPointer<QAbstractButton>> senders_;
   bool allFound_ = false;
   SessionProgress shown_;
+  // The phase and value the bar's description last told.
+  SessionProgress::Phase spokenPhase_ = SessionProgress::Phase::Idle;
+  int spokenValue_ = 0;
   bool busy_ = false;
 };
 

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
+
 #include "MainWindow.h"
 #include "QtText.h"
 #include "SessionFeedback.h"
@@ -67,6 +69,87 @@ TEST_F(DesktopKeysTest, EscapeOnTheOperationPageEndsCodeEntry) {
   QTest::keyClick(window.get(), Qt::Key_Escape);
   EXPECT_EQ(form->CodeEntryMode, 0);
   EXPECT_EQ(Status(), QString());
+}
+
+// New and Open end both press modes as Escape does, and the prompt with
+// them: a press after them sends, and the line must not ask for one.
+TEST_F(DesktopKeysTest, NewAndOpenEndAPressModeAndItsPrompt) {
+  const std::string registry = dir.File("other.txt");
+  std::ofstream(registry, std::ios::binary) << Sjis("ソニー TV1 1 CODE 電源 10*\r\n");
+  struct Case {
+    const char* mode;
+    Qt::Key key;
+  };
+  for (const Case c : {Case{"register", Qt::Key_N}, Case{"register", Qt::Key_O}, Case{"code entry", Qt::Key_N},
+                       Case{"code entry", Qt::Key_O}}) {
+    const std::string what = std::string(c.mode) + (c.key == Qt::Key_N ? " then Ctrl+N" : " then Ctrl+O");
+    if (std::string(c.mode) == "register") {
+      form->SettingId.SetItemIndex(1);  // コード送信
+      form->SettingCode.SetText("10*");
+      form->MakerBox.SetText(Sjis("ソニー"));
+      window->link().Forward([this] { form->SettingClick(); });
+      ASSERT_EQ(form->RegisterMode, 1) << what;
+      ASSERT_EQ(Status(), QStringLiteral("登録するボタンを押して下さい")) << what;
+    } else {
+      form->TimerTime.SetText("07:30");
+      window->link().Forward([this] { form->EasySetStartClick(); });
+      ASSERT_EQ(form->CodeEntryMode, 1) << what;
+      ASSERT_EQ(Status(), QStringLiteral("実行順に操作してタイマーに戻して下さい")) << what;
+    }
+    if (c.key == Qt::Key_O) platform.openFiles.push_back(registry);
+    QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
+    EXPECT_EQ(form->RegisterMode, 0) << what;
+    EXPECT_EQ(form->CodeEntryMode, 0) << what;
+    EXPECT_EQ(Status(), QString()) << what;
+  }
+}
+
+TEST_F(DesktopKeysTest, AGoodTimerFileClearsTheErrorABadOneLeft) {
+  const std::string bad = dir.File("bad.txt"), good = dir.File("good.txt");
+  std::ofstream(bad, std::ios::binary) << Sjis("07:30 10ROM 毎日\r\n08:00 11ROM 毎日\r\nこれは違う\r\n");
+  std::ofstream(good, std::ios::binary) << Sjis("07:30 10ROM 毎日\r\n");
+  Show(kPageTimer);
+  auto* list = Need<QListWidget>("ListTimer");
+  platform.openFiles.push_back(bad);
+  list->findChild<QAction*>(QStringLiteral("KT2"))->trigger();
+  ASSERT_TRUE(Status().startsWith(QStringLiteral("3行目"))) << Status().toStdString();
+  platform.openFiles.push_back(good);
+  list->findChild<QAction*>(QStringLiteral("KT2"))->trigger();
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(Status(), QString());
+}
+
+// Tab enters a radio group on its checked item, from either side, and the
+// arrows move the choice, as in every desktop toolkit: Space on the first
+// item would otherwise change the setting.
+TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoice) {
+  Show(kPageEnvironment);
+  form->PortNum.SetItemIndex(1);
+  window->sync();
+  auto tabTo = [this](QWidget* target, Qt::KeyboardModifiers modifiers) {
+    for (int i = 0; i < 60 && QApplication::focusWidget() != nullptr && !target->isAncestorOf(QApplication::focusWidget()); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    return QApplication::focusWidget();
+  };
+  auto* ports = Need<QWidget>("PortNum");
+  Need<QWidget>("TabbedNotebook1")->setFocus();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(tabTo(ports, Qt::NoModifier), Need<QWidget>("PortNum1")) << "COM2, the checked one";
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), Need<QWidget>("PortNum2"));
+  EXPECT_EQ(form->PortNum.ItemIndex(), 2) << "the arrow moves the choice";
+
+  // Out of the group and back from the other side.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_FALSE(ports->isAncestorOf(QApplication::focusWidget())) << "one Tab leaves the group";
+  EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum2"));
+
+  // A group with no item checked is entered on its first.
+  form->PortNum.SetItemIndex(-1);
+  window->sync();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum0"));
 }
 
 TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWell) {

@@ -79,8 +79,16 @@ TEST_F(EnvironmentDevicesTest, ShowsThePortsDeviceAndOffersTheDevicesFoundWithTh
   EXPECT_EQ(PortPath(profile, "COM1"), kStable);
   EXPECT_EQ(box->currentIndex(), 0) << "the list has no stray entry once the port names a device found";
   EXPECT_EQ(box->count(), 2);
-  EXPECT_EQ(info->text(), QString::fromLatin1(kStable) + QStringLiteral("\nFTDI FT232R USB UART\n= ") + heldPath +
-                              QStringLiteral("\n使用中"));
+  const QString inFull = QString::fromLatin1(kStable) + QStringLiteral("\nFTDI FT232R USB UART\n= ") + heldPath +
+                         QStringLiteral("\n使用中");
+  EXPECT_EQ(box->accessibleDescription(), inFull);
+  // The page, short of room, shows the stable name without its folder, broken
+  // where the line is full, and leaves the node to the box's item.
+  const QStringList shown = info->text().split('\n');
+  ASSERT_GE(shown.size(), 3);
+  EXPECT_EQ(shown.mid(0, shown.size() - 2).join(QString()),
+            QString::fromLatin1(kStable).mid(QStringLiteral("/dev/serial/by-id/").size()));
+  EXPECT_EQ(shown.mid(shown.size() - 2), QStringList({QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("使用中")}));
 
   // Each port has its own device: the box follows the port choice.
   ChoosePort(2);
@@ -103,7 +111,7 @@ TEST_F(EnvironmentDevicesTest, ShowsThePortsDeviceAndOffersTheDevicesFoundWithTh
   for (const auto& [other, relation] : a->relations(QAccessible::Label))
     labelled = labelled || other->text(QAccessible::Name) == QStringLiteral("COM1 の接続先");
   EXPECT_TRUE(labelled);
-  EXPECT_EQ(a->text(QAccessible::Description), info->text());
+  EXPECT_EQ(a->text(QAccessible::Description), inFull);
 }
 
 TEST_F(EnvironmentDevicesTest, TheHandshakeIsChosenForEachPortAndKeptInTheSettings) {
@@ -124,6 +132,27 @@ TEST_F(EnvironmentDevicesTest, TheHandshakeIsChosenForEachPortAndKeptInTheSettin
   EXPECT_EQ(handshake->itemIndex(), 1);
   handshake->button(0)->click();
   EXPECT_EQ(PortHandshake(profile, "COM2"), THandshake::CtsDsr);
+}
+
+// A click on another COM port is a user pick, which marks the port number as
+// shown: the device and handshake groups still follow it at once, whichever
+// way the choice goes, so that the next pick is written to the port on show.
+TEST_F(EnvironmentDevicesTest, TheGroupsFollowAPortTheUserClicksAtOnce) {
+  auto* ports = Need<gui::RadioGroupBox>("PortNum");
+  for (const int port : {2, 0, 1}) {
+    const std::string com = "COM" + std::to_string(port + 1);
+    ports->button(port)->click();
+    ASSERT_EQ(form->PortNum.ItemIndex(), port);
+    EXPECT_EQ(label->text(), QString::fromStdString(com) + QStringLiteral(" の接続先"));
+    EXPECT_EQ(box->accessibleName(), label->text());
+    EXPECT_TRUE(box->currentText().startsWith(QStringLiteral("/dev/ttyS%1（").arg(port))) << com;
+    handshake->button(1)->click();
+    EXPECT_EQ(PortHandshake(profile, com), THandshake::None) << com;
+  }
+  Pick(2);
+  EXPECT_EQ(PortPath(profile, "COM2"), bare.Path()) << "the device goes to the port on show";
+  EXPECT_EQ(PortPath(profile, "COM1"), "/dev/ttyS0");
+  EXPECT_EQ(PortPath(profile, "COM3"), "/dev/ttyS2");
 }
 
 TEST_F(EnvironmentDevicesTest, TheListFollowsAdaptersPluggedInAndOut) {

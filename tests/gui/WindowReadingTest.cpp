@@ -19,11 +19,14 @@
 #include <QTabWidget>
 #include <fstream>
 
+#include "EnvironmentPage.h"
 #include "Fonts.h"
 #include "ListBoxWidget.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "gui/WindowFixture.h"
+#include "core/link/SerialDevices.h"
+#include "core/settings/PortPaths.h"
 #include "support/FormFixture.h"
 #include "support/ScriptedPlatform.h"
 
@@ -225,6 +228,12 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
   form->Dispatch([&] { form->UserChange(); });
   form->WriteStatus(Sjis("送信データが設定されていません"));
   form->Dispatch([&] { form->ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
+  // The 環境 page's device at its longest: an adapter by its stable name.
+  const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9ZK17XY-if00-port0";
+  ASSERT_TRUE(WritePortPath(profile, "COM1", byId));
+  Need<gui::EnvironmentPage>("EnvironmentPage")->setDeviceSource([&] {
+    return std::vector<TSerialDevice>{{"/dev/ttyUSB7", "FTDI", "FT232R USB UART", "A9ZK17XY", TPortState::Free, byId}};
+  });
   if (font.points > 0) UseFont(font.points, font.face);
 
   const QSize client = Find<QWidget>("Client")->size();
@@ -254,7 +263,15 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
           !(current->isAncestorOf(widget) || !widget->objectName().isEmpty()))
         continue;
       const std::string name = widget->objectName().toStdString();
-      if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty()) {
+      // A label of several lines: all of them inside its box.
+      if (auto* label = qobject_cast<QLabel*>(widget); label && (label->wordWrap() || label->text().contains('\n'))) {
+        const QRect box = label->contentsRect();
+        const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+        const QRect needs = label->fontMetrics().boundingRect(box, wrap | int(label->alignment()), label->text());
+        EXPECT_TRUE(box.contains(needs)) << name << " \"" << label->text().toStdString() << "\" needs "
+                                         << needs.width() << "x" << needs.height() << " in " << box.width() << "x"
+                                         << box.height() << " at " << ::testing::PrintToString(GetParam());
+      } else if (const std::optional<TextRoom> room = RoomOf(widget); room && !room->text.isEmpty()) {
         EXPECT_LE(widget->fontMetrics().horizontalAdvance(room->text), room->room)
             << name << " \"" << room->text.toStdString() << "\" at " << ::testing::PrintToString(GetParam());
       }

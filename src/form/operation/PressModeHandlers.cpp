@@ -12,8 +12,12 @@
 namespace zecon {
 
 void TZeControll::EndPressModes() {
+  // The status line holds the mode's prompt, which would ask for a press
+  // that no longer does what it says.
+  const bool wasOn = RegisterMode != 0 || CodeEntryMode != 0;
   RegisterMode = 0;
   CodeEntryMode = 0;
+  if (wasOn) WriteStatus({});
 }
 
 void TZeControll::RegisterByPress(int number, const std::string& category) {

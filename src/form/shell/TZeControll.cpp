@@ -189,7 +189,6 @@ void TZeControll::OperationPageEscape() {
   // message the user has yet to read.
   if (RegisterMode == 0 && CodeEntryMode == 0) return;
   EndPressModes();
-  WriteStatus({});
 }
 
 void TZeControll::StartAnnouncedSession(const TSessionRequest& request) {

@@ -176,7 +176,7 @@ class TZeControll : public SessionHost {
   // ---- Menus ---------------------------------------------------------------
   void KN1Click();   // New
   void KO1Click();   // Open
-  // Ends register-on-press and code-entry mode.
+  // Ends register-on-press and code-entry mode, and the prompt of one that was on.
   void EndPressModes();
   void KS1Click();   // Save
   void KA1Click();   // Save As

@@ -79,6 +79,8 @@ void TZeControll::TimerFileLoadClick() {
   }
   ListTimer.SetSorted(false);
   ListTimer.SetItems(file.Lines);
+  // What a file refused before is no longer so.
+  WriteStatus({});
 }
 
 // The current line keeps its code and its place in the list; its time and
