@@ -3,10 +3,10 @@
 // when the process dies or the system refuses half-way: the N-th write,
 // fsync, rename, link or unlink on a file whose path contains a given part
 // kills the process, fails with an errno, or first runs a test's function.
-// The calls are interposed at link time (CallFaults.cpp defines them, and a
-// test program that uses this header has them in place of the C library's),
-// so the program's own code goes through them unchanged. Nothing happens
-// until a test asks; each fault acts once.
+// The calls are interposed at link time: CallFaults.cpp defines them, so a
+// test program linked with zecon_testsupport_faults has them in place of the
+// C library's, and the program's own code goes through them unchanged.
+// Nothing happens until a test asks; each fault acts once.
 #pragma once
 
 #include <functional>
