@@ -78,13 +78,13 @@ TEST_F(InfoReplyTest, EveryDayWordSurvivesTheRoundTrip) {
       {"毎週月曜", "毎週月曜"}, {"毎週火曜", "毎週火曜"}, {"毎週水曜", "毎週水曜"},
       {"毎週木曜", "毎週木曜"}, {"毎週金曜", "毎週金曜"}, {"毎週土曜", "毎週土曜"},
       {"毎日", "毎日"}};
-  std::string text = "##999999#";
-  std::vector<std::string> expected;
+  std::vector<std::string> lines, expected;
   for (std::size_t i = 0; i < kDayWords.size(); ++i) {
     std::string hour = (i < 10 ? "0" : "") + std::to_string(i);
-    text += "*" + DayCodeOf(kDayWords[i].first) + hour + "15*" + "*42" + (i % 2 ? "*" : "#");
+    lines.push_back(hour + ":15 42" + (i % 2 ? "ROM " : "RAM ") + kDayWords[i].first);
     expected.push_back(hour + ":15 42" + (i % 2 ? "ROM " : "RAM ") + kDayWords[i].second);
   }
+  const std::string text = TimerTextOf(lines);
   Unit unit = MakeUnit();
   ASSERT_EQ(unit.Receive(text + "Q"), "A");
   ASSERT_EQ(unit.State().timer.size(), kDayWords.size());

@@ -1,12 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PcReading.h"
 
-#include <cctype>
-
 #include "core/device/InfoReply.h"
+#include "core/link/Commands.h"
+#include "core/link/SessionEngine.h"
 #include "core/text/Cp932.h"
+#include "core/timer/TimerText.h"
+#include "support/FakeSerialPort.h"
 
 namespace zecon::sim::test {
+namespace {
+
+// Tells whether the session kept a learned signal; says nothing else.
+class SignalHost : public SessionHost {
+ public:
+  int PortItemIndex() const override { return 0; }
+  void ErrorOut(const std::string&) override {}
+  void StatusText(const std::string&) override {}
+  void SetTimerEnabled(bool) override {}
+  void InfoReplyComplete() override {}
+  void SignalReceived() override { received = true; }
+  bool received = false;
+};
+
+}  // namespace
 
 PcSettings ReadSettings(const std::string& reply) {
   TDeviceFields f = ParseDeviceFields(reply.c_str());
@@ -19,23 +36,26 @@ std::vector<std::string> ReadTimerLines(const std::string& reply) {
   return lines;
 }
 
-std::string DayCodeOf(const std::string& dayWord) {
-  static const char* const kCodes[][2] = {
-      {"日曜", "00"}, {"月曜", "01"}, {"火曜", "02"}, {"水曜", "03"}, {"木曜", "04"},
-      {"金曜", "05"}, {"土曜", "06"}, {"月～木", "20"}, {"月～金", "21"}, {"月～土", "22"},
-      {"毎週日曜", "10"}, {"毎週月曜", "11"}, {"毎週火曜", "12"}, {"毎週水曜", "13"},
-      {"毎週木曜", "14"}, {"毎週金曜", "15"}, {"毎週土曜", "16"}};
-  for (const auto& code : kCodes)
-    if (dayWord == code[0]) return code[1];
-  return "";
+std::string TimerTextOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> converted;
+  for (const std::string& line : lines) converted.push_back(Sjis(line));
+  return BuildTimerText(converted, decltype(SessionEngine::InfoBuffer)::kCapacity).value_or("");
 }
 
 std::optional<std::string> ReadLearnedSignal(const std::string& reply) {
-  std::string kept;
-  for (char c : reply)
-    if (std::isalnum(static_cast<unsigned char>(c))) kept += c;
-  if (kept.size() <= 7) return std::nullopt;
-  return kept.substr(3);
+  ::zecon::test::FakeSerialPort port;
+  SignalHost host;
+  SessionEngine engine(port, host);
+  port.Arrive(reply);
+  // The receive script's collecting step alone: the handshake and the
+  // command went before the reply.
+  const std::string_view collect = script::kReceive.substr(script::kReceive.find('R'));
+  if (engine.StartSession(collect) != 0) return std::nullopt;
+  // Ticks of the engine's own count, not of a clock; a session that runs
+  // longer than this is stuck.
+  for (int tick = 0; engine.SessionBusy() && tick < 10000; ++tick) engine.TimerInt();
+  if (!host.received) return std::nullopt;
+  return engine.ReceivedData.Str();
 }
 
 }  // namespace zecon::sim::test

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the PC reads what the unit sends, so that the simulator's replies are
-// checked against the reader, not against its own writer: the program's own
-// reading of the information reply, and (until the program has them as
-// functions of their own) the day codes it writes and the filter of a
-// learned-signal reply.
+// How the PC reads what the unit sends and writes what the unit reads, so
+// that the simulator is checked against the program's own code, not against
+// itself: the program's reading of the information reply and of a
+// learned-signal reply, and the timer text it writes.
 #pragma once
 
 #include <optional>
@@ -21,11 +20,11 @@ PcSettings ReadSettings(const std::string& reply);
 // Timer lines "HH:MM NNROM day-word" (day words in UTF-8), in the order shown.
 std::vector<std::string> ReadTimerLines(const std::string& reply);
 
-// The day code the PC writes for a day word (UTF-8), or "" for none.
-std::string DayCodeOf(const std::string& dayWord);
+// The timer text the PC writes for timer lines "HH:MM NNRAM day-word" (UTF-8).
+std::string TimerTextOf(const std::vector<std::string>& lines);
 
-// Letters and digits of a "D199" reply without the first three; nullopt when
-// the PC would time out (7 or fewer kept).
+// The signal the PC keeps of a "D199" reply, as its session collects it;
+// nullopt when the PC times out instead.
 std::optional<std::string> ReadLearnedSignal(const std::string& reply);
 
 }  // namespace zecon::sim::test

@@ -236,9 +236,6 @@ bool IsUnfinishedName(std::string_view name) {
          IsCopyName(name.substr(kUnfinishedPrefix.size()));
 }
 
-// The error a test's hook gives a step (0 when there is none, or no hook).
-int StepFault(TRecoveryStep step) { return gRecoveryStepHook ? gRecoveryStepHook(step) : 0; }
-
 void SyncFolder(const std::string& folder) {
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
@@ -315,20 +312,11 @@ std::pair<std::string, int> WriteCopy(TRecoveryKind kind, const std::string& hea
       ::close(fd);
       Fail(kCannotWrite, temporary, error);
     };
-    auto step = [&](TRecoveryStep step, bool done) {
-      const int fault = StepFault(step);
-      if (fault != 0) {
-        errno = fault;
-        return false;
-      }
-      return done;
-    };
-    if (!step(TRecoveryStep::WriteHeader, true) || !WriteAll(fd, header)) fail(errno);
-    if (!step(TRecoveryStep::WriteContent, true) || !WriteAll(fd, bytes)) fail(errno);
-    if (!step(TRecoveryStep::SyncCopy, true) || ::fsync(fd) != 0) fail(errno);
+    if (!WriteAll(fd, header)) fail(errno);
+    if (!WriteAll(fd, bytes)) fail(errno);
+    if (::fsync(fd) != 0) fail(errno);
     // Its own name only now: a copy under that name is whole. The name is
     // new (RENAME_NOREPLACE), so that no other copy is replaced.
-    if (!step(TRecoveryStep::NameCopy, true)) fail(errno);
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
       const int error = errno;
       if (error == EEXIST) {

@@ -42,18 +42,6 @@ class ERecoveryCopyError : public EInOutError {
 // (ERecoveryCopyError).
 std::string RecoveryFolder();
 
-// For tests: the steps of keeping a copy and of the rewrite it guards. When
-// set, called before each step; a test may end the process there, or return
-// an errno that the step then fails with (0: the step runs).
-enum class TRecoveryStep {
-  WriteHeader,   // the copy created under its temporary name and held
-  WriteContent,  // its header written
-  SyncCopy,      // its content written
-  NameCopy,      // on disk under its temporary name
-  DropCopy,      // the rewrite's new content on disk, the copy still there
-};
-inline int (*gRecoveryStepHook)(TRecoveryStep step) = nullptr;
-
 // One copy in the state folder, held while this object lives: a later start
 // that lists the copies passes over one that a running program holds. The
 // copy stays on disk when the object ends, unless it was dropped.

@@ -254,7 +254,6 @@ void RewriteInPlace(const std::string& target, const std::string& fileName, std:
   if (!WriteAll(fd.Get(), bytes)) failAfterTouching(errno);
   if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) failAfterTouching(errno);
   if (::fsync(fd.Get()) != 0 && errno != EINVAL) failAfterTouching(errno);
-  if (gRecoveryStepHook) gRecoveryStepHook(TRecoveryStep::DropCopy);
   copy->Drop();  // the new content is on disk
   if (fd.Close() != 0) Fail(kCannotWrite, fileName, errno);
 }

@@ -184,7 +184,6 @@ bool DeviceLock::Acquire(const std::string& devicePath, const std::vector<std::s
     // The content is complete before the lock appears, so a kill at any point
     // leaves either no lock or one that names this process.
     const std::string temporary = WriteTemporaryLock(folder, mine);
-    if (!temporary.empty() && gLockKillPoint != nullptr) gLockKillPoint();
     // A few rounds: a stale lock is removed and the place tried again, and
     // another program may come and go between two looks.
     bool refused = false;

@@ -26,11 +26,6 @@ std::string LockFileText(pid_t pid);
 // while it wrote it; a younger one may still be being written.
 inline constexpr int kEmptyLockGraceSeconds = 5;
 
-// For tests: when set, called once a lock's content is written to its
-// temporary file and before the file is linked into place, so that a test
-// can end the process at exactly that point.
-inline void (*gLockKillPoint)() = nullptr;
-
 // Who holds a device that Acquire found held: the lock file and the process
 // id it names (0 when it names none, as while it is being written).
 struct TLockHolder {

@@ -22,25 +22,19 @@
 #include <vector>
 
 #include "core/files/Errors.h"
-#include "support/FormFixture.h"
-#include "support/Environment.h"
-#include "support/Files.h"
 #include "core/text/Cp932.h"
+#include "support/CallFaults.h"
+#include "support/Environment.h"
+#include "support/FormFixture.h"
+#include "support/Files.h"
+#include "support/RecoverySteps.h"
 
 namespace zecon {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The step a kill or a fault is for, in the process that runs the hook.
-TRecoveryStep gStepAt = TRecoveryStep::WriteHeader;
-int gFaultAt = 0;  // the errno given at gStepAt
-
-int KillAtTheStep(TRecoveryStep step) {
-  if (step == gStepAt) ::raise(SIGKILL);
-  return 0;
-}
-int FailAtTheStep(TRecoveryStep step) { return step == gStepAt ? gFaultAt : 0; }
+using test::CallOf;
+using test::TRecoveryStep;
 
 // Keeps a copy of `content` in a child process that is killed at `step`, or,
 // with none, by the file size limit (4,096 bytes) while the content is
@@ -50,8 +44,7 @@ bool KilledWhileKeeping(std::optional<TRecoveryStep> step, TRecoveryKind kind, c
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (step) {
-      gStepAt = *step;
-      gRecoveryStepHook = KillAtTheStep;
+      test::KillAtCall(CallOf(*step));
     } else {
       rlimit none{0, 0};
       ::setrlimit(RLIMIT_CORE, &none);
@@ -176,16 +169,14 @@ TEST_F(RecoveryCopiesTest, AFailedStepOfKeepingACopyIsReportedAndLeavesNothing) 
   for (TRecoveryStep step : {TRecoveryStep::WriteHeader, TRecoveryStep::WriteContent, TRecoveryStep::SyncCopy,
                              TRecoveryStep::NameCopy}) {
     SCOPED_TRACE(static_cast<int>(step));
-    gStepAt = step;
-    gFaultAt = EIO;
-    gRecoveryStepHook = FailAtTheStep;
+    test::FailAtCall(CallOf(step), EIO);
     try {
       RecoveryCopy::Keep(TRecoveryKind::Rewrite, "a.txt", "old");
       ADD_FAILURE() << "kept all the same";
     } catch (const ERecoveryCopyError& e) {
       EXPECT_EQ(e.Error, EIO);
     }
-    gRecoveryStepHook = nullptr;
+    test::ClearCallFault();
     EXPECT_TRUE(Entries(RecoveryFolder()).empty());
   }
   // The file size limit as a full disk: the write fails with EFBIG.
@@ -212,17 +203,15 @@ TEST_F(RecoveryCopiesTest, AFailedStepOfKeepingACopyIsReportedAndLeavesNothing) 
 // A copy still being written belongs to its program: the removal at a start
 // passes over it, and it is whole once named.
 TEST_F(RecoveryCopiesTest, ACopyBeingWrittenIsNotTakenForALeftover) {
-  static std::vector<TRecoveryEntry> removedMeanwhile;
-  static bool listedMeanwhile = true;
-  gRecoveryStepHook = [](TRecoveryStep step) {
-    if (step == TRecoveryStep::NameCopy) {
-      removedMeanwhile = RemoveUnfinishedRecoveryCopies();
-      listedMeanwhile = !PendingRecoveryCopies().empty();
-    }
-    return 0;
-  };
+  std::vector<TRecoveryEntry> removedMeanwhile;
+  bool listedMeanwhile = true;
+  test::RunAtCall(CallOf(TRecoveryStep::NameCopy), [&] {
+    removedMeanwhile = RemoveUnfinishedRecoveryCopies();
+    listedMeanwhile = !PendingRecoveryCopies().empty();
+  });
   RecoveryCopy::Keep(TRecoveryKind::Unsaved, "a.txt", "content");
-  gRecoveryStepHook = nullptr;
+  ASSERT_TRUE(test::CallFaultActed()) << "the copy was never renamed";
+  test::ClearCallFault();
   EXPECT_TRUE(removedMeanwhile.empty());
   EXPECT_FALSE(listedMeanwhile);
   const auto pending = PendingRecoveryCopies();

@@ -29,8 +29,11 @@
 #include "core/files/RecoveryCopies.h"
 #include "core/files/WholeFile.h"
 #include "support/FormFixture.h"
+#include "support/CallFaults.h"
 #include "support/Environment.h"
+#include "support/FormFixture.h"
 #include "support/Files.h"
+#include "support/RecoverySteps.h"
 #include "support/Unprivileged.h"
 #include "core/text/Cp932.h"
 
@@ -38,8 +41,10 @@ namespace zecon {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CallOf;
 using test::ReadBytes;
 using test::TempDir;
+using test::TRecoveryStep;
 using test::WriteBytes;
 
 std::vector<std::string> Entries(const fs::path& folder) {
@@ -350,9 +355,6 @@ TEST_F(SafeFileTest, RewriteWithoutACopyOfTheOldContentIsRefused) {
   ::chmod(dir.File("ro").c_str(), 0755);
 }
 
-// The step of a rewrite in place that a test's hook acts at, in the child.
-TRecoveryStep gStepAt = TRecoveryStep::WriteHeader;
-
 // A rewrite in place killed at each step of keeping the old content aside,
 // and once its new content is on disk but its copy still there: the file is
 // whole (old or new), and no copy is offered that would put the old content
@@ -375,12 +377,8 @@ TEST_F(SafeFileTest, AKillAtEachStepOfARewriteInPlaceLeavesAWholeFileAndNoCopyTo
     WriteBytes(path, "old\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
-    gStepAt = c.step;
     EXPECT_FALSE(test::RunUnprivileged([&] {
-      gRecoveryStepHook = [](TRecoveryStep step) {
-        if (step == gStepAt) ::raise(SIGKILL);
-        return 0;
-      };
+      test::KillAtCall(CallOf(c.step));
       return Saves(path, "the new content\r\n");
     })) << "the kill point was not reached";
     EXPECT_EQ(ReadBytes(path), c.after);
@@ -407,9 +405,8 @@ TEST_F(SafeFileTest, AFailureToKeepTheOldContentAsideIsNamedAndTouchesNothing) {
   for (TRecoveryStep step : {TRecoveryStep::WriteHeader, TRecoveryStep::WriteContent, TRecoveryStep::SyncCopy,
                              TRecoveryStep::NameCopy}) {
     SCOPED_TRACE(static_cast<int>(step));
-    gStepAt = step;
     EXPECT_TRUE(test::RunUnprivileged([&] {
-      gRecoveryStepHook = [](TRecoveryStep at) { return at == gStepAt ? ENOSPC : 0; };
+      test::FailAtCall(CallOf(step), ENOSPC);
       try {
         ReplaceFileContents(path, "new\r\n");
         return false;

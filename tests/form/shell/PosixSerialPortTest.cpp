@@ -26,6 +26,7 @@
 
 #include "core/settings/PortPaths.h"
 #include "core/settings/ProfileFile.h"
+#include "support/CallFaults.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Pty.h"
@@ -431,12 +432,12 @@ std::vector<std::string> EntriesStartingWith(const std::filesystem::path& folder
 }
 
 TEST_F(PosixSerialPortTest, AKillWhileTheLockIsWrittenLeavesNoEmptyLockBehind) {
-  // The child is killed after the lock's content is written and before the
-  // lock is in place: the point where an empty lock used to be left.
+  // The child is killed as it links its temporary file into place as the
+  // lock: the point where an empty lock used to be left.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    gLockKillPoint = [] { raise(SIGKILL); };
+    test::KillAtCall({test::TCall::Link, lockDir_.File("LTMP."), 1});
     DeviceLock lock;
     lock.Acquire(pty_.Path(), LockFolders());
     _exit(0);
@@ -445,7 +446,9 @@ TEST_F(PosixSerialPortTest, AKillWhileTheLockIsWrittenLeavesNoEmptyLockBehind) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the kill point was never reached";
   EXPECT_FALSE(std::filesystem::exists(LockPath())) << "no lock, empty or not, appeared";
-  ASSERT_EQ(EntriesStartingWith(lockDir_.Path(), "LTMP.").size(), 1u) << "the child's complete temporary file";
+  const std::vector<std::string> temporaries = EntriesStartingWith(lockDir_.Path(), "LTMP.");
+  ASSERT_EQ(temporaries.size(), 1u) << "the child's complete temporary file";
+  EXPECT_EQ(test::ReadBytes(lockDir_.File(temporaries[0])), LockFileText(child)) << "complete before it is linked";
   const std::int16_t h = port_.OpenPort("COM1");
   EXPECT_GE(h, 0) << "the port is not blocked";
   port_.ClosePort(h);
