@@ -122,6 +122,11 @@ namespace {
 void AddCommonOptions(CLI::App& app, TOptions& o) {
   const std::string group = "Common options";
   app.add_option("--port", o.Port, "COM1..COM5 (from [Ports] of ZeCon.ini) or a device path")->group(group);
+  app.add_option("--handshake", o.Handshake,
+                 "none|cts-dsr for a device path given with --port (default: that of the COM port in ZeCon.ini "
+                 "naming the same device, else cts-dsr)")
+      ->check(CLI::IsMember({"none", "cts-dsr"}))
+      ->group(group);
   app.add_option("--registry", o.Registry, "the registry file (default: the file named in ZeCon.ini)")->group(group);
   app.add_option("--config", o.Config, "the settings file (default: $XDG_CONFIG_HOME/ZeCon.ini)")->group(group);
   app.add_flag("-q,--quiet", o.Quiet, "no progress messages")->group(group);

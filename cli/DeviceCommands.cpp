@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -35,20 +36,90 @@ json Field(const std::optional<std::string>& value) {
   return value ? json(SjisToUtf8(*value)) : json(nullptr);
 }
 
-// A numeric setting as a number; what the unit gave that is no number stays
-// its text, so that nothing of the reply is lost.
+// A decimal text's value as its significant digits (no leading or trailing
+// zeros) and where the point stands, so that two spellings of one value
+// compare equal: "0.50", "5e-1" and "+.5" alike. Nothing for a text that is
+// no plain decimal (hexadecimal, "inf", "nan", an exponent out of all reach).
+struct TDecimal {
+  bool Negative = false;
+  std::string Digits;
+  long long Point = 0;  // the value is 0.Digits times ten to Point
+  bool operator==(const TDecimal&) const = default;
+};
+
+std::optional<TDecimal> ReadDecimal(std::string_view text) {
+  TDecimal d;
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) d.Negative = text[at++] == '-';
+  long long point = 0;
+  bool anyDigit = false, afterPoint = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.' && !afterPoint) {
+      afterPoint = true;
+    } else if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      // Leading zeros only move the point, and only those after it.
+      if (c == '0' && d.Digits.empty()) {
+        if (afterPoint) --point;
+      } else {
+        d.Digits += c;
+        if (!afterPoint) ++point;
+      }
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (at < text.size()) {
+    if (text[at] != 'e' && text[at] != 'E') return std::nullopt;
+    std::string_view exponent = text.substr(at + 1);
+    if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
+    long long e = 0;
+    const auto [end, error] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), e);
+    // No double reaches a power of ten beyond a few hundred; the bound keeps the sum in range.
+    if (exponent.empty() || error != std::errc() || end != exponent.data() + exponent.size() ||
+        e > 1'000'000 || e < -1'000'000)
+      return std::nullopt;
+    point += e;
+  }
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+  if (d.Digits.empty()) return TDecimal{};  // zero, whatever its sign
+  d.Point = point;
+  return d;
+}
+
+// A numeric setting as a number when the number says exactly what the unit
+// sent, every digit of it: a whole number as one of the integers JSON holds
+// here, a decimal as a double that prints back to the same value. Anything
+// else (a number too long for either, or no number) stays the unit's text.
 json NumberField(const std::optional<std::string>& value) {
   if (!value) return nullptr;
   std::string_view text = *value;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return Field(value);
-  if (number == static_cast<double>(static_cast<long>(number)) && text.find('.') == std::string_view::npos)
-    return static_cast<long>(number);
-  return number;
+  const std::optional<TDecimal> sent = ReadDecimal(text);
+  if (!sent) return Field(value);
+  const char* const first = text.data();
+  const char* const last = text.data() + text.size();
+  if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (sent->Negative) {
+      json::number_integer_t whole = 0;
+      const auto [end, error] = std::from_chars(first, last, whole);
+      if (error == std::errc() && end == last) return whole;
+    } else {
+      json::number_unsigned_t whole = 0;
+      const auto [end, error] = std::from_chars(first, last, whole);
+      if (error == std::errc() && end == last) return whole;
+    }
+    return Field(value);
+  }
+  json::number_float_t number = 0;
+  const auto [end, error] = std::from_chars(first, last, number);
+  if (error != std::errc() || end != last || !std::isfinite(number)) return Field(value);
+  const json candidate = number;
+  if (ReadDecimal(candidate.dump()) != sent) return Field(value);
+  return candidate;
 }
-
 
 }  // namespace
 

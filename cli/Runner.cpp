@@ -47,8 +47,12 @@ void Runner::ChoosePort() {
     } else {
       Refuse(S("ポートは COM1～COM5 かデバイスのパスです"));
     }
-    return;
   }
+  // A COM port's handshake has one home, [Ports] of the settings, which the
+  // window's 環境 page shows too.
+  if (!o_.Handshake.empty() && portPath_.empty())
+    Refuse(S("--handshake はデバイスのパスを --port に指定したときだけ使えます (COM1～COM5 のハンドシェイクは ZeCon.ini の [Ports] で設定します)"));
+  if (!o_.Port.empty()) return;
   // Out of range, the window says so and uses COM1: so does the command line.
   if (Settings().PortOutOfRange) Note(S(Japanese(TMessage::PortSettingCaption)) + ": " + S(Japanese(TMessage::OutOfRange)));
   portIndex_ = Settings().PortIndex;
@@ -59,11 +63,15 @@ std::unique_ptr<CliSession> Runner::NewSession() {
   if (port == nullptr) {
     if (!serial_) {
       PosixSerialPort::Resolver resolver;
-      // A device given by its path is no COM port of the settings: its line
-      // keeps the usual handshake.
       PosixSerialPort::HandshakeResolver handshake;
       if (!portPath_.empty()) {
         resolver = [path = portPath_](const std::string&) { return path; };
+        // The handshake belongs to the device, not to the name it is given:
+        // the one asked for, else that of the COM port naming the same device.
+        handshake = [this](const std::string&) {
+          if (!o_.Handshake.empty()) return o_.Handshake == "none" ? THandshake::None : THandshake::CtsDsr;
+          return DeviceHandshake(profile_, portPath_).value_or(THandshake::CtsDsr);
+        };
       } else {
         resolver = PortPaths(profile_);
         handshake = PortHandshakes(profile_);

@@ -47,6 +47,7 @@ json TimerLineJson(const std::string& cp932);
 // What the options of the command line ask for, before any subcommand runs.
 struct TOptions {
   std::string Port, Registry, Config;
+  std::string Handshake;  // "none" or "cts-dsr" for --port PATH; empty when not given
   bool Quiet = false, Json = false;
   // send
   std::vector<std::string> Button;  // MAKER CATEGORY NUMBER

@@ -6,13 +6,14 @@ _zecon_cli() {
   # A colon or an equals sign in a maker does not split the word.
   _init_completion -n =: || return
 
-  local common="--port --registry --config -q --quiet --json --help"
+  local common="--port --handshake --registry --config -q --quiet --json --help"
   local subcommands="ports info list send learn transfer set clock timer help"
   local sub="" timer_sub="" i
   local -a given=()  # the common options typed so far, for the makers' registry
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
       --port | --registry | --config) given+=("${words[i]}" "${words[i + 1]}"); ((i++)) ;;
+      --handshake) ((i++)) ;;
       -*) ;;
       *)
         if [[ -z $sub ]]; then sub=${words[i]}
@@ -24,6 +25,7 @@ _zecon_cli() {
   case $prev in
     --port) COMPREPLY=($(compgen -W "COM1 COM2 COM3 COM4 COM5" -- "$cur")); _filedir; return ;;
     --registry | --config) _filedir; return ;;
+    --handshake) COMPREPLY=($(compgen -W "none cts-dsr" -- "$cur")); return ;;
     --first) COMPREPLY=($(compgen -W "code data" -- "$cur")); return ;;
     --code | --comment | --correct | --wait | --memory | --signal | --count) return ;;
   esac

@@ -98,6 +98,71 @@ TEST(InfoReplyCliJson, ControlBytesOfTheReplyAreEscapedByJson) {
   EXPECT_EQ(nlohmann::json::parse(r.out)["password"], "12\x1b[31m34") << "the value itself is kept";
 }
 
+// A number of the reply keeps every digit in JSON: as a number where one of
+// JSON's integers or a double holds it exactly, else as the unit's text. The
+// text output shows the bytes as they came.
+struct NumberRow {
+  const char* name;
+  const char* reply;  // a line of the unit's reply to "I"
+  const char* key;    // the setting it fills
+  const char* json;   // that setting in the JSON output, as printed
+  const char* text;   // its line of the text output
+};
+
+void PrintTo(const NumberRow& row, std::ostream* os) { *os << row.name; }
+
+class InfoReplyNumbers : public ::testing::TestWithParam<NumberRow> {};
+
+TEST_P(InfoReplyNumbers, KeepEveryDigit) {
+  const NumberRow& row = GetParam();
+  test::TempDir dir;
+  test::WriteBytes(dir.File("reply.txt"), std::string("DATE 1996/05/12 X 21:05:33\r\n") + row.reply + "\r\n");
+  test::SimProcess sim({"--no-pace", "--info-reply", dir.File("reply.txt")});
+  ASSERT_TRUE(sim.Running()) << sim.Error();
+  test::CliRun cli;
+  cli.env.Ticks = cli::CliSession::RealTicks;
+  const std::vector<std::string> port = {"--config", dir.File("ZeCon.ini"), "--port", sim.TerminalPath()};
+  std::vector<std::string> args = port;
+  args.insert(args.end(), {"info", "--json"});
+  const test::CliResult r = cli(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+  EXPECT_EQ(nlohmann::json::parse(r.out)[row.key].dump(), row.json) << r.out;
+
+  args = port;
+  args.push_back("info");
+  const test::CliResult t = cli(args);
+  ASSERT_EQ(t.status, 0) << t.err;
+  EXPECT_NE(t.out.find(std::string(row.key) + "\t" + row.text + "\n"), std::string::npos) << t.out;
+}
+
+const NumberRow kNumberRows[] = {
+    {"WholeBeyondDoublePrecision", "WAIT 12345678901234567891", "wait", "12345678901234567891",
+     "12345678901234567891"},
+    {"LargestUnsigned", "WAIT 18446744073709551615", "wait", "18446744073709551615", "18446744073709551615"},
+    {"OneBeyondTheLargestUnsigned", "WAIT 18446744073709551616", "wait", "\"18446744073709551616\"",
+     "18446744073709551616"},
+    {"LeastSigned", "WAIT -9223372036854775808", "wait", "-9223372036854775808", "-9223372036854775808"},
+    {"OneBelowTheLeastSigned", "WAIT -9223372036854775809", "wait", "\"-9223372036854775809\"",
+     "-9223372036854775809"},
+    {"ManyDigitsBeyondAnyInteger", "RING TIME 123456789012345678901234567890", "answer",
+     "\"123456789012345678901234567890\"", "123456789012345678901234567890"},
+    {"LeadingZerosAreNoDigitsLost", "RING TIME 00000000000000000000000000000008", "answer", "8",
+     "00000000000000000000000000000008"},
+    {"ExponentBeyondEveryInteger", "ADJUST TIME = 1e19SEC", "adjust", "1e+19", "1e19"},
+    {"ExponentBeyondEveryDouble", "WAIT 1e999", "wait", "\"1e999\"", "1e999"},
+    {"ExponentBelowEveryDouble", "WAIT 1e-999", "wait", "\"1e-999\"", "1e-999"},
+    {"DecimalWithMoreDigitsThanADouble", "WAIT 0.12345678901234567890123", "wait",
+     "\"0.12345678901234567890123\"", "0.12345678901234567890123"},
+    {"DecimalADoubleHolds", "WAIT 0.5", "wait", "0.5", "0.5"},
+    {"SignedCorrection", "ADJUST TIME = -0.3SEC", "adjust", "-0.3", "-0.3"},
+    {"InfinityIsText", "WAIT inf", "wait", "\"inf\"", "inf"},
+    {"NotANumberIsText", "WAIT nan", "wait", "\"nan\"", "nan"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replies, InfoReplyNumbers, ::testing::ValuesIn(kNumberRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ForTerminal, ControlCharactersAndBytesThatAreNoUtf8AreWrittenOut) {
   const struct {
     std::string in, out;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings/PortPaths.h"
 
+#include <sys/stat.h>
+
 #include "core/settings/ComPort.h"
 #include "core/settings/ProfileFile.h"
 
@@ -10,6 +12,15 @@ namespace {
 std::string HandshakeKey(const std::string& comName) { return comName + "Handshake"; }
 
 bool IsComName(const std::string& comName) { return ComPortIndex(comName).has_value(); }
+
+// Whether two paths lead to one device. A path that names nothing (yet) is
+// only the same as its own text; opening it fails anyway.
+bool SameDevice(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return a == b;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
 
 }  // namespace
 
@@ -36,6 +47,14 @@ THandshake PortHandshake(const ProfileFile& profile, const std::string& comName)
 
 PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile) {
   return [&profile](const std::string& comName) { return PortHandshake(profile, comName); };
+}
+
+std::optional<THandshake> DeviceHandshake(const ProfileFile& profile, const std::string& devicePath) {
+  for (int index = 0; index < kComPortCount; ++index) {
+    const std::string comName = ComPortName(index);
+    if (SameDevice(PortPath(profile, comName), devicePath)) return PortHandshake(profile, comName);
+  }
+  return std::nullopt;
 }
 
 bool WritePortPath(ProfileFile& profile, const std::string& comName, const std::string& path) {

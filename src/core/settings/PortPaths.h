@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/link/PosixSerialPort.h"
@@ -27,6 +28,13 @@ std::function<std::string(const std::string& comName)> PortPaths(const ProfileFi
 THandshake PortHandshake(const ProfileFile& profile, const std::string& comName);
 // PortHandshake for the serial port, read at each open as PortPaths is.
 PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile);
+
+// The handshake of the device at `devicePath`, named by its path rather than
+// a COM name: that of the first of COM1..COM5 whose device is the same one
+// (the same file through any link, or another node of the same character
+// device), so that a setting made for the port holds however the device is
+// named. Nothing when none of them is that device.
+std::optional<THandshake> DeviceHandshake(const ProfileFile& profile, const std::string& devicePath);
 
 // Write one key of [Ports] at once, as the 環境 page's choices do; false when
 // the name is none of COM1..COM5 or the file cannot be written.
