@@ -18,7 +18,7 @@
 
 #include "TerminalText.h"
 #include "core/files/Errors.h"
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/PortPaths.h"
 #include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"

@@ -27,7 +27,7 @@
 #include "core/registry/RegistryLoad.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/registry/SignalTable.h"
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/PortPaths.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/ProfileFile.h"
@@ -62,21 +62,17 @@ std::unique_ptr<CliSession> Runner::NewSession() {
   SerialPort* port = env_.Port;
   if (port == nullptr) {
     if (!serial_) {
-      PosixSerialPort::Resolver resolver;
-      PosixSerialPort::HandshakeResolver handshake;
+      PosixSerialPort::Resolver resolver = PortSettingsOf(profile_);
       if (!portPath_.empty()) {
-        resolver = [path = portPath_](const std::string&) { return path; };
         // The handshake belongs to the device, not to the name it is given:
         // the one asked for, else that of the COM port naming the same device.
-        handshake = [this](const std::string&) {
-          if (!o_.Handshake.empty()) return o_.Handshake == "none" ? THandshake::None : THandshake::CtsDsr;
-          return DeviceHandshake(profile_, portPath_).value_or(THandshake::CtsDsr);
+        resolver = [this](const std::string&) {
+          if (!o_.Handshake.empty())
+            return TPortSettings(portPath_, o_.Handshake == "none" ? THandshake::None : THandshake::CtsDsr);
+          return TPortSettings(portPath_, DeviceHandshake(profile_, portPath_).value_or(THandshake::CtsDsr));
         };
-      } else {
-        resolver = PortPaths(profile_);
-        handshake = PortHandshakes(profile_);
       }
-      serial_ = std::make_unique<PosixSerialPort>(resolver, env_.LockFolders, handshake);
+      serial_ = std::make_unique<PosixSerialPort>(resolver, env_.LockFolders);
     }
     port = serial_.get();
   }

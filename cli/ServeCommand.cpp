@@ -27,7 +27,7 @@
 #include "core/files/SafeFile.h"
 #include "core/files/WholeFile.h"
 #include "core/registry/SignalRegistry.h"
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/PortPaths.h"
 #include "core/texts/Messages.h"
 
@@ -463,7 +463,7 @@ int Runner::Serve() {
   if (names.NodeId.empty()) {
     char host[HOST_NAME_MAX + 1] = {};
     gethostname(host, sizeof host - 1);
-    const std::string device = portPath_.empty() ? PortPaths(profile_)(ComPortName(portIndex_)) : portPath_;
+    const std::string device = portPath_.empty() ? PortPath(profile_, ComPortName(portIndex_)) : portPath_;
     names.NodeId = ha::DerivedNodeId(host, device).substr(0, 64);
   }
   if (!ha::IsTopicWord(names.NodeId))

@@ -17,7 +17,7 @@
 #include "RadioGroupBox.h"
 #include "SerialDeviceWatch.h"
 #include "core/link/DeviceLock.h"
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/PortPaths.h"
 #include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"

@@ -65,8 +65,8 @@ QString QtFileFilter(const QString& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-QtPlatform::QtPlatform(PosixSerialPort::Resolver resolver, PosixSerialPort::HandshakeResolver handshake)
-    : serial_(std::move(resolver), DefaultLockFolders(), std::move(handshake)) {}
+QtPlatform::QtPlatform(PosixSerialPort::Resolver resolver)
+    : serial_(std::move(resolver), DefaultLockFolders()) {}
 
 QtPlatform::~QtPlatform() {
   delete help_.data();

@@ -27,7 +27,7 @@ QString QtFileFilter(const QString& filter);
 
 class QtPlatform : public Platform {
  public:
-  explicit QtPlatform(PosixSerialPort::Resolver resolver, PosixSerialPort::HandshakeResolver handshake = {});
+  explicit QtPlatform(PosixSerialPort::Resolver resolver);
   ~QtPlatform() override;
 
   // The window the dialogs belong to.

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   zecon::ProfileFile profile(zecon::DefaultProfilePath());
 
   std::unique_ptr<zecon::gui::SimulatorProcess> simulator;
-  zecon::PosixSerialPort::Resolver resolver = zecon::PortPaths(profile);
+  zecon::PosixSerialPort::Resolver resolver = zecon::PortSettingsOf(profile);
   if (parser.isSet(simulatorOption) || !parser.values(simArgOption).isEmpty()) {
     const QString program = zecon::gui::SimulatorProcess::Find();
     if (program.isEmpty()) {
@@ -122,10 +122,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zecon: %s\n", qPrintable(error));
       return 2;
     }
-    resolver = [sim = simulator.get()](const std::string& comName) { return sim->DevicePath(comName); };
+    // Every port leads to the simulator, with the handshake its settings give.
+    resolver = [sim = simulator.get(), &profile](const std::string& comName) {
+      return zecon::TPortSettings(sim->DevicePath(comName), zecon::PortHandshake(profile, comName));
+    };
   }
 
-  zecon::gui::QtPlatform platform(std::move(resolver), zecon::PortHandshakes(profile));
+  zecon::gui::QtPlatform platform(std::move(resolver));
   zecon::TZeControll form(platform, profile);
   // The pages that do not show at start are built once the window has painted.
   zecon::gui::MainWindow window(form, nullptr, zecon::gui::PageBuild::kLater);

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 
 namespace zecon {
 
@@ -126,9 +126,8 @@ std::string DefaultDevicePath(const std::string& comName) {
   return "";
 }
 
-PosixSerialPort::PosixSerialPort(Resolver resolver, std::vector<std::string> lockFolders,
-                                 HandshakeResolver handshake)
-    : resolver_(std::move(resolver)), lockFolders_(std::move(lockFolders)), handshake_(std::move(handshake)) {
+PosixSerialPort::PosixSerialPort(Resolver resolver, std::vector<std::string> lockFolders)
+    : resolver_(std::move(resolver)), lockFolders_(std::move(lockFolders)) {
   if (!resolver_) resolver_ = DefaultDevicePath;
 }
 
@@ -145,7 +144,8 @@ PosixSerialPort::Port* PosixSerialPort::Find(std::int16_t handle) {
 }
 
 std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
-  const std::string path = resolver_(name);
+  const TPortSettings resolved = resolver_(name);
+  const std::string& path = resolved.Device;
   lastFailure_ = TOpenFailure{name, path, ENODEV, {}, {}, 0};
   if (path.empty()) return kNoSuchPort;
   auto refuse = [this, &path](std::int16_t code, int error) {
@@ -192,9 +192,8 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   }
   termios original{};
   if (tcgetattr(fd, &original) != 0) return fail(kCannotSetUp, errno);
-  const THandshake handshake = handshake_ ? handshake_(name) : THandshake::CtsDsr;
   termios settings = original;
-  MakeRaw(settings, handshake);
+  MakeRaw(settings, resolved.Handshake);
   // A port that cannot be set up is given back as it was found.
   auto undo = [&](std::int16_t code, int error) {
     tcsetattr(fd, TCSANOW, &original);
@@ -208,7 +207,7 @@ std::int16_t PosixSerialPort::OpenPort(const std::string& name) {
   port.fd = fd;
   port.pending.clear();
   port.sent = 0;
-  port.waitForDsr = handshake == THandshake::CtsDsr;
+  port.waitForDsr = resolved.Handshake == THandshake::CtsDsr;
   lastFailure_ = {};
   return static_cast<std::int16_t>(slot);
 }

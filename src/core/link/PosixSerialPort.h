@@ -10,6 +10,7 @@
 #include <functional>
 #include <sys/types.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/link/DeviceLock.h"
@@ -25,6 +26,16 @@ std::string DefaultDevicePath(const std::string& comName);
 // three-wire cables and adapters that report DSR off for good, on which
 // output held for DSR would never go out.
 enum class THandshake { CtsDsr, None };
+
+// What one open of a port needs to know: the device and its handshake,
+// resolved from the port's name once per open. A device path alone keeps the
+// line's usual wait for CTS and DSR.
+struct TPortSettings {
+  TPortSettings(std::string device = {}, THandshake handshake = THandshake::CtsDsr)
+      : Device(std::move(device)), Handshake(handshake) {}
+  std::string Device;  // empty: the name means no port
+  THandshake Handshake;
+};
 
 // Why the last OpenPort failed: the device it tried (empty when the name
 // means none) and the system's error number (EBUSY when another program
@@ -62,15 +73,13 @@ class PosixSerialPort : public SerialPort {
 
   static constexpr std::size_t kMaxPorts = 8;
 
-  using Resolver = std::function<std::string(const std::string& comName)>;
-  using HandshakeResolver = std::function<THandshake(const std::string& comName)>;
+  // A port's name ("COM1") to its settings, asked once at each open.
+  using Resolver = std::function<TPortSettings(const std::string& comName)>;
 
   // `lockFolders`: where the lock files of serial programs are looked for and
-  // placed while a port is open. `handshake` is asked at each open, as the
-  // resolver is; without one every port waits for CTS and DSR.
+  // placed while a port is open.
   explicit PosixSerialPort(Resolver resolver = DefaultDevicePath,
-                           std::vector<std::string> lockFolders = DefaultLockFolders(),
-                           HandshakeResolver handshake = {});
+                           std::vector<std::string> lockFolders = DefaultLockFolders());
   ~PosixSerialPort() override;
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -104,7 +113,6 @@ class PosixSerialPort : public SerialPort {
 
   Resolver resolver_;
   std::vector<std::string> lockFolders_;
-  HandshakeResolver handshake_;
   std::array<Port, kMaxPorts> ports_{};
   TOpenFailure lastFailure_;
 };

@@ -5,7 +5,7 @@
 
 #include "core/link/Commands.h"
 #include "core/link/SerialPort.h"
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/text/Cp932.h"
 
 namespace zecon {

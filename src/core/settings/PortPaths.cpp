@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/ProfileFile.h"
 
 namespace zecon {
@@ -32,10 +32,6 @@ std::string PortPath(const ProfileFile& profile, const std::string& comName) {
   return path.empty() ? fallback : path;
 }
 
-std::function<std::string(const std::string& comName)> PortPaths(const ProfileFile& profile) {
-  return [&profile](const std::string& comName) { return PortPath(profile, comName); };
-}
-
 THandshake PortHandshake(const ProfileFile& profile, const std::string& comName) {
   if (!IsComName(comName)) return THandshake::CtsDsr;
   std::string value = profile.GetPrivateProfileString("Ports", HandshakeKey(comName), "");
@@ -45,8 +41,12 @@ THandshake PortHandshake(const ProfileFile& profile, const std::string& comName)
   return value == "none" ? THandshake::None : THandshake::CtsDsr;
 }
 
-PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile) {
-  return [&profile](const std::string& comName) { return PortHandshake(profile, comName); };
+TPortSettings PortSettings(const ProfileFile& profile, const std::string& comName) {
+  return {PortPath(profile, comName), PortHandshake(profile, comName)};
+}
+
+PosixSerialPort::Resolver PortSettingsOf(const ProfileFile& profile) {
+  return [&profile](const std::string& comName) { return PortSettings(profile, comName); };
 }
 
 std::optional<THandshake> DeviceHandshake(const ProfileFile& profile, const std::string& devicePath) {

@@ -5,7 +5,6 @@
 // CTS and DSR on that port ("cts-dsr", or no key, keeps it).
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,16 +17,16 @@ class ProfileFile;
 // The device path for "COM1".."COM5"; empty for any other name.
 std::string PortPath(const ProfileFile& profile, const std::string& comName);
 
-// PortPath as a resolver for the serial port. The settings are read at each
-// open, so an edited [Ports] section counts from the next session on. The
-// profile must outlive the resolver.
-std::function<std::string(const std::string& comName)> PortPaths(const ProfileFile& profile);
-
 // The handshake of "COM1".."COM5": None only for the value "none" (in any
 // case), so that a missing or mistyped value keeps the line as it always was.
 THandshake PortHandshake(const ProfileFile& profile, const std::string& comName);
-// PortHandshake for the serial port, read at each open as PortPaths is.
-PosixSerialPort::HandshakeResolver PortHandshakes(const ProfileFile& profile);
+
+// The device and the handshake of "COM1".."COM5" as one value.
+TPortSettings PortSettings(const ProfileFile& profile, const std::string& comName);
+// PortSettings as the serial port's resolver: read once at each open, so an
+// edited [Ports] section counts from the next session on. The profile must
+// outlive the resolver.
+PosixSerialPort::Resolver PortSettingsOf(const ProfileFile& profile);
 
 // The handshake of the device at `devicePath`, named by its path rather than
 // a COM name: that of the first of COM1..COM5 whose device is the same one

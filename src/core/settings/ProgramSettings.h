@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/ProfileFile.h"
 
 namespace zecon {

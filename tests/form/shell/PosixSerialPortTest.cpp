@@ -495,7 +495,7 @@ TEST_F(PosixSerialPortTest, TheHandshakeOfEachPortDecidesTheHardwareFlowControl)
   ProfileFile profile(dir.File("ZeCon.ini"));
   test::WriteBytes(profile.Path(), "[Ports]\r\nCOM1=" + pty_.Path() + "\r\nCOM1Handshake=none\r\nCOM2=" +
                                        pty_.Path() + "\r\n");
-  PosixSerialPort port(PortPaths(profile), LockFolders(), PortHandshakes(profile));
+  PosixSerialPort port(PortSettingsOf(profile), LockFolders());
   for (const auto& [name, flow] : {std::pair{"COM1", false}, std::pair{"COM2", true}, std::pair{"COM1", false}}) {
     // Left on by whoever used the device before.
     termios before = pty_.SlaveSettings();

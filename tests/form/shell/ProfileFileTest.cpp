@@ -330,7 +330,7 @@ TEST(DefaultProfilePath, FollowsXdgConfigHome) {
 }
 
 TEST_F(ProfileFileTest, PortPathsComeFromThePortsSection) {
-  auto resolve = PortPaths(profile);
+  auto resolve = [resolver = PortSettingsOf(profile)](const std::string& name) { return resolver(name).Device; };
   EXPECT_EQ(resolve("COM1"), "/dev/ttyS0");
   EXPECT_EQ(resolve("COM5"), "/dev/ttyS4");
   EXPECT_EQ(resolve("COM6"), "");
@@ -355,7 +355,7 @@ TEST_F(ProfileFileTest, EachPortsHandshakeIsOffOnlyForNone) {
       {"COM1", THandshake::None},   {"COM2", THandshake::None},   {"COM3", THandshake::CtsDsr},
       {"COM4", THandshake::CtsDsr}, {"COM5", THandshake::CtsDsr}, {"COM6", THandshake::CtsDsr},
   };
-  const auto resolve = PortHandshakes(profile);
+  const auto resolve = [resolver = PortSettingsOf(profile)](const std::string& name) { return resolver(name).Handshake; };
   for (const auto& c : cases) {
     EXPECT_EQ(PortHandshake(profile, c.name), c.handshake) << c.name;
     EXPECT_EQ(resolve(c.name), c.handshake) << c.name;

@@ -2,7 +2,7 @@
 // The typed settings read by the window's rules, and the one reading of "COMn".
 #include <gtest/gtest.h>
 
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 #include "core/settings/ProgramSettings.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/settings/ComPort.h"
+#include "core/link/ComPort.h"
 
 namespace zecon {
 
