@@ -155,6 +155,11 @@ std::string EnvironmentPage::comName() const {
   return ComPortName(index >= 0 && index < kComPortCount ? index : 0);
 }
 
+void EnvironmentPage::setSimulator(SimulatorPath path) {
+  simulator_ = std::move(path);
+  if (built()) showPort();
+}
+
 void EnvironmentPage::refreshDevices() {
   try {
     devices_ = source_ ? source_() : std::vector<TSerialDevice>{};
@@ -175,6 +180,11 @@ void EnvironmentPage::showPort() {
   const std::string current = PortPath(profile, com);
   deviceLabel_->setText(QString::fromStdString(com) + QStringLiteral(" の接続先"));
   deviceBox_->setAccessibleName(deviceLabel_->text());
+  deviceBox_->setEnabled(!simulator_);
+  if (simulator_) {
+    showSimulator(com);
+    return;
+  }
 
   QSignalBlocker block(deviceBox_);
   deviceBox_->clear();
@@ -233,6 +243,29 @@ void EnvironmentPage::showPort() {
 
   QSignalBlocker blockHandshake(handshake_);
   handshake_->setItemIndex(PortHandshake(profile, com) == THandshake::None ? 1 : 0);
+}
+
+void EnvironmentPage::showSimulator(const std::string& com) {
+  // The settings' devices are not used in this run; nor is the simulator's
+  // terminal probed, which it holds open itself and would show as in use.
+  const QString pty = QString::fromStdString(simulator_(com));
+  const QString state = pty.isEmpty() ? QStringLiteral("終了") : QStringLiteral("接続中");
+  const QString every = QStringLiteral("この実行ではどのCOMポートもシミュレーターにつながります");
+  QSignalBlocker block(deviceBox_);
+  deviceBox_->clear();
+  itemPaths_.clear();
+  deviceBox_->addItem(QStringLiteral("シミュレーター"));
+  deviceBox_->setCurrentIndex(0);
+  // Four short lines fit the box at any font; the reader gets the sentence.
+  QStringList lines{QStringLiteral("zeku17-sim（") + state + QStringLiteral("）")};
+  if (!pty.isEmpty()) lines << pty;
+  lines << QStringLiteral("全COMポート共通");
+  deviceInfo_->setLines(lines);
+  deviceBox_->setToolTip(every);
+  deviceBox_->setAccessibleDescription(QStringLiteral("zeku17-sim ") + pty + QLatin1Char('\n') + state +
+                                       QLatin1Char('\n') + every);
+  QSignalBlocker blockHandshake(handshake_);
+  handshake_->setItemIndex(PortHandshake(link_.form.Profile, com) == THandshake::None ? 1 : 0);
 }
 
 void EnvironmentPage::pickDevice(int index) {

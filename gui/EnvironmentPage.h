@@ -33,6 +33,11 @@ class EnvironmentPage : public NotebookPage {
   void setDeviceSource(DeviceSource source);
   // Reads the devices again and shows them with whether each is in use.
   void refreshDevices();
+  // `zecon --simulator`: every COM port leads to the simulator's terminal
+  // (as the function names it; empty once the simulator has ended), which
+  // the page shows in place of the settings' devices.
+  using SimulatorPath = std::function<std::string(const std::string& comName)>;
+  void setSimulator(SimulatorPath path);
 
  protected:
   void build(FormLink& link) override;
@@ -42,12 +47,14 @@ class EnvironmentPage : public NotebookPage {
   std::string comName() const;
   // Shows the chosen port's device and handshake from the settings file.
   void showPort();
+  void showSimulator(const std::string& com);
   void pickDevice(int index);
   void pickHandshake(int index);
   void writeFailed();
 
   FormLink& link_;
   DeviceSource source_;
+  SimulatorPath simulator_;
   std::vector<TSerialDevice> devices_;
   // The setting each item of the device box stands for, in item order.
   std::vector<std::string> itemPaths_;

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Accessibility.h"
+
 namespace zecon::gui {
 
 QUrl HelpPage(int context) {
@@ -48,6 +50,7 @@ QRect BesideWindow(const QRect& anchor, const QSize& size, const QRect& screen) 
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+  InstallAccessibility();
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("ZeCon ヘルプ"));
   browser_->setObjectName(QStringLiteral("HelpBrowser"));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Accessibility.h"
 #include "Binders.h"
 #include "DataPage.h"
 #include "DesignScale.h"
@@ -44,8 +45,10 @@ const TFont kTabFont{"System", 0, 13};
 // The application's font is made Japanese before the window exists: a
 // widget that already exists learns of it only from an event handled later,
 // and the menu bar would be laid out first in the old font, then again.
+// So are the accessibility interfaces, which Qt keeps once it has made one.
 QWidget* BeforeTheWindow(QWidget* parent) {
   UseJapaneseApplicationFont();
+  InstallAccessibility();
   return parent;
 }
 
@@ -167,6 +170,12 @@ void MainWindow::buildNotebook(QWidget* client, PageBuild otherPages) {
   notebook_->setUsesScrollButtons(false);
   notebook_->tabBar()->setFont(ToQFont(kTabFont));
   notebook_->tabBar()->setExpanding(false);
+  // The tab row is the notebook's stop; the notebook itself would be a
+  // second one that a reader announces as a nameless filler.
+  // (Qt passes the policy on to its focus proxy, the tab row, which keeps its own.)
+  const Qt::FocusPolicy tabRow = notebook_->tabBar()->focusPolicy();
+  notebook_->setFocusPolicy(Qt::NoFocus);
+  notebook_->tabBar()->setFocusPolicy(tabRow);
   // Built inside the notebook, so that the pages are laid out once, in the
   // window's font, not first in the desktop's.
   notebook_->addTab(new OperationPage(link_, notebook_), QString());

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureButton.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -23,6 +25,8 @@ void EnsurePictureResources() {
 
 // Every picture is drawn for this size; the buttons are 33 or 41 by 25.
 constexpr QSize kPictureSize(24, 16);
+// The pictures' ink as drawn, which the palette's button text replaces.
+constexpr char kInk[] = "#1a1a1a";
 }
 
 namespace {
@@ -42,15 +46,19 @@ class PictureEngine : public QIconEngine {
   }
 
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-    const QString& resource = mode == QIcon::Disabled && !disabled_.isEmpty() ? disabled_ : normal_;
-    const QString key = QStringLiteral("zecon-picture:%1:%2x%3@%4")
+    const bool disabled = mode == QIcon::Disabled && !disabled_.isEmpty();
+    const QString& resource = disabled ? disabled_ : normal_;
+    // The ink follows the palette, so that a dark one does not swallow it.
+    const QColor ink = disabled ? QColor() : QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+    const QString key = QStringLiteral("zecon-picture:%1:%2x%3@%4:%5")
                             .arg(resource)
                             .arg(size.width())
                             .arg(size.height())
-                            .arg(scale);
+                            .arg(scale)
+                            .arg(ink.isValid() ? ink.name(QColor::HexArgb) : QString());
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-      pixmap = RenderPicture(resource, size, scale);
+      pixmap = RenderPicture(resource, size, scale, ink);
       QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
@@ -74,11 +82,14 @@ QIcon PictureIcon(const QString& picture, const QString& disabled) {
   return QIcon(new PictureEngine(resource(picture), disabled.isEmpty() ? QString() : resource(disabled)));
 }
 
-QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio) {
+QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio, const QColor& ink) {
   EnsurePictureResources();
   QPixmap pixmap(size * devicePixelRatio);
   pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(resource);
+  QFile file(resource);
+  QByteArray picture = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  if (ink.isValid()) picture.replace(kInk, ink.name(QColor::HexRgb).toLatin1());
+  QSvgRenderer renderer(picture);
   if (renderer.isValid()) {
     QPainter painter(&pixmap);
     renderer.render(&painter);

@@ -4,6 +4,7 @@
 // and <name>-disabled.svg (disabled); pressed, the button sinks as any does.
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QPushButton>
 
@@ -20,7 +21,8 @@ class PictureButton : public QPushButton {
 // <disabled>.svg for the disabled state when given.
 QIcon PictureIcon(const QString& picture, const QString& disabled = QString());
 
-// An SVG picture drawn at a size (device pixels follow the screen).
-QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio);
+// An SVG picture drawn at a size (device pixels follow the screen); its ink
+// (#1a1a1a) in the colour given, when one is.
+QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio, const QColor& ink = QColor());
 
 }  // namespace zecon::gui

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "EndSignals.h"
+#include "EnvironmentPage.h"
 #include "MainWindow.h"
 #include "QtJapanese.h"
 #include "QtPlatform.h"
@@ -135,7 +136,11 @@ int main(int argc, char** argv) {
   platform.setWindow(&window);
   QObject::connect(&window, &zecon::gui::MainWindow::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
-  if (simulator) simulator->ReportEndTo(window.link());
+  if (simulator) {
+    simulator->ReportEndTo(window.link());
+    if (auto* environment = window.findChild<zecon::gui::EnvironmentPage*>())
+      environment->setSimulator([sim = simulator.get()](const std::string& com) { return sim->DevicePath(com); });
+  }
   QObject::connect(&instance, &zecon::gui::SingleInstance::activationRequested, &window,
                    [&window] { zecon::gui::BringToFront(&window); });
 

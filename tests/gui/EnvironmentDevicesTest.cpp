@@ -11,6 +11,8 @@
 
 #include "EnvironmentPage.h"
 #include "RadioGroupBox.h"
+#include "SimulatorProcess.h"
+#include "core/link/PosixSerialPort.h"
 #include "core/settings/PortPaths.h"
 #include "support/Files.h"
 #include "support/Pty.h"
@@ -179,6 +181,43 @@ TEST_F(EnvironmentDevicesTest, TheListFollowsAdaptersPluggedInAndOut) {
   page->setDeviceSource([]() -> std::vector<TSerialDevice> { throw std::runtime_error("udev went away"); });
   ASSERT_EQ(box->count(), 1);
   EXPECT_TRUE(box->itemText(0).startsWith(QString::fromLatin1(kStable)));
+}
+
+// `zecon --simulator`: every port leads to the simulator, and the page says
+// so in place of the settings' devices; the simulator's terminal, which it
+// holds open itself, is not shown as in use by another program.
+TEST_F(EnvironmentDevicesTest, UnderTheSimulatorEveryPortShowsTheSimulator) {
+  gui::SimulatorProcess sim;
+  QString error;
+  ASSERT_TRUE(sim.Start(QStringLiteral(ZECON_SIM_PATH), {QStringLiteral("--no-pace")}, error)) << error.toStdString();
+  const QString pty = sim.PtyPath();
+  ASSERT_FALSE(pty.isEmpty());
+  page->setSimulator([&sim](const std::string& com) { return sim.DevicePath(com); });
+  for (int port : {0, 2, 4}) {
+    ChoosePort(port);
+    const QString com = QStringLiteral("COM%1").arg(port + 1);
+    EXPECT_EQ(label->text(), com + QStringLiteral(" の接続先"));
+    EXPECT_EQ(Items(), QStringList{QStringLiteral("シミュレーター")}) << com.toStdString();
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(0)), box->width() - 24) << "whole in its box";
+    EXPECT_FALSE(box->isEnabled()) << "no device of the settings is used in this run";
+    EXPECT_TRUE(info->text().contains(QStringLiteral("zeku17-sim（接続中）"))) << info->text().toStdString();
+    EXPECT_TRUE(info->text().contains(pty));
+    EXPECT_LE(info->text().count(QLatin1Char('\n')) + 1, info->height() / info->fontMetrics().lineSpacing())
+        << "every line within the box";
+    const QString described = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+    EXPECT_TRUE(described.contains(pty)) << described.toStdString();
+    EXPECT_TRUE(described.contains(QStringLiteral("シミュレーターにつながります")));
+    for (const QString& word : {QStringLiteral("使用中"), QStringLiteral("空き"), QStringLiteral("見つかりません")}) {
+      EXPECT_FALSE(info->text().contains(word)) << com.toStdString() << ": " << word.toStdString();
+      EXPECT_FALSE(described.contains(word)) << com.toStdString() << ": " << word.toStdString();
+    }
+  }
+  EXPECT_EQ(PortPath(profile, "COM1"), DefaultDevicePath("COM1")) << "nothing written";
+
+  // Once it has ended, the page says so.
+  sim.Stop();
+  page->refreshDevices();
+  EXPECT_TRUE(info->text().contains(QStringLiteral("zeku17-sim（終了）"))) << info->text().toStdString();
 }
 
 }  // namespace

@@ -239,5 +239,10 @@ std::string TAboutBox::Caption() { return Sjis("バージョン情報"); }
 std::string TAboutBox::ProductName() { return Sjis("ZEKU-17学習リモコンコントローラー"); }
 std::string TAboutBox::Version() { return "ZeCon Version 2.21"; }
 std::string TAboutBox::License() { return Sjis("ライセンス: GPL-3.0-or-later"); }
+std::string TAboutBox::Copyright() { return Sjis("Copyright (C) 2026 Seed c8dac467 maintainers"); }
+std::string TAboutBox::Warranty() {
+  return Sjis("このプログラムは全くの無保証です。フリーソフトウェアであり、ライセンスの条件の下で"
+              "再配布・改変することができます。");
+}
 
 }  // namespace zecon

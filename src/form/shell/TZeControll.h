@@ -353,6 +353,10 @@ struct TAboutBox {
   static std::string ProductName();  // "ZEKU-17学習リモコンコントローラー"
   static std::string Version();      // "ZeCon Version 2.21"
   static std::string License();      // "ライセンス: GPL-3.0-or-later"
+  static std::string Copyright();    // the holders, as the package's copyright file names them
+  // The note an interactive program under the GPL shows: no warranty, and
+  // free to pass on under the licence's conditions.
+  static std::string Warranty();
 };
 
 }  // namespace zecon
