@@ -187,6 +187,15 @@ std::optional<TButton> LircListener::Repeating() const {
   return repeat_->Button;
 }
 
+std::size_t LircListener::HeldBytes() const {
+  std::size_t held = 0;
+  for (const auto& [fd, c] : connections_) {
+    held += c.Out.size() + c.Splitter.Held();
+    for (std::size_t i = c.NextLine; i < c.Lines.size(); ++i) held += c.Lines[i].Text.size();
+  }
+  return held;
+}
+
 void LircListener::AddPollFds(std::vector<pollfd>& fds) {
   if (unixFd_ >= 0) fds.push_back({unixFd_, POLLIN, 0});
   if (tcpFd_ >= 0) fds.push_back({tcpFd_, POLLIN, 0});

@@ -69,6 +69,9 @@ class LircListener : public TListener {
   // The TCP port listened on (the one taken when 0 was asked); 0 for none.
   int TcpPort() const { return tcpPort_; }
   std::size_t Connections() const { return connections_.size(); }
+  // Bytes held for all connections: lines read and not yet answered, and
+  // replies not yet taken.
+  std::size_t HeldBytes() const;
   // The button SEND_START repeats, if any.
   std::optional<TButton> Repeating() const;
 
