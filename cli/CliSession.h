@@ -30,7 +30,7 @@ class CliSession : public SessionHost {
   // Runs the script to its end, tick by tick. `Message` is then the last
   // error text the engine gave (CP932), if any.
   TSessionEnd Run(const TSessionRequest& request);
-  TSessionEnd Run(std::string_view script) { return Run(TSessionRequest{script, {}, {}}); }
+  TSessionEnd Run(std::string_view script) { return Run(TSessionRequest{script, {}, {}, {}}); }
   const std::string& Message() const { return message_; }
 
   // Called when an information reply is complete.

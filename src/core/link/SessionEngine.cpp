@@ -43,6 +43,7 @@ int SessionEngine::StartSession(const TSessionRequest& request) {
   }
   if (request.CommandText) CommandText.Set(*request.CommandText);
   if (request.SendText) SendText.Set(*request.SendText);
+  if (request.TimerText) InfoBuffer.Set(*request.TimerText);
   const std::string name = ComPortName(host_.PortItemIndex());
   portHandle_ = port_.OpenPort(name);
   if (portHandle_ < 0) {

@@ -80,7 +80,7 @@ class SessionEngine {
   // or the port cannot be opened. The request's texts are put in place once
   // it is not refused for being busy.
   int StartSession(const TSessionRequest& request);
-  int StartSession(std::string_view script) { return StartSession(TSessionRequest{script, {}, {}}); }
+  int StartSession(std::string_view script) { return StartSession(TSessionRequest{script, {}, {}, {}}); }
   bool SessionBusy() const { return !script_.Empty(); }
   // True while the running session has yet to collect a learned signal ("R"),
   // which it then writes into the received data buffer.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The learning group's exchanges with the unit: learning, reading the learned
 // signal back into the working signal, and the test send of that signal.
+#include "actions/Learn.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"
@@ -18,8 +19,7 @@ void TZeControll::LearnClick() {
   }
   WriteStatus(Cp932(TMessage::TeachSignal));
   SettingData.SetCaption(NoDataCaption());
-  Engine.CommandText.Set(LearnCommand());
-  Engine.StartSession(script::kLearn);
+  Engine.StartSession(LearnRequest());
 }
 
 void TZeControll::DataRecClick() {
@@ -28,8 +28,7 @@ void TZeControll::DataRecClick() {
     return;
   }
   WriteStatus(Sjis("データを受信しています"));
-  Engine.CommandText.Set(ReceiveCommand());
-  Engine.StartSession(script::kReceive);
+  Engine.StartSession(ReceiveRequest());
 }
 
 void TZeControll::DataSendClick() {

@@ -22,7 +22,7 @@ namespace zecon {
 
 class ProfileFile;
 struct TRecoveryEntry;
-struct TSetterResult;
+struct TSetting;
 struct TSignalPlot;
 
 // Notebook pages, in order.
@@ -308,11 +308,11 @@ class TZeControll : public SessionHost {
  private:
   // The common end of the seven setters: the edit shows what the check made
   // of it, then the command goes out or the refusal to the status line.
-  void SendSetting(TEdit& edit, const TSetterResult& result);
+  void SendSetting(TEdit& edit, const TSetting& setting);
   // StartSession for an action that DoneCount announces once its session
   // ends without an error.
   void StartAnnouncedSession(const TSessionRequest& request);
-  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}}); }
+  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}, {}}); }
   // KP2Click's second exchange, started when its first has ended well.
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well
