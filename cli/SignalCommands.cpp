@@ -143,11 +143,11 @@ int Runner::Learn() {
     std::this_thread::sleep_for(std::chrono::duration<double>(o_.Wait));
   }
   RunSession(ReceiveRequest());
-  std::string signal = session_->Engine.ReceivedData.Str();
+  std::string signal = session_->ReceivedSignal();
 
   if (correction != 0) {
     TCorrection corrected =
-        CorrectSignalText(signal, correction, decltype(SessionEngine::ReceivedData)::kCapacity);
+        CorrectSignalText(signal, correction, SessionEngine::kSignalCapacity);
     if (!corrected.Ok()) Refuse(S932(corrected.Refusal));
     signal = corrected.Text;
   }

@@ -157,7 +157,7 @@ class SharedRegistration : public SharedRules, public ::testing::WithParamInterf
   }
   // The window: a received signal registered by the next press on the panel.
   void RegisterInTheWindow(const RegisterRow& row) {
-    form->Engine.ReceivedData.Set("0102FF");
+    form->WorkingSignal.Set("0102FF");
     form->SettingData.SetCaption(DataPresentCaption());
     form->SettingId.SetItemIndex(0);
     form->MakerBox.SetText(Sjis(row.maker));
@@ -208,7 +208,7 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
   for (int i = 0; i < SignalTable::kSlots; ++i) file += "SONY USER 99 DATA s" + std::to_string(i) + " 0102FF\r\n";
   test::WriteBytes(dir.File("full.txt"), file);
   form->ReadRegistry(dir.File("full.txt"));
-  form->Engine.ReceivedData.Set("0102FF");
+  form->WorkingSignal.Set("0102FF");
   form->SettingData.SetCaption(DataPresentCaption());
   form->SettingId.SetItemIndex(0);
   form->MakerBox.SetText("SONY");
@@ -226,7 +226,7 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
 }
 
 TEST_F(SharedRules, AButtonThePanelDoesNotHaveIsRefusedByBoth) {
-  form->Engine.ReceivedData.Set("0102FF");
+  form->WorkingSignal.Set("0102FF");
   form->SettingData.SetCaption(DataPresentCaption());
   form->MakerBox.SetText("SONY");
   form->Dispatch([&] { form->SettingClick(); });

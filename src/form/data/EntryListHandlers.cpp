@@ -33,7 +33,7 @@ void TZeControll::DataDisp() {
     signal = Signals.Text(entry.Slot());
     // A signal from a hand-made file may be longer than the working signal
     // holds; cut, it would be registered and sent broken.
-    if (signal.size() > Engine.ReceivedData.kCapacity) {
+    if (signal.size() > WorkingSignal.kCapacity) {
       ErrorOut(Cp932(TMessage::DataTooLong));
       return;
     }
@@ -42,7 +42,7 @@ void TZeControll::DataDisp() {
   MakerBox.SetText(std::string(entry.Maker()));
   if (!isCode) {
     SettingId.SetItemIndex(0);
-    Engine.ReceivedData.Set(signal);
+    WorkingSignal.Set(signal);
     SettingData.SetCaption(DataPresentCaption());
     WriteStatus({});
   } else {
@@ -86,15 +86,12 @@ void TZeControll::TransDataClick() {
     return;
   }
   // Digits only: the filter alone would let a sign through into the command.
-  const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), Engine.ReceivedData.View());
+  const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), WorkingSignal.View());
   if (transfer.Refusal) {
     ErrorOut(Cp932(*transfer.Refusal));
     return;
   }
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   WriteStatus(Cp932(TMessage::Transferring));
   StartAnnouncedSession(transfer.Request);
 }

@@ -13,20 +13,14 @@
 namespace zecon {
 
 void TZeControll::LearnClick() {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   WriteStatus(Cp932(TMessage::TeachSignal));
   SettingData.SetCaption(NoDataCaption());
   Engine.StartSession(LearnRequest());
 }
 
 void TZeControll::DataRecClick() {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   WriteStatus(Sjis("データを受信しています"));
   Engine.StartSession(ReceiveRequest());
 }
@@ -37,21 +31,17 @@ void TZeControll::DataSendClick() {
     ErrorOut(Cp932(TMessage::NothingReceived));
     return;
   }
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   std::string signal;
   if (CorrectionValue(Hosei.Text()) == 0) {
-    signal = Engine.ReceivedData.Str();
+    signal = WorkingSignal.Str();
   } else {
     // The corrected copy and the six characters around it must fit the send text.
     const std::size_t room = Engine.SendText.kCapacity - SignalSendText({}).size();
     if (CorrectSignal(room) != 0) return;
-    signal = Engine.InfoBuffer.Str();
+    signal = correctedSignal_;
   }
-  Engine.SendText.Set(SignalSendText(signal));
-  StartAnnouncedSession(script::kSendData);
+  StartAnnouncedSession(TSessionRequest{script::kSendData, std::nullopt, SignalSendText(signal), std::nullopt});
 }
 
 bool TZeControll::AcceptSignal(std::string_view signal) {
@@ -59,9 +49,12 @@ bool TZeControll::AcceptSignal(std::string_view signal) {
   // is no signal text, and a reply too long for the buffer lost its end;
   // taken as a signal either would be registered and sent broken.
   const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
-  if (refusal.empty()) return true;
-  ErrorOut(refusal);
-  return false;
+  if (!refusal.empty()) {
+    ErrorOut(refusal);
+    return false;
+  }
+  WorkingSignal.Set(signal);
+  return true;
 }
 
 }  // namespace zecon

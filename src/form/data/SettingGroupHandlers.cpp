@@ -72,7 +72,7 @@ void TZeControll::SettingClick() {
     return;
   }
   const std::string maker = MakerBox.Text(), comment = Comment.Text();
-  const std::string payload = hasSignal ? Engine.ReceivedData.Str() : SettingCode.Text();
+  const std::string payload = hasSignal ? WorkingSignal.Str() : SettingCode.Text();
   const TRegistration entry =
       RegisterEntry(Signals, {maker, "USER", kSaveOnlyNumber, comment, !hasSignal, payload});
   if (entry.TableFull) {

@@ -9,10 +9,7 @@
 namespace zecon {
 
 void TZeControll::GetSysClick(const TControl* sender) {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   TimerRequest = sender == &GetSysTimer;
   WriteStatus(Sjis("情報を受信しています"));
   Engine.StartSession(InfoRequest());

@@ -14,10 +14,6 @@ void TZeControll::SendSetting(TEdit& edit, const TSetting& setting) {
     ErrorOut(setting.Checked.Refusal);
     return;
   }
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
   StartAnnouncedSession(setting.Request);
 }
 

@@ -20,10 +20,7 @@ void TZeControll::KP1Click() {
 // its exchange: the date's exchange takes about a second, which a time read
 // with it would put the unit behind by.
 void TZeControll::KP2Click() {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   const TClockFields fields = PcClockFields(PcClock());
   const TSetting date = ClockDateSetting(fields);
   if (date.Refused()) {

@@ -32,7 +32,7 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
   RegisterMode = 0;
   const bool isCode = SettingId.ItemIndex() != 0;
   const std::string maker = MakerBox.Text(), comment = Comment.Text();
-  const std::string payload = isCode ? SettingCode.Text() : Engine.ReceivedData.Str();
+  const std::string payload = isCode ? SettingCode.Text() : WorkingSignal.Str();
   const TRegistration entry = RegisterEntry(Signals, {maker, category, number, comment, isCode, payload});
   MakerBox.SetText(entry.Maker);
   Comment.SetText(entry.Comment);

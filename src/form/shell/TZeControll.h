@@ -248,10 +248,14 @@ class TZeControll : public SessionHost {
   void HoseiUpClick();
   void HoseiDownClick();
   void HoseiSetClick();
-  // Builds the corrected working signal in the work text (the info buffer):
-  // 0, or -1 when refused (having said why). `room` is what the corrected text
-  // may take: the received data buffer unless the caller needs less.
-  int CorrectSignal(std::size_t room = decltype(SessionEngine::ReceivedData)::kCapacity);
+  // The working signal: what was learned, shown from a DATA entry or
+  // corrected; what registration, the test send, the transfer and the plot
+  // take. The engine delivers a received signal into it (AcceptSignal).
+  FixedText<SessionEngine::kSignalCapacity> WorkingSignal;
+  // Builds the corrected working signal in the work text: 0, or -1 when
+  // refused (having said why). `room` is what the corrected text may take:
+  // the working signal's unless the caller needs less.
+  int CorrectSignal(std::size_t room = SessionEngine::kSignalCapacity);
   // Opens the plot of the working signal (also the menu's KW1).
   void DataPlotClick();
   // What the plot shows: the working signal and the correction typed for it.
@@ -316,7 +320,8 @@ class TZeControll : public SessionHost {
   // KP2Click's second exchange, started when its first has ended well.
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well
-  bool pcClockTimeNext_ = false;  // the running session is KP2Click's date
+  bool pcClockTimeNext_ = false;
+  std::string correctedSignal_;   // CorrectSignal's work text  // the running session is KP2Click's date
   std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
   // PutParam's first step: the eight keys in one write.
   void WriteParams();

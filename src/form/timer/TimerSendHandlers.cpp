@@ -12,10 +12,7 @@ void TZeControll::TimerSendClick() {
   const bool clear = ListTimer.Count() == 0;
   const char* question = clear ? "タイマーデータをクリアしますか？" : "タイマーデータを転送しますか？";
   if (Plat.MessageBox(Sjis(question), Sjis("転送"), TMsgButtons::OkCancel) != TMsgAnswer::Ok) return;
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   // Lines read from the unit are not limited in number: a schedule may be
   // too long to send.
   const TTimerPut put = TimerPut(ListTimer.Items());
