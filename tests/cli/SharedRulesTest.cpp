@@ -17,6 +17,7 @@
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -158,7 +159,7 @@ class SharedRegistration : public SharedRules, public ::testing::WithParamInterf
   // The window: a received signal registered by the next press on the panel.
   void RegisterInTheWindow(const RegisterRow& row) {
     form->WorkingSignal.Set("0102FF");
-    form->SettingData.SetCaption(DataPresentCaption());
+    form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
     form->SettingId.SetItemIndex(0);
     form->MakerBox.SetText(Sjis(row.maker));
     form->Comment.SetText(Sjis(row.comment));
@@ -209,7 +210,7 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
   test::WriteBytes(dir.File("full.txt"), file);
   form->ReadRegistry(dir.File("full.txt"));
   form->WorkingSignal.Set("0102FF");
-  form->SettingData.SetCaption(DataPresentCaption());
+  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
   form->SettingId.SetItemIndex(0);
   form->MakerBox.SetText("SONY");
   form->Dispatch([&] { form->SettingClick(); });
@@ -227,7 +228,7 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
 
 TEST_F(SharedRules, AButtonThePanelDoesNotHaveIsRefusedByBoth) {
   form->WorkingSignal.Set("0102FF");
-  form->SettingData.SetCaption(DataPresentCaption());
+  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
   form->MakerBox.SetText("SONY");
   form->Dispatch([&] { form->SettingClick(); });
   form->Dispatch([&] { form->PressButton(77, "TV2", "SONY"); });

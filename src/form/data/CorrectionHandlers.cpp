@@ -16,7 +16,7 @@ int TZeControll::CorrectSignal(std::size_t room) {
   WriteStatus({});
   // A running session may still deliver a signal into the working signal.
   if (Engine.RefuseBusy()) return -1;
-  if (SettingData.Caption() == NoDataCaption()) {
+  if (SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     ErrorOut(Cp932(TMessage::NoData));
     return -1;
   }

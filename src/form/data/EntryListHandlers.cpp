@@ -43,12 +43,12 @@ void TZeControll::DataDisp() {
   if (!isCode) {
     SettingId.SetItemIndex(0);
     WorkingSignal.Set(signal);
-    SettingData.SetCaption(DataPresentCaption());
+    SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
     WriteStatus({});
   } else {
     SettingId.SetItemIndex(1);
     SettingCode.SetText(std::string(entry.Payload()));
-    SettingData.SetCaption(NoDataCaption());
+    SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
     SettingCodeHint();
   }
   if (entry.Category() == "USER" && ButtonNumber(entry.Number()) == kSaveOnlyNumber) SettingId.SetItemIndex(2);
@@ -81,7 +81,7 @@ void TZeControll::TransDataClick() {
     ErrorOut(Sjis("転送データを選択して下さい"));
     return;
   }
-  if (SettingId.ItemIndex() == 1 || SettingData.Caption() == NoDataCaption()) {
+  if (SettingId.ItemIndex() == 1 || SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     ErrorOut(Cp932(TMessage::NoTransferData));
     return;
   }

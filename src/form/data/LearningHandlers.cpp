@@ -15,7 +15,7 @@ namespace zecon {
 void TZeControll::LearnClick() {
   if (Engine.RefuseBusy()) return;
   WriteStatus(Cp932(TMessage::TeachSignal));
-  SettingData.SetCaption(NoDataCaption());
+  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
   Engine.StartSession(LearnRequest());
 }
 
@@ -27,7 +27,7 @@ void TZeControll::DataRecClick() {
 
 void TZeControll::DataSendClick() {
   WriteStatus({});
-  if (SettingData.Caption() == NoDataCaption()) {
+  if (SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     ErrorOut(Cp932(TMessage::NothingReceived));
     return;
   }

@@ -22,7 +22,7 @@ constexpr int kCodeSend = 1;
 void TZeControll::SettingClick() {
   auto refuse = [this](const char* text) { Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
   const int kind = SettingId.ItemIndex();
-  if (kind == kDataSend && SettingData.Caption() == NoDataCaption()) {
+  if (kind == kDataSend && SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     refuse(Japanese(TMessage::NothingReceived));
     return;
   }
@@ -58,7 +58,7 @@ void TZeControll::SettingClick() {
   }
 
   // Save only: the signal when there is one, else the code.
-  const bool hasSignal = SettingData.Caption() != NoDataCaption();
+  const bool hasSignal = SettingData.Caption() != Cp932(TMessage::NoDataCaption);
   if (!hasSignal && SettingCode.Text().empty()) {
     refuse("データを受信するかコードを設定して下さい");
     return;

@@ -6,6 +6,7 @@
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/learning/WorkingSignalPlot.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -15,7 +16,7 @@ void TZeControll::KW1Click() { DataPlotClick(); }
 
 TSignalPlot TZeControll::WorkingSignalPlot() const {
   // The room of applying the correction (HoseiSetClick), not of a test send.
-  return PlotSignal(SettingData.Caption() != NoDataCaption(), WorkingSignal.View(), Hosei.Text(),
+  return PlotSignal(SettingData.Caption() != Cp932(TMessage::NoDataCaption), WorkingSignal.View(), Hosei.Text(),
                     WorkingSignal.kCapacity);
 }
 
