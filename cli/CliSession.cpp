@@ -19,7 +19,10 @@ bool CliSession::AcceptSignal(std::string_view signal) {
   // As the window: noise kept by the reception, or a reply cut at the
   // buffer's end, is no signal to keep.
   const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
-  if (refusal.empty()) return true;
+  if (refusal.empty()) {
+    signal_ = signal;
+    return true;
+  }
   refusedSignal_ = true;
   message_ = refusal;
   return false;

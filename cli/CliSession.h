@@ -30,8 +30,10 @@ class CliSession : public SessionHost {
   // Runs the script to its end, tick by tick. `Message` is then the last
   // error text the engine gave (CP932), if any.
   TSessionEnd Run(const TSessionRequest& request);
-  TSessionEnd Run(std::string_view script) { return Run(TSessionRequest{script, {}, {}}); }
+  TSessionEnd Run(std::string_view script) { return Run(TSessionRequest{script, {}, {}, {}}); }
   const std::string& Message() const { return message_; }
+  // The signal the last session learned ("R"); empty when none was taken.
+  const std::string& ReceivedSignal() const { return signal_; }
 
   // Called when an information reply is complete.
   std::function<void()> OnInfoReply;
@@ -58,6 +60,7 @@ class CliSession : public SessionHost {
   bool received_ = false;
   bool refusedSignal_ = false;
   std::string message_;
+  std::string signal_;
 };
 
 }  // namespace zecon::cli

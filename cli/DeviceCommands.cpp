@@ -21,8 +21,8 @@
 #include "CliSession.h"
 #include "TerminalText.h"
 #include "core/files/Errors.h"
-#include "core/device/DeviceParameters.h"
-#include "core/device/InfoReply.h"
+#include "actions/DeviceSetting.h"
+#include "actions/Information.h"
 #include "core/device/PcClock.h"
 #include "core/link/Commands.h"
 #include "core/settings/ProfileFile.h"
@@ -129,11 +129,11 @@ int Runner::Info() {
   TDeviceFields fields;
   std::vector<std::string> timer;
   session_->OnInfoReply = [&] {
-    fields = ParseDeviceFields(session_->Engine.InfoBuffer.CStr());
-    timer = ParseTimerLines(session_->Engine.InfoBuffer.CStr());
+    TInformation info = ReadInformation(session_->Engine.InfoBuffer.CStr(), session_->Engine.ReplyCut(), false);
+    fields = std::move(info.Fields);
+    timer = std::move(info.Timer);
   };
-  session_->Engine.CommandText.Set(command::kInformation);
-  RunSession(script::kInformation);
+  RunSession(InfoRequest());
   // What is shown goes with the settings, as the device page takes them.
   CheckReply(false);
 
@@ -165,28 +165,17 @@ int Runner::Info() {
 
 int Runner::Set() {
   const std::string& value = o_.SetValue;
-  TSetterResult result;
   const std::string& k = o_.SetKind;
-  if (k == "date") {
-    result = DateCommand(value);
-  } else if (k == "time") {
-    result = TimeCommand(value);
-  } else if (k == "adjust") {
-    result = ClockAdjustCommand(value);
-  } else if (k == "password") {
-    result = PasswordCommand(value, Settings().FallbackPassword);
-  } else if (k == "answer") {
-    result = AnswerTimeCommand(value);
-  } else if (k == "wait") {
-    result = SendWaitCommand(value);
-  } else {
-    result = RatioCommand(value);
-  }
-  if (!result.Command) Refuse(S932(result.Refusal));
+  // The names are checked when the command line is read; the last stands for any other.
+  const TDeviceSetting kind = DeviceSettingNamed(k).value_or(TDeviceSetting::Ratio);
+  // The fallback password is read only for the password, as the settings file may be unreadable.
+  const TSetting setting =
+      DeviceSetting(kind, value, kind == TDeviceSetting::Password ? Settings().FallbackPassword : std::string());
+  const TSetterResult& result = setting.Checked;
+  if (setting.Refused()) Refuse(S932(result.Refusal));
   ChoosePort();
   session_ = NewSession();
-  session_->Engine.CommandText.Set(*result.Command);
-  RunSession(script::kParameter);
+  RunSession(setting.Request);
   // The window sends its fallback for a text that is no number without a
   // word; a script is told what went out instead.
   if (result.Fallback) Note(S("{} の代わりに {} を送信しました", {value, *result.Fallback}));
@@ -202,16 +191,14 @@ std::pair<std::string, std::string> Runner::ClockFromPc() {
   // As the window's "PCの時刻を設定": the clock is read just before each of the
   // two exchanges, so that the unit does not end behind by the first one.
   const TClockFields forDate = PcClockFields(env_.Now());
-  const TSetterResult date = DateCommand(forDate.Date);
-  if (!date.Command) Refuse(S932(date.Refusal));
+  const TSetting date = ClockDateSetting(forDate);
+  if (date.Refused()) Refuse(S932(date.Checked.Refusal));
   session_ = NewSession();
-  session_->Engine.CommandText.Set(*date.Command);
-  RunSession(script::kParameter);
+  RunSession(date.Request);
   const TClockFields forTime = PcClockFields(env_.Now());
-  const TSetterResult time = TimeCommand(forTime.Time);
-  if (!time.Command) Refuse(S932(time.Refusal));
-  session_->Engine.CommandText.Set(*time.Command);
-  RunSession(script::kParameter);
+  const TSetting time = ClockTimeSetting(forTime);
+  if (time.Refused()) Refuse(S932(time.Checked.Refusal));
+  RunSession(time.Request);
   return {forDate.Date, forTime.Time};
 }
 

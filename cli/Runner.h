@@ -161,7 +161,7 @@ class Runner {
   void ChoosePort();
   // Runs one session; a failure throws with its status.
   void RunSession(const TSessionRequest& request);
-  void RunSession(std::string_view script) { RunSession(TSessionRequest{script, {}, {}}); }
+  void RunSession(std::string_view script) { RunSession(TSessionRequest{script, {}, {}, {}}); }
   // Why the last session could not open the port, with the device and the
   // reason where the port said one.
   std::string PortFailure() const;

@@ -28,6 +28,7 @@
 #include "core/registry/SignalRegistry.h"
 #include "core/registry/SignalTable.h"
 #include "actions/EntryList.h"
+#include "actions/Learn.h"
 #include "actions/Press.h"
 #include "actions/Transfer.h"
 #include "core/remote/ButtonEntry.h"
@@ -125,16 +126,15 @@ int Runner::Learn() {
     // full table takes no new signal. Either way it is full, as the window
     // would say when the registration is made.
     if (registry.Incomplete) Refuse(S932(TableFullMessage()));
-    const TRegistration probe = CheckSignalRegistration(registry.Signals, maker, category, number, comment);
+    const TRegistration probe = CheckSignalEntry(registry.Signals, {maker, category, number, comment, false, {}});
     if (!probe.Line) Refuse(S932(probe.Refusal));
   }
   const std::int16_t correction = o_.Correct ? CorrectionValue(*o_.Correct) : 0;
 
   ChoosePort();
   session_ = NewSession();
-  session_->Engine.CommandText.Set(LearnCommand());
   Note(S(Japanese(TMessage::TeachSignal)));
-  RunSession(script::kLearn);
+  RunSession(LearnRequest());
   if (env_.InputIsTerminal && env_.In) {
     Note(S("学習を待っています。リモコンのボタンを押したら Enter を押して下さい"));
     std::string line;
@@ -142,13 +142,12 @@ int Runner::Learn() {
   } else if (o_.Wait > 0) {
     std::this_thread::sleep_for(std::chrono::duration<double>(o_.Wait));
   }
-  session_->Engine.CommandText.Set(ReceiveCommand());
-  RunSession(script::kReceive);
-  std::string signal = session_->Engine.ReceivedData.Str();
+  RunSession(ReceiveRequest());
+  std::string signal = session_->ReceivedSignal();
 
   if (correction != 0) {
     TCorrection corrected =
-        CorrectSignalText(signal, correction, decltype(SessionEngine::ReceivedData)::kCapacity);
+        CorrectSignalText(signal, correction, SessionEngine::kSignalCapacity);
     if (!corrected.Ok()) Refuse(S932(corrected.Refusal));
     signal = corrected.Text;
   }
@@ -163,10 +162,10 @@ int Runner::Learn() {
       TRegistry current;
       LoadRegistry(path, current, true);
       if (current.Incomplete) Refuse(S932(TableFullMessage()));
-      const TRegistration entry = RegisterSignal(current.Signals, maker, category, number, comment, signal);
+      const TRegistration entry =
+          RegisterEntry(current.Signals, {maker, category, number, comment, false, signal});
       if (!entry.Line) Refuse(S932(entry.Refusal));
-      auto at = std::upper_bound(current.Lines.begin(), current.Lines.end(), *entry.Line, RegistryLineLess);
-      current.Lines.insert(at, *entry.Line);
+      InsertEntryLine(current.Lines, *entry.Line);
       ReplaceFileContents(path, BuildRegistryFile(current.Lines, current.Signals));
       registered = *entry.Line;
     } catch (...) {

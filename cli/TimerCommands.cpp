@@ -20,13 +20,13 @@
 #include "TerminalText.h"
 #include "core/files/Errors.h"
 #include "core/files/SafeFile.h"
-#include "core/device/InfoReply.h"
+#include "actions/Information.h"
+#include "actions/TimerSchedule.h"
 #include "core/link/Commands.h"
 #include "core/text/Cp932.h"
 #include "core/files/WholeFile.h"
 #include "core/timer/TimerFile.h"
 #include "core/timer/TimerLine.h"
-#include "core/timer/TimerText.h"
 #include "core/texts/Messages.h"
 
 namespace zecon::cli {
@@ -46,9 +46,10 @@ int Runner::TimerGet() {
   ChoosePort();
   session_ = NewSession();
   std::vector<std::string> lines;
-  session_->OnInfoReply = [&] { lines = ParseTimerLines(session_->Engine.InfoBuffer.CStr()); };
-  session_->Engine.CommandText.Set(command::kInformation);
-  RunSession(script::kInformation);
+  session_->OnInfoReply = [&] {
+    lines = ReadInformation(session_->Engine.InfoBuffer.CStr(), session_->Engine.ReplyCut(), true).Timer;
+  };
+  RunSession(InfoRequest());
   // A reply that is not the unit's schedule leaves the file as it was: an
   // empty one would clear the unit when it is put back.
   CheckReply(true);
@@ -101,18 +102,11 @@ int Runner::TimerPut() {
   const std::vector<std::string>& lines = file.Lines;
   ChoosePort();
   session_ = NewSession();
-  if (lines.empty()) {
-    // As the window's transfer of an empty list: only the clear mark.
-    session_->Engine.CommandText.Set(command::kTimerClear);
-    RunSession(script::kTimerClear);
-  } else {
-    const std::optional<std::string> text =
-        BuildTimerText(lines, decltype(SessionEngine::InfoBuffer)::kCapacity);
-    if (!text) Refuse(S(Japanese(TMessage::TimerListFull)));
-    session_->Engine.InfoBuffer.Set(*text);
-    Note(S(Japanese(TMessage::TimerTransferring)));
-    RunSession(script::kTimerText);
-  }
+  // As the window's transfer: an empty list sends only the clear mark.
+  const TTimerPut put = zecon::TimerPut(lines);
+  if (put.Refusal) Refuse(S(Japanese(TMessage::TimerListFull)));
+  if (!put.Clears) Note(S(Japanese(TMessage::TimerTransferring)));
+  RunSession(put.Request);
   if (o_.Json) {
     json data = {{"timer", json::array()}, {"status", kExitDone}};
     for (const std::string& line : lines) data["timer"].push_back(TimerLineJson(line));
@@ -124,8 +118,7 @@ int Runner::TimerPut() {
 int Runner::TimerClear() {
   ChoosePort();
   session_ = NewSession();
-  session_->Engine.CommandText.Set(command::kTimerClear);
-  RunSession(script::kTimerClear);
+  RunSession(TimerClearRequest());
   if (o_.Json) Print({{"timer", json::array()}, {"status", kExitDone}});
   return kExitDone;
 }

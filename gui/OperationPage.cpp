@@ -31,10 +31,13 @@ QPushButton* PressButton(FormLink& link, QWidget* parent, TButton& model, ClickH
   return button;
 }
 
-// Named by the picture's name of the caption table, as the command line names it.
+// The picture of the panels' table, named by its caption there, as the
+// command line names it.
 QPushButton* PicturePress(FormLink& link, QWidget* parent, TButton& model, ClickHandler handler,
                           const char* category, int number, int x, int y, int w, int h) {
-  auto* button = Place<PictureButton>(parent, x, y, w, h, QString::fromStdString(model.Name()),
+  const std::string_view picture = PanelPicture(category, number);
+  auto* button = Place<PictureButton>(parent, x, y, w, h,
+                                      QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size())),
                                       ToQt(PanelCaption(category, number)));
   TZeControll& form = link.form;
   BindButton(link, button, model, [&form, &model, handler] { handler(form, &model); },
@@ -94,7 +97,7 @@ OperationPage::OperationPage(FormLink& link, QWidget* parent) : QWidget(parent) 
 
   QGroupBox* user = Group(link, this, f.GroupExt, 344, 0, 137, 265);
   TButton* users[] = {&f.Ext1, &f.Ext2, &f.Ext3, &f.Ext4, &f.Ext5, &f.Ext6};
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kUserButtons; ++i) {
     QPushButton* button = PressButton(link, user, *users[i], Ext, 24, 24 + 32 * i, 89, 25);
     button->setProperty(kFallbackName, QStringLiteral("ユーザ%1").arg(i + 1));
     button->setAccessibleName(button->property(kFallbackName).toString());

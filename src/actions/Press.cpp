@@ -48,7 +48,7 @@ TPress PressEntry(const std::vector<std::string>& lines, const SignalTable& sign
 }
 
 TSessionRequest CodeSend(std::string_view code) {
-  return {script::kSendCode, std::string(code), std::nullopt};
+  return {script::kSendCode, std::string(code), std::nullopt, std::nullopt};
 }
 
 }  // namespace zecon

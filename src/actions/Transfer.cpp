@@ -23,7 +23,7 @@ TTransfer TransferSignal(std::string_view typedMemory, std::string_view signal) 
     return transfer;
   }
   transfer.Memory = std::move(*memory);
-  transfer.Request = {script::kTransfer, std::nullopt, std::move(text)};
+  transfer.Request = {script::kTransfer, std::nullopt, std::move(text), std::nullopt};
   return transfer;
 }
 

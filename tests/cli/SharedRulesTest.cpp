@@ -17,6 +17,7 @@
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 namespace {
@@ -157,8 +158,8 @@ class SharedRegistration : public SharedRules, public ::testing::WithParamInterf
   }
   // The window: a received signal registered by the next press on the panel.
   void RegisterInTheWindow(const RegisterRow& row) {
-    form->Engine.ReceivedData.Set("0102FF");
-    form->SettingData.SetCaption(DataPresentCaption());
+    form->WorkingSignal.Set("0102FF");
+    form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
     form->SettingId.SetItemIndex(0);
     form->MakerBox.SetText(Sjis(row.maker));
     form->Comment.SetText(Sjis(row.comment));
@@ -208,8 +209,8 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
   for (int i = 0; i < SignalTable::kSlots; ++i) file += "SONY USER 99 DATA s" + std::to_string(i) + " 0102FF\r\n";
   test::WriteBytes(dir.File("full.txt"), file);
   form->ReadRegistry(dir.File("full.txt"));
-  form->Engine.ReceivedData.Set("0102FF");
-  form->SettingData.SetCaption(DataPresentCaption());
+  form->WorkingSignal.Set("0102FF");
+  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
   form->SettingId.SetItemIndex(0);
   form->MakerBox.SetText("SONY");
   form->Dispatch([&] { form->SettingClick(); });
@@ -226,8 +227,8 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
 }
 
 TEST_F(SharedRules, AButtonThePanelDoesNotHaveIsRefusedByBoth) {
-  form->Engine.ReceivedData.Set("0102FF");
-  form->SettingData.SetCaption(DataPresentCaption());
+  form->WorkingSignal.Set("0102FF");
+  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
   form->MakerBox.SetText("SONY");
   form->Dispatch([&] { form->SettingClick(); });
   form->Dispatch([&] { form->PressButton(77, "TV2", "SONY"); });

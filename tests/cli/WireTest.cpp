@@ -227,7 +227,7 @@ TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   Click([&] { form->DataRecClick(); });
   form->Hosei.SetText("3");
   form->Dispatch([&] { form->HoseiSetClick(); });
-  const std::string corrected = form->Engine.ReceivedData.Str();
+  const std::string corrected = form->WorkingSignal.Str();
   form->SettingId.SetItemIndex(0);
   form->MakerBox.SetText("SONY");
   form->Comment.SetText("Vol down");

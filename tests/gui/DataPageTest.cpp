@@ -143,7 +143,7 @@ TEST_F(DataPageViewTest, KindCodeAndListClicksReachTheirHandlers) {
 
   auto* list = Find<QListWidget>("ListBox");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0A0BFF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Find<QLabel>("SettingData")->text(), QStringLiteral("データ有"));
   EXPECT_TRUE(Find<QWidget>("SettingData")->isVisibleTo(window.get()));
   EXPECT_FALSE(code->isVisibleTo(window.get()));

@@ -443,7 +443,7 @@ TEST_F(SignalPlotWindowTest, FollowsTheWorkingSignalLive) {
   EXPECT_EQ(Status(), QStringLiteral("データが有りません"));
 
   ReceiveThroughTheView("DAT2010FE01F4FF");
-  ASSERT_EQ(form->Engine.ReceivedData.View(), "2010FE01F4FF");
+  ASSERT_EQ(form->WorkingSignal.View(), "2010FE01F4FF");
   EXPECT_EQ(Plot().plot().Values, (std::vector<std::int32_t>{32, 16, 500}));
   EXPECT_EQ(Status(), QStringLiteral("値の数 3、合計 548 カウント"));
   std::vector<int> edges = RisingEdges();
@@ -497,14 +497,14 @@ TEST_F(SignalPlotWindowTest, ASignalFromAHandMadeFileGetsAMessage) {
     form->ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store(bad)));
     form->ListBox.SetItemIndex(0);
     Forward([this] { form->DataDisp(); });
-    ASSERT_EQ(form->Engine.ReceivedData.View(), bad);
+    ASSERT_EQ(form->WorkingSignal.View(), bad);
     EXPECT_EQ(Plot().summary(), QStringLiteral("データが異常です")) << bad;
     EXPECT_EQ(CountColour(Render(Plot()), SignalPlot::markColour()), 0) << bad;
   }
 }
 
 TEST_F(SignalPlotWindowTest, TheStatusLineFollowsThePointer) {
-  form->Engine.ReceivedData.Set("2010FE01F4FF");
+  form->WorkingSignal.Set("2010FE01F4FF");
   form->SettingData.SetCaption(Sjis("データ有"));
   window->sync();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(plotWindow));
@@ -527,7 +527,7 @@ TEST_F(SignalPlotWindowTest, TheStatusLineFollowsThePointer) {
 TEST_F(SignalPlotWindowTest, ClosingOnlyHidesIt) {
   plotWindow->close();
   EXPECT_FALSE(plotWindow->isVisible());
-  form->Engine.ReceivedData.Set("0A0BFF");
+  form->WorkingSignal.Set("0A0BFF");
   form->SettingData.SetCaption(Sjis("データ有"));
   window->sync();
   plotWindow->present();

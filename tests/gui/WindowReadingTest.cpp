@@ -159,7 +159,7 @@ TEST_F(EntryTextViewTest, AMakerOrCommentTheRegistryCannotKeepIsRefused) {
   EXPECT_EQ(commentEdit->text(), QStringLiteral("照明"));
 
   // Save only, with a signal: the control byte reaches the form, the entry does not.
-  form->Engine.ReceivedData.Set("0A0BFF");
+  form->WorkingSignal.Set("0A0BFF");
   form->SettingData.SetCaption(Sjis("データ有"));
   form->SettingId.SetItemIndex(2);
   window->sync();

@@ -104,7 +104,7 @@ TEST_F(SimulatorSessionTest, LearnedSignalIsReadBackAsTheWorkingSignal) {
   form->Engine.StartSession(script::kReceive);
   RunSession();
   EXPECT_EQ(Status(), "データ受信が終了しました");
-  EXPECT_EQ(form->Engine.ReceivedData.View(), signal);
+  EXPECT_EQ(form->WorkingSignal.View(), signal);
   EXPECT_EQ(test::U8(form->SettingData.Caption()), "データ有");
 }
 
@@ -121,11 +121,11 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   form->Dispatch([&] { form->DataRecClick(); });
   RunSession();
   ASSERT_EQ(Status(), "データ受信が終了しました");
-  ASSERT_EQ(form->Engine.ReceivedData.View(), learned);
+  ASSERT_EQ(form->WorkingSignal.View(), learned);
 
   form->Hosei.SetText("1");
   form->Dispatch([&] { form->HoseiSetClick(); });
-  ASSERT_EQ(form->Engine.ReceivedData.View(), corrected);
+  ASSERT_EQ(form->WorkingSignal.View(), corrected);
 
   form->SettingId.SetItemIndex(0);
   form->MakerBox.SetText("Acme");

@@ -9,6 +9,7 @@
 
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
+#include "core/texts/DayWords.h"
 
 namespace zecon {
 
@@ -91,11 +92,14 @@ struct DayRule {
   bool exact;  // equal, ignoring ASCII case; otherwise contained, case counting
   std::string_view word;
 };
+constexpr std::string_view Day(std::size_t at) { return kDayTable[at].Word; }
 constexpr DayRule kDayRules[] = {
-    {"DAILY", true, "毎日"}, {"ToTHU", true, "月～木"}, {"ToFRI", true, "月～金"},
-    {"ToSAT", true, "月～土"}, {"SUN", false, "日曜"}, {"MON", false, "月曜"},
-    {"TUE", false, "火曜"}, {"WED", false, "水曜"}, {"THU", false, "木曜"},
-    {"FRI", false, "金曜"}, {"SAT", false, "土曜"}};
+    {"DAILY", true, Day(kEveryDay)},         {"ToTHU", true, Day(kMondayToThursday)},
+    {"ToFRI", true, Day(kMondayToThursday + 1)}, {"ToSAT", true, Day(kMondayToThursday + 2)},
+    {"SUN", false, Day(kSunday)},            {"MON", false, Day(kSunday + 1)},
+    {"TUE", false, Day(kSunday + 2)},        {"WED", false, Day(kSunday + 3)},
+    {"THU", false, Day(kSunday + 4)},        {"FRI", false, Day(kSunday + 5)},
+    {"SAT", false, Day(kSunday + 6)}};
 constexpr std::size_t kDayRuleCount = std::size(kDayRules);
 
 // The CP932 words of the rules, in their order, then "当日" for a field that
@@ -104,7 +108,7 @@ const std::array<std::string, kDayRuleCount + 1>& DayWordsCp932() {
   static const std::array<std::string, kDayRuleCount + 1> words = [] {
     std::array<std::string, kDayRuleCount + 1> converted;
     for (std::size_t i = 0; i < kDayRuleCount; ++i) converted[i] = Sjis(kDayRules[i].word);
-    converted[kDayRuleCount] = Sjis("当日");
+    converted[kDayRuleCount] = Sjis(kDayTable[kSameDay].Word);
     return converted;
   }();
   return words;

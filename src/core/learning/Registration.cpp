@@ -102,14 +102,4 @@ TRegistration RegisterSignal(SignalTable& signals, std::string_view maker, std::
   return RegistrationLine(maker, category, number, comment, kData, DecimalText(slot));
 }
 
-const std::string& DataPresentCaption() {
-  static const std::string text = Cp932(TMessage::DataPresentCaption);
-  return text;
-}
-
-const std::string& NoDataCaption() {
-  static const std::string text = Cp932(TMessage::NoDataCaption);
-  return text;
-}
-
 }  // namespace zecon

@@ -75,9 +75,4 @@ TRegistration RegisterSignal(SignalTable& signals, std::string_view maker, std::
 TRegistration CheckSignalRegistration(const SignalTable& signals, std::string_view maker,
                                       std::string_view category, int number, std::string_view comment);
 
-// The captions of SettingData: the received data buffer holds a usable
-// signal, or it does not.
-const std::string& DataPresentCaption();  // "データ有"
-const std::string& NoDataCaption();       // "データ無"
-
 }  // namespace zecon

@@ -36,13 +36,17 @@ bool IsAsciiAlphaNumeric(char c) {
 
 SessionEngine::SessionEngine(SerialPort& port, SessionHost& host) : port_(port), host_(host) {}
 
+bool SessionEngine::RefuseBusy() {
+  if (!SessionBusy()) return false;
+  host_.ErrorOut(BusyMessage());
+  return true;
+}
+
 int SessionEngine::StartSession(const TSessionRequest& request) {
-  if (SessionBusy()) {
-    host_.ErrorOut(BusyMessage());
-    return -1;
-  }
+  if (RefuseBusy()) return -1;
   if (request.CommandText) CommandText.Set(*request.CommandText);
   if (request.SendText) SendText.Set(*request.SendText);
+  if (request.TimerText) InfoBuffer.Set(*request.TimerText);
   const std::string name = ComPortName(host_.PortItemIndex());
   portHandle_ = port_.OpenPort(name);
   if (portHandle_ < 0) {
@@ -275,7 +279,6 @@ bool SessionEngine::CollectSignal() {
   if (state == ReplyState::Complete) {
     std::string_view signal = incoming_.View().substr(kSignalHeader);
     if (host_.AcceptSignal(signal)) {
-      ReceivedData.Set(signal);
       host_.StatusText(ReceivedMessage());
       host_.SignalReceived();
     }

@@ -28,11 +28,13 @@ class SessionHost {
   virtual void SetTimerEnabled(bool enabled) = 0;
   // The info buffer holds a complete information reply.
   virtual void InfoReplyComplete() = 0;
-  // The received data buffer holds a newly learned signal.
+  // A newly learned signal has been taken (AcceptSignal returned true).
   virtual void SignalReceived() = 0;
-  // Whether a completed learned signal may become the working signal; false
-  // leaves the received data buffer as it was (the host says why).
-  virtual bool AcceptSignal(std::string_view signal) { return true; }
+  // A completed learned signal ("R", its header dropped): the host takes it
+  // as its working signal and returns true, or refuses it (saying why) and
+  // returns false, its working signal left as it was. The host owns the
+  // working signal; the engine only delivers.
+  virtual bool AcceptSignal(std::string_view signal) = 0;
   // The port could not be opened; ErrorOut has just said so.
   virtual void PortOpenFailed() {}
 };
@@ -68,6 +70,8 @@ class SessionEngine {
   // Operation "R" drops this many of the characters it kept.
   static constexpr std::size_t kSignalHeader = 3;
   static constexpr std::size_t kScriptCapacity = 50;
+  // The longest learned signal "R" delivers.
+  static constexpr std::size_t kSignalCapacity = 1100;
   // Bytes read in one pass at most: what the 9600-baud line carries in four
   // ticks. The rest waits for the next pass, so a device that talks faster
   // than that cannot keep one pass (and the window) busy.
@@ -80,10 +84,14 @@ class SessionEngine {
   // or the port cannot be opened. The request's texts are put in place once
   // it is not refused for being busy.
   int StartSession(const TSessionRequest& request);
-  int StartSession(std::string_view script) { return StartSession(TSessionRequest{script, {}, {}}); }
+  int StartSession(std::string_view script) { return StartSession(TSessionRequest{script, {}, {}, {}}); }
   bool SessionBusy() const { return !script_.Empty(); }
+  // The busy refusal, said through the host with BusyMessage when a session
+  // runs: StartSession makes it, and a handler that must refuse before it
+  // changes anything else asks here first. True when refused.
+  bool RefuseBusy();
   // True while the running session has yet to collect a learned signal ("R"),
-  // which it then writes into the received data buffer.
+  // which it then delivers to the host's working signal.
   bool CollectingSignal() const { return script_.View().find('R') != std::string_view::npos; }
   // One pass of the engine.
   void RunSession();
@@ -96,7 +104,6 @@ class SessionEngine {
   FixedText<255> CommandText;
   FixedText<1200> SendText;
   FixedText<3000> InfoBuffer;
-  FixedText<1100> ReceivedData;
 
   // True when the reply collected last in this session was longer than its
   // buffer: the bytes past its end were read and dropped.
@@ -154,7 +161,7 @@ class SessionEngine {
   int queueSeen_ = 0;
   // "R" collects here first, so that a failed reception leaves the working
   // signal as it was.
-  FixedText<1100 + kSignalHeader> incoming_;
+  FixedText<kSignalCapacity + kSignalHeader> incoming_;
 };
 
 // Status-line texts of the engine.

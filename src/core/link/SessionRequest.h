@@ -14,6 +14,7 @@ struct TSessionRequest {
   std::string_view Script;                // one of script::k*; empty: nothing to send
   std::optional<std::string> CommandText; // what "C" writes; unset: left as it was
   std::optional<std::string> SendText;    // what "D" writes; unset: left as it was
+  std::optional<std::string> TimerText = std::nullopt;  // what "T" writes; unset: left as it was
   bool operator==(const TSessionRequest&) const = default;
 };
 

@@ -10,17 +10,17 @@ namespace zecon {
 namespace {
 
 struct TCaption {
-  const char* Text;  // UTF-8
-  bool Picture = false;
+  const char* Text;               // UTF-8
+  const char* Picture = nullptr;  // the picture's name; none: the caption is shown
 };
 
 // Button n of a panel is entry n - 1.
 constexpr TCaption kChannelPad[] = {
     {"１"}, {"２"}, {"３"}, {"４"}, {"５"}, {"６"}, {"７"}, {"８"}, {"９"}, {"10"}, {"11"}, {"12"},
-    {"TV/VIDEO"}, {"チャンネル＋", true}, {"チャンネル－", true}};
+    {"TV/VIDEO"}, {"チャンネル＋", "TvChUp"}, {"チャンネル－", "TvChDown"}};
 constexpr TCaption kTvGroup[] = {{"電源"}, {"大"}, {"小"}, {"MUTE"}};
-constexpr TCaption kVtrGroup[] = {{"電源"},          {"巻戻し", true}, {"再生", true},    {"早送り", true},
-                                  {"録画", true},    {"停止", true},   {"一時停止", true}};
+constexpr TCaption kVtrGroup[] = {{"電源"},           {"巻戻し", "REW"}, {"再生", "Play"},       {"早送り", "FF"},
+                                  {"録画", "Rec"},    {"停止", "Stop"},  {"一時停止", "Pause"}};
 
 struct TPanel {
   const TCaption* Buttons;
@@ -52,9 +52,14 @@ std::string PanelCaption(std::string_view category, int number) {
   return caption ? Sjis(caption->Text) : std::string();
 }
 
-bool ShowsPicture(std::string_view category, int number) {
+std::string_view PanelPicture(std::string_view category, int number) {
   const TCaption* caption = CaptionOf(category, number);
-  return caption && caption->Picture;
+  return caption && caption->Picture ? std::string_view(caption->Picture) : std::string_view();
+}
+
+std::string PanelButtonName(std::string_view category, int number) {
+  if (!PanelHasButton(category, number)) return {};
+  return std::string(category) + "_" + std::to_string(number);
 }
 
 std::vector<TPanelButton> ButtonsCaptioned(std::string_view group, std::string_view caption,

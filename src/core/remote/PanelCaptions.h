@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The captions of the operation page's numbered buttons: what the window shows
-// on each and what the command line names them by, from one table.
+// The table of the operation page's panels: for each category and number the
+// caption the window shows and the command line names a button by, the
+// picture a button shows in its place, and the name a client of the service
+// sees it by. The window's buttons, their screen-reader names, zecon-cli
+// list and send and the service take them from here.
 #pragma once
 
 #include <array>
@@ -21,8 +24,14 @@ int PanelButtonCount(std::string_view category);
 // (the name a screen reader reads). Empty for a button the panel lacks, and
 // for USER, whose captions are the entries' comments (UserCaptions).
 std::string PanelCaption(std::string_view category, int number);
-// True for the buttons that show a picture in place of their caption.
-bool ShowsPicture(std::string_view category, int number);
+// The picture a button shows in place of its caption, by the name of its
+// picture (the window's resource of that name); empty for a button that
+// shows its caption or that the panel lacks. The caption stays its name for
+// a screen reader and the command line.
+std::string_view PanelPicture(std::string_view category, int number);
+// The name a client of the service sees a button by: the category and the
+// number ("TV2_1", "USER_3"); empty for a button the panel lacks.
+std::string PanelButtonName(std::string_view category, int number);
 
 struct TPanelButton {
   std::string Category;

@@ -6,7 +6,7 @@
 #include "core/device/CodeComment.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
-#include "core/timer/DayWords.h"
+#include "core/texts/DayWords.h"
 
 namespace zecon {
 namespace {

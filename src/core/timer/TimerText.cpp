@@ -6,27 +6,24 @@
 
 #include "core/link/Commands.h"
 #include "core/text/Cp932.h"
+#include "core/texts/DayWords.h"
 
 namespace zecon {
 namespace {
 
 struct DayCode {
   std::string word;  // a space and the day word, CP932
-  const char* code;
+  std::string_view code;
 };
 
 // The first match wins: a space must precede the word, so " 日曜" does not
 // match a line that ends in "毎週日曜".
 const std::vector<DayCode>& DayCodes() {
   static const std::vector<DayCode> codes = [] {
-    const std::pair<const char*, const char*> table[] = {
-        {" 日曜", "00"},     {" 月曜", "01"},     {" 火曜", "02"},     {" 水曜", "03"},
-        {" 木曜", "04"},     {" 金曜", "05"},     {" 土曜", "06"},     {" 月～木", "20"},
-        {" 月～金", "21"},   {" 月～土", "22"},   {" 毎週日曜", "10"}, {" 毎週月曜", "11"},
-        {" 毎週火曜", "12"}, {" 毎週水曜", "13"}, {" 毎週木曜", "14"}, {" 毎週金曜", "15"},
-        {" 毎週土曜", "16"}};
+    // The words with a code, in the table's order: the days, the ranges, the weekly days.
     std::vector<DayCode> out;
-    for (const auto& [word, code] : table) out.push_back({Sjis(word), code});
+    for (const TDayWord& day : kDayTable)
+      if (!day.Code.empty()) out.push_back({" " + Sjis(day.Word), day.Code});
     return out;
   }();
   return codes;

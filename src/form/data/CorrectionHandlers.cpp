@@ -14,12 +14,9 @@ namespace zecon {
 
 int TZeControll::CorrectSignal(std::size_t room) {
   WriteStatus({});
-  // The work text is the info buffer, which a running session owns.
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return -1;
-  }
-  if (SettingData.Caption() == NoDataCaption()) {
+  // A running session may still deliver a signal into the working signal.
+  if (Engine.RefuseBusy()) return -1;
+  if (SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     ErrorOut(Cp932(TMessage::NoData));
     return -1;
   }
@@ -28,13 +25,12 @@ int TZeControll::CorrectSignal(std::size_t room) {
     WriteStatus(Sjis("補正値がゼロのため補正しません"));
     return -1;
   }
-  room = std::min(room, Engine.InfoBuffer.kCapacity);
-  TCorrection result = CorrectSignalText(Engine.ReceivedData.View(), correction, room);
+  TCorrection result = CorrectSignalText(WorkingSignal.View(), correction, room);
   if (!result.Ok()) {
     ErrorOut(result.Refusal);
     return -1;
   }
-  Engine.InfoBuffer.Set(result.Text);
+  correctedSignal_ = std::move(result.Text);
   return 0;
 }
 
@@ -50,7 +46,7 @@ void TZeControll::HoseiDownClick() {
 
 void TZeControll::HoseiSetClick() {
   if (CorrectSignal() != 0) return;
-  Engine.ReceivedData.Set(Engine.InfoBuffer.View());
+  WorkingSignal.Set(correctedSignal_);
   Hosei.SetText("0");
   // Nothing else shows that the working signal changed.
   ++DoneCount;

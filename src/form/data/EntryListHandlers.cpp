@@ -33,7 +33,7 @@ void TZeControll::DataDisp() {
     signal = Signals.Text(entry.Slot());
     // A signal from a hand-made file may be longer than the working signal
     // holds; cut, it would be registered and sent broken.
-    if (signal.size() > Engine.ReceivedData.kCapacity) {
+    if (signal.size() > WorkingSignal.kCapacity) {
       ErrorOut(Cp932(TMessage::DataTooLong));
       return;
     }
@@ -42,13 +42,13 @@ void TZeControll::DataDisp() {
   MakerBox.SetText(std::string(entry.Maker()));
   if (!isCode) {
     SettingId.SetItemIndex(0);
-    Engine.ReceivedData.Set(signal);
-    SettingData.SetCaption(DataPresentCaption());
+    WorkingSignal.Set(signal);
+    SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
     WriteStatus({});
   } else {
     SettingId.SetItemIndex(1);
     SettingCode.SetText(std::string(entry.Payload()));
-    SettingData.SetCaption(NoDataCaption());
+    SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
     SettingCodeHint();
   }
   if (entry.Category() == "USER" && ButtonNumber(entry.Number()) == kSaveOnlyNumber) SettingId.SetItemIndex(2);
@@ -81,20 +81,17 @@ void TZeControll::TransDataClick() {
     ErrorOut(Sjis("転送データを選択して下さい"));
     return;
   }
-  if (SettingId.ItemIndex() == 1 || SettingData.Caption() == NoDataCaption()) {
+  if (SettingId.ItemIndex() == 1 || SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     ErrorOut(Cp932(TMessage::NoTransferData));
     return;
   }
   // Digits only: the filter alone would let a sign through into the command.
-  const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), Engine.ReceivedData.View());
+  const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), WorkingSignal.View());
   if (transfer.Refusal) {
     ErrorOut(Cp932(*transfer.Refusal));
     return;
   }
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   WriteStatus(Cp932(TMessage::Transferring));
   StartAnnouncedSession(transfer.Request);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The learning group's exchanges with the unit: learning, reading the learned
 // signal back into the working signal, and the test send of that signal.
+#include "actions/Learn.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"
@@ -12,47 +13,35 @@
 namespace zecon {
 
 void TZeControll::LearnClick() {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   WriteStatus(Cp932(TMessage::TeachSignal));
-  SettingData.SetCaption(NoDataCaption());
-  Engine.CommandText.Set(LearnCommand());
-  Engine.StartSession(script::kLearn);
+  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
+  Engine.StartSession(LearnRequest());
 }
 
 void TZeControll::DataRecClick() {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   WriteStatus(Sjis("データを受信しています"));
-  Engine.CommandText.Set(ReceiveCommand());
-  Engine.StartSession(script::kReceive);
+  Engine.StartSession(ReceiveRequest());
 }
 
 void TZeControll::DataSendClick() {
   WriteStatus({});
-  if (SettingData.Caption() == NoDataCaption()) {
+  if (SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     ErrorOut(Cp932(TMessage::NothingReceived));
     return;
   }
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   std::string signal;
   if (CorrectionValue(Hosei.Text()) == 0) {
-    signal = Engine.ReceivedData.Str();
+    signal = WorkingSignal.Str();
   } else {
     // The corrected copy and the six characters around it must fit the send text.
     const std::size_t room = Engine.SendText.kCapacity - SignalSendText({}).size();
     if (CorrectSignal(room) != 0) return;
-    signal = Engine.InfoBuffer.Str();
+    signal = correctedSignal_;
   }
-  Engine.SendText.Set(SignalSendText(signal));
-  StartAnnouncedSession(script::kSendData);
+  StartAnnouncedSession(TSessionRequest{script::kSendData, std::nullopt, SignalSendText(signal), std::nullopt});
 }
 
 bool TZeControll::AcceptSignal(std::string_view signal) {
@@ -60,9 +49,12 @@ bool TZeControll::AcceptSignal(std::string_view signal) {
   // is no signal text, and a reply too long for the buffer lost its end;
   // taken as a signal either would be registered and sent broken.
   const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
-  if (refusal.empty()) return true;
-  ErrorOut(refusal);
-  return false;
+  if (!refusal.empty()) {
+    ErrorOut(refusal);
+    return false;
+  }
+  WorkingSignal.Set(signal);
+  return true;
 }
 
 }  // namespace zecon

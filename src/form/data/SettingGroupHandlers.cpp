@@ -2,6 +2,7 @@
 // The setting group of the data page: registering the working signal or a
 // typed code, at once as a save-only entry or by the next button pressed, and
 // what the group shows for the kind chosen and the code typed.
+#include "actions/Learn.h"
 #include "form/shell/TZeControll.h"
 #include "core/device/CodeComment.h"
 #include "core/learning/Registration.h"
@@ -21,7 +22,7 @@ constexpr int kCodeSend = 1;
 void TZeControll::SettingClick() {
   auto refuse = [this](const char* text) { Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
   const int kind = SettingId.ItemIndex();
-  if (kind == kDataSend && SettingData.Caption() == NoDataCaption()) {
+  if (kind == kDataSend && SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     refuse(Japanese(TMessage::NothingReceived));
     return;
   }
@@ -57,7 +58,7 @@ void TZeControll::SettingClick() {
   }
 
   // Save only: the signal when there is one, else the code.
-  const bool hasSignal = SettingData.Caption() != NoDataCaption();
+  const bool hasSignal = SettingData.Caption() != Cp932(TMessage::NoDataCaption);
   if (!hasSignal && SettingCode.Text().empty()) {
     refuse("データを受信するかコードを設定して下さい");
     return;
@@ -70,11 +71,10 @@ void TZeControll::SettingClick() {
     refuse("コードに空白は使えません");
     return;
   }
+  const std::string maker = MakerBox.Text(), comment = Comment.Text();
+  const std::string payload = hasSignal ? WorkingSignal.Str() : SettingCode.Text();
   const TRegistration entry =
-      hasSignal ? RegisterSignal(Signals, MakerBox.Text(), "USER", kSaveOnlyNumber, Comment.Text(),
-                                 Engine.ReceivedData.Str())
-                : RegistrationLine(MakerBox.Text(), "USER", kSaveOnlyNumber, Comment.Text(), kCode,
-                                   SettingCode.Text());
+      RegisterEntry(Signals, {maker, "USER", kSaveOnlyNumber, comment, !hasSignal, payload});
   if (entry.TableFull) {
     Comment.SetText(entry.Comment);
     ShowTableFull();

@@ -6,6 +6,7 @@
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/learning/WorkingSignalPlot.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -15,13 +16,13 @@ void TZeControll::KW1Click() { DataPlotClick(); }
 
 TSignalPlot TZeControll::WorkingSignalPlot() const {
   // The room of applying the correction (HoseiSetClick), not of a test send.
-  const std::size_t room = std::min(Engine.ReceivedData.kCapacity, Engine.InfoBuffer.kCapacity);
-  return PlotSignal(SettingData.Caption() != NoDataCaption(), Engine.ReceivedData.View(), Hosei.Text(), room);
+  return PlotSignal(SettingData.Caption() != Cp932(TMessage::NoDataCaption), WorkingSignal.View(), Hosei.Text(),
+                    WorkingSignal.kCapacity);
 }
 
 std::uint64_t TZeControll::WorkingSignalRevision() const {
   // Each counter only grows, so their sum moves whenever one of them does.
-  return Engine.ReceivedData.Revision() + SettingData.Revision() + Hosei.Revision();
+  return WorkingSignal.Revision() + SettingData.Revision() + Hosei.Revision();
 }
 
 }  // namespace zecon

@@ -2,21 +2,17 @@
 // The information request of the device and timer pages, and the reading of
 // its reply into the device page's fields or the timer list.
 #include "form/shell/TZeControll.h"
-#include "core/device/InfoReply.h"
-#include "core/link/Commands.h"
+#include "actions/Information.h"
+#include "core/link/SessionEngine.h"
 #include "core/text/Cp932.h"
 
 namespace zecon {
 
 void TZeControll::GetSysClick(const TControl* sender) {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   TimerRequest = sender == &GetSysTimer;
-  Engine.CommandText.Set(command::kInformation);
   WriteStatus(Sjis("情報を受信しています"));
-  Engine.StartSession(script::kInformation);
+  Engine.StartSession(InfoRequest());
 }
 
 static_assert(decltype(SessionEngine::InfoBuffer)::kCapacity == 3000,
@@ -24,7 +20,8 @@ static_assert(decltype(SessionEngine::InfoBuffer)::kCapacity == 3000,
 
 void TZeControll::ParseInfoReply() {
   const char* reply = Engine.InfoBuffer.CStr();
-  const TInfoReplyCheck check = CheckInfoReply(reply, Engine.ReplyCut(), TimerRequest);
+  const TInformation info = ReadInformation(reply, Engine.ReplyCut(), TimerRequest);
+  const TInfoReplyCheck& check = info.Check;
   if (!check.Message.empty()) {
     // The session ends here, so that its closing "E" leaves the message.
     ErrorOut(check.Message);
@@ -32,10 +29,10 @@ void TZeControll::ParseInfoReply() {
   }
   if (!check.Usable) return;
   if (TimerRequest) {
-    ListTimer.SetItems(ParseTimerLines(reply));
+    ListTimer.SetItems(info.Timer);
     return;
   }
-  TDeviceFields fields = ParseDeviceFields(reply);
+  const TDeviceFields& fields = info.Fields;
   auto show = [](TEdit& edit, const std::optional<std::string>& value) {
     if (value) edit.SetText(*value);
   };

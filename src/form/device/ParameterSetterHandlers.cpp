@@ -2,38 +2,37 @@
 // The "転送" buttons of the device page: each checks its edit, writes back
 // what the check made of it, and sends its one setting to the unit.
 #include "form/shell/TZeControll.h"
-#include "core/device/DeviceParameters.h"
-#include "core/link/Commands.h"
+#include "actions/DeviceSetting.h"
 #include "core/settings/ProgramSettings.h"
 
 namespace zecon {
 
-void TZeControll::SendSetting(TEdit& edit, const TSetterResult& result) {
-  if (result.EditText) edit.SetText(*result.EditText);
-  if (!result.Command) {
-    ErrorOut(result.Refusal);
+void TZeControll::SendSetting(TEdit& edit, const TSetting& setting) {
+  // The window sends a fallback without a word, as it always has.
+  if (setting.Checked.EditText) edit.SetText(*setting.Checked.EditText);
+  if (setting.Refused()) {
+    ErrorOut(setting.Checked.Refusal);
     return;
   }
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
-  Engine.CommandText.Set(*result.Command);
-  StartAnnouncedSession(script::kParameter);
+  StartAnnouncedSession(setting.Request);
 }
 
 std::string TZeControll::FallbackPassword() const {
   return ReadProgramSettings(Profile).FallbackPassword;
 }
 
-void TZeControll::DateSetClick() { SendSetting(Zeku17Date, DateCommand(Zeku17Date.Text())); }
-void TZeControll::TimeSetClick() { SendSetting(Zeku17Time, TimeCommand(Zeku17Time.Text())); }
-void TZeControll::TimeAdjSetClick() { SendSetting(TimeAdjS, ClockAdjustCommand(TimeAdjS.Text())); }
-void TZeControll::PassWordSetClick() {
-  SendSetting(PassWord, PasswordCommand(PassWord.Text(), FallbackPassword()));
+void TZeControll::DateSetClick() { SendSetting(Zeku17Date, DeviceSetting(TDeviceSetting::Date, Zeku17Date.Text())); }
+void TZeControll::TimeSetClick() { SendSetting(Zeku17Time, DeviceSetting(TDeviceSetting::Time, Zeku17Time.Text())); }
+void TZeControll::TimeAdjSetClick() {
+  SendSetting(TimeAdjS, DeviceSetting(TDeviceSetting::Adjust, TimeAdjS.Text()));
 }
-void TZeControll::AnsSecSetClick() { SendSetting(AnsSec, AnswerTimeCommand(AnsSec.Text())); }
-void TZeControll::SendWaitSetClick() { SendSetting(SendWait, SendWaitCommand(SendWait.Text())); }
-void TZeControll::RatioSetClick() { SendSetting(Ratio, RatioCommand(Ratio.Text())); }
+void TZeControll::PassWordSetClick() {
+  SendSetting(PassWord, DeviceSetting(TDeviceSetting::Password, PassWord.Text(), FallbackPassword()));
+}
+void TZeControll::AnsSecSetClick() { SendSetting(AnsSec, DeviceSetting(TDeviceSetting::Answer, AnsSec.Text())); }
+void TZeControll::SendWaitSetClick() {
+  SendSetting(SendWait, DeviceSetting(TDeviceSetting::Wait, SendWait.Text()));
+}
+void TZeControll::RatioSetClick() { SendSetting(Ratio, DeviceSetting(TDeviceSetting::Ratio, Ratio.Text())); }
 
 }  // namespace zecon

@@ -3,9 +3,8 @@
 // clock in the device page's date and time fields, "PCの時刻を設定" sends it
 // to the unit in the two exchanges of zecon-cli clock --from-pc.
 #include "form/shell/TZeControll.h"
-#include "core/device/DeviceParameters.h"
+#include "actions/DeviceSetting.h"
 #include "core/device/PcClock.h"
-#include "core/link/Commands.h"
 
 namespace zecon {
 
@@ -21,20 +20,16 @@ void TZeControll::KP1Click() {
 // its exchange: the date's exchange takes about a second, which a time read
 // with it would put the unit behind by.
 void TZeControll::KP2Click() {
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
   const TClockFields fields = PcClockFields(PcClock());
-  const TSetterResult date = DateCommand(fields.Date);
-  if (!date.Command) {
-    ErrorOut(date.Refusal);
+  const TSetting date = ClockDateSetting(fields);
+  if (date.Refused()) {
+    ErrorOut(date.Checked.Refusal);
     return;
   }
   Zeku17Date.SetText(fields.Date);
-  Engine.CommandText.Set(*date.Command);
   const std::uint64_t errorsBefore = errorsShown_;
-  if (Engine.StartSession(script::kParameter) != 0 || errorsShown_ != errorsBefore) return;
+  if (Engine.StartSession(date.Request) != 0 || errorsShown_ != errorsBefore) return;
   if (Engine.SessionBusy())
     pcClockTimeNext_ = true;
   else
@@ -43,14 +38,13 @@ void TZeControll::KP2Click() {
 
 void TZeControll::SendPcClockTime() {
   const TClockFields fields = PcClockFields(PcClock());
-  const TSetterResult time = TimeCommand(fields.Time);
-  if (!time.Command) {
-    ErrorOut(time.Refusal);
+  const TSetting time = ClockTimeSetting(fields);
+  if (time.Refused()) {
+    ErrorOut(time.Checked.Refusal);
     return;
   }
   Zeku17Time.SetText(fields.Time);
-  Engine.CommandText.Set(*time.Command);
-  StartAnnouncedSession(script::kParameter);
+  StartAnnouncedSession(time.Request);
 }
 
 }  // namespace zecon

@@ -35,10 +35,7 @@ void TZeControll::PressButton(int number, const std::string& category, const std
     return;
   }
 
-  if (Engine.SessionBusy()) {
-    ErrorOut(BusyMessage());
-    return;
-  }
+  if (Engine.RefuseBusy()) return;
 
   const TPressSend send = EntrySend(ListBox.Item(static_cast<int>(*candidate)), Signals);
   if (send.Refusal) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two modes in which a press registers a signal or records a timer step
 // instead of sending: RegisterByPress and CodeEntryPress.
+#include "actions/Learn.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/registry/SignalRegistry.h"
@@ -30,10 +31,9 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
   }
   RegisterMode = 0;
   const bool isCode = SettingId.ItemIndex() != 0;
-  const TRegistration entry =
-      isCode ? RegistrationLine(MakerBox.Text(), category, number, Comment.Text(), kCode, SettingCode.Text())
-             : RegisterSignal(Signals, MakerBox.Text(), category, number, Comment.Text(),
-                              Engine.ReceivedData.Str());
+  const std::string maker = MakerBox.Text(), comment = Comment.Text();
+  const std::string payload = isCode ? SettingCode.Text() : WorkingSignal.Str();
+  const TRegistration entry = RegisterEntry(Signals, {maker, category, number, comment, isCode, payload});
   MakerBox.SetText(entry.Maker);
   Comment.SetText(entry.Comment);
   if (!entry.Line) {

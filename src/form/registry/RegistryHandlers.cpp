@@ -57,7 +57,7 @@ void TZeControll::SetUserCaptions() {
   TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
   std::array<std::string, kUserButtons> captions;
   auto show = [&] {
-    for (int i = 0; i < 6; ++i) buttons[i]->SetCaption(captions[i]);
+    for (int i = 0; i < kUserButtons; ++i) buttons[i]->SetCaption(captions[i]);
   };
   try {
     FillUserCaptions(ListBox.Items(), ComboExt.Text(), captions);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form/shell/TZeControll.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/PanelCaptions.h"
 #include "core/text/Cp932.h"
-#include "core/timer/DayWords.h"
+#include "core/texts/DayWords.h"
 #include "core/texts/Messages.h"
 
 namespace zecon {
@@ -59,8 +62,10 @@ TZeControll::~TZeControll() = default;
 void TZeControll::BuildOperationPage() {
   GroupTvVtr.SetCaption(Sjis("ＴＶ"));
   // The numbered buttons' captions are those the command line names them by.
-  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12, &TvVideo};
-  for (int i = 0; i < 13; ++i) pad[i]->SetCaption(PanelCaption("TV1", i + 1));
+  // A button that shows a picture goes by its caption without showing it.
+  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12, &TvVideo, &TvChUp, &TvChDown};
+  for (int n = 1; n <= std::min(PanelButtonCount("TV1"), static_cast<int>(std::size(pad))); ++n)
+    if (PanelPicture("TV1", n).empty()) pad[n - 1]->SetCaption(PanelCaption("TV1", n));
   Button(TvVtr, "切替", "ボタンのモードを切替ます");
   GroupBox3.SetCaption(Sjis("ＴＶ"));
   TvPower.SetCaption(PanelCaption("TV2", 1));

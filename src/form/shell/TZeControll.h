@@ -22,7 +22,7 @@ namespace zecon {
 
 class ProfileFile;
 struct TRecoveryEntry;
-struct TSetterResult;
+struct TSetting;
 struct TSignalPlot;
 
 // Notebook pages, in order.
@@ -248,10 +248,14 @@ class TZeControll : public SessionHost {
   void HoseiUpClick();
   void HoseiDownClick();
   void HoseiSetClick();
-  // Builds the corrected working signal in the work text (the info buffer):
-  // 0, or -1 when refused (having said why). `room` is what the corrected text
-  // may take: the received data buffer unless the caller needs less.
-  int CorrectSignal(std::size_t room = decltype(SessionEngine::ReceivedData)::kCapacity);
+  // The working signal: what was learned, shown from a DATA entry or
+  // corrected; what registration, the test send, the transfer and the plot
+  // take. The engine delivers a received signal into it (AcceptSignal).
+  FixedText<SessionEngine::kSignalCapacity> WorkingSignal;
+  // Builds the corrected working signal in the work text: 0, or -1 when
+  // refused (having said why). `room` is what the corrected text may take:
+  // the working signal's unless the caller needs less.
+  int CorrectSignal(std::size_t room = SessionEngine::kSignalCapacity);
   // Opens the plot of the working signal (also the menu's KW1).
   void DataPlotClick();
   // What the plot shows: the working signal and the correction typed for it.
@@ -308,15 +312,16 @@ class TZeControll : public SessionHost {
  private:
   // The common end of the seven setters: the edit shows what the check made
   // of it, then the command goes out or the refusal to the status line.
-  void SendSetting(TEdit& edit, const TSetterResult& result);
+  void SendSetting(TEdit& edit, const TSetting& setting);
   // StartSession for an action that DoneCount announces once its session
   // ends without an error.
   void StartAnnouncedSession(const TSessionRequest& request);
-  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}}); }
+  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}, {}}); }
   // KP2Click's second exchange, started when its first has ended well.
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well
-  bool pcClockTimeNext_ = false;  // the running session is KP2Click's date
+  bool pcClockTimeNext_ = false;
+  std::string correctedSignal_;   // CorrectSignal's work text  // the running session is KP2Click's date
   std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
   // PutParam's first step: the eight keys in one write.
   void WriteParams();

@@ -32,13 +32,14 @@ struct QuietHost : SessionHost {
   void SetTimerEnabled(bool enabled) override { timerEnabled = enabled; }
   void InfoReplyComplete() override {}
   void SignalReceived() override {}
+  bool AcceptSignal(std::string_view) override { return true; }
 };
 
 constexpr int kHandshake = SessionEngine::kHandshakeTicks + 1;  // ticks until "A" is given up
 constexpr int kWait = SessionEngine::kAfterAnswerTicks + 1;     // ticks of "W" after the "A"
 constexpr int kInfoRoom = static_cast<int>(decltype(SessionEngine::InfoBuffer)::kCapacity);
 constexpr int kSignalRoom =
-    static_cast<int>(decltype(SessionEngine::ReceivedData)::kCapacity + SessionEngine::kSignalHeader);
+    static_cast<int>(SessionEngine::kSignalCapacity + SessionEngine::kSignalHeader);
 
 SessionProgress Idle() { return {}; }
 SessionProgress Handshake(int ticksPassed) { return {Phase::Handshake, ticksPassed, kHandshake}; }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Cp932.h"
-#include "core/timer/DayWords.h"
+#include "core/texts/DayWords.h"
 #include "core/timer/TimerLine.h"
 
 namespace zecon {

@@ -23,7 +23,7 @@ class DataPageTest : public FormTest {
   }
   // A working signal as a reception leaves it.
   void HaveSignal(const std::string& signal) {
-    form->Engine.ReceivedData.Set(signal);
+    form->WorkingSignal.Set(signal);
     form->SettingData.SetCaption(Sjis("データ有"));
   }
   void Click(void (TZeControll::*handler)()) { form->Dispatch([&] { (form.get()->*handler)(); }); }

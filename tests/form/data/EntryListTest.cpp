@@ -34,7 +34,7 @@ TEST_F(EntryListTest, ClickingACodeEntryShowsItsCodeAndComment) {
   EXPECT_EQ(Indicator(), "データ無");
   EXPECT_EQ(form->Comment.Text(), "Power");
   EXPECT_EQ(Status(), "M TV2 Power");
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
 }
 
 TEST_F(EntryListTest, ClickingADataEntryMakesItsSignalTheWorkingSignal) {
@@ -44,14 +44,14 @@ TEST_F(EntryListTest, ClickingADataEntryMakesItsSignalTheWorkingSignal) {
   form->MsgOut.SetCaption("old");
   Show(0);  // "U TV2 1 ..." sorts first
   EXPECT_EQ(form->SettingId.ItemIndex(), 0);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "FE0123FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "FE0123FF");
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(form->SettingData.Visible());
   EXPECT_FALSE(form->SettingCode.Visible());
 
   Show(1);  // the save-only entry
   EXPECT_EQ(form->SettingId.ItemIndex(), 2);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0A0BFF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_TRUE(form->SettingData.Visible());
   EXPECT_TRUE(form->SettingCode.Visible());
@@ -70,7 +70,7 @@ TEST_F(EntryListTest, LineThatIsNotSixWordsOrTooLongChangesNothing) {
   for (int index : {0, 1}) {
     Show(index);
     EXPECT_EQ(form->MakerBox.Text(), "keep");
-    EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+    EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
   }
   EXPECT_EQ(Status(), "データが長すぎます");
 }
@@ -142,7 +142,7 @@ TEST_F(EntryListTest, DeletingLeavesTheWorkingSignalAndTheCaptions) {
   form->ListBox.SetSelected(0, true);
   Click(&TZeControll::DelDataClick);
   EXPECT_EQ(form->ListBox.Count(), 0);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0A0BFF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_EQ(form->Ext1.Caption(), "Lamp");
   EXPECT_EQ(form->ComboExt.Items().size(), 0u) << "never added here";

@@ -19,7 +19,7 @@ TEST_F(LearningTest, LearnPutsTheUnitIntoLearningWaitAndMarksNoData) {
   EXPECT_EQ(Finish(), "QL99");
   // Nothing is read back: the progress text stays, the buffer is untouched.
   EXPECT_EQ(Status(), "信号を学習させて下さい");
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
   EXPECT_FALSE(form->Engine.SessionBusy());
 
   Click(&TZeControll::DataSendClick);
@@ -31,7 +31,7 @@ TEST_F(LearningTest, DataRecMakesTheReplyTheWorkingSignal) {
   Receive("DAT0A1BFE0123FF\r\n");
   EXPECT_EQ(platform.port.TakeWritten(), "QD199");
   EXPECT_FALSE(form->Engine.SessionBusy());
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0A1BFE0123FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0A1BFE0123FF");
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_EQ(Status(), "データ受信が終了しました");
   EXPECT_EQ(platform.beeps, 0);
@@ -42,23 +42,23 @@ TEST_F(LearningTest, DataRecMakesTheReplyTheWorkingSignal) {
 // learned one. It is refused, and the test send still carries the old signal.
 TEST_F(LearningTest, ReceptionLongerThanTheBufferIsRefusedAndTheWorkingSignalKept) {
   std::string learned;
-  while (learned.size() < form->Engine.ReceivedData.kCapacity + 2) learned += "0A";
+  while (learned.size() < form->WorkingSignal.kCapacity + 2) learned += "0A";
   learned += "FF";
   HaveSignal("0102FF");
   Receive("DAT" + learned + "\r\n");
   EXPECT_FALSE(form->Engine.SessionBusy());
   EXPECT_EQ(Status(), "データが長すぎます");
   EXPECT_EQ(platform.beeps, 1);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
   EXPECT_EQ(Indicator(), "データ有");
   platform.port.TakeWritten();
   Click(&TZeControll::DataSendClick);
   EXPECT_EQ(Finish(), "QU990102FF99#Q");
 
   // A signal that just fills the buffer is whole, and taken.
-  Receive("DAT" + learned.substr(learned.size() - form->Engine.ReceivedData.kCapacity) + "\r\n");
+  Receive("DAT" + learned.substr(learned.size() - form->WorkingSignal.kCapacity) + "\r\n");
   EXPECT_EQ(Status(), "データ受信が終了しました");
-  EXPECT_EQ(form->Engine.ReceivedData.Length(), form->Engine.ReceivedData.kCapacity);
+  EXPECT_EQ(form->WorkingSignal.Length(), form->WorkingSignal.kCapacity);
 }
 
 class NoSignalTextTest : public DataPageTest, public ::testing::WithParamInterface<const char*> {};
@@ -72,7 +72,7 @@ TEST_P(NoSignalTextTest, IsRefusedAndTheWorkingSignalKept) {
     EXPECT_FALSE(form->Engine.SessionBusy());
     EXPECT_EQ(Status(), "データが異常です");
     EXPECT_EQ(platform.beeps, 1);
-    EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+    EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
     EXPECT_EQ(Indicator(), before);
   }
 }
@@ -108,7 +108,7 @@ TEST_P(DataSendTest, SendsTheWorkingSignalCorrectedByHosei) {
                                                      : std::vector<std::string>{c.exception});
   EXPECT_EQ(Finish(), c.wire);
   // A test send never changes the working signal or the correction box.
-  EXPECT_EQ(form->Engine.ReceivedData.View(), c.signal);
+  EXPECT_EQ(form->WorkingSignal.View(), c.signal);
   EXPECT_EQ(form->Hosei.Text(), c.hosei);
   EXPECT_EQ(Indicator(), "データ有");
 }
@@ -141,7 +141,7 @@ TEST_F(LearningTest, CorrectedTextMustFitWhereItGoes) {
   EXPECT_EQ(Finish().size(), 1 + 3 + 1122 + 3 + 1u);
   Click(&TZeControll::HoseiSetClick);
   EXPECT_EQ(Status(), "補正するとデータが無効になります");
-  EXPECT_EQ(form->Engine.ReceivedData.View(), pairs(140));
+  EXPECT_EQ(form->WorkingSignal.View(), pairs(140));
   EXPECT_EQ(form->Hosei.Text(), "1");
 
   HaveSignal(pairs(150));  // 1,202 characters corrected
@@ -198,7 +198,7 @@ TEST_F(LearningTest, HoseiSetMakesTheCorrectedSignalTheWorkingSignal) {
   HaveSignal("2010FE01F4FF");
   form->Hosei.SetText("3");
   Click(&TZeControll::HoseiSetClick);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "230DFE01F7FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "230DFE01F7FF");
   EXPECT_EQ(form->Hosei.Text(), "0");
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_EQ(Status(), "");
@@ -207,11 +207,11 @@ TEST_F(LearningTest, HoseiSetMakesTheCorrectedSignalTheWorkingSignal) {
     form->Hosei.SetText("1");
     Click(&TZeControll::HoseiSetClick);
   }
-  const std::string twice = form->Engine.ReceivedData.Str();
+  const std::string twice = form->WorkingSignal.Str();
   HaveSignal("230DFE01F7FF");
   form->Hosei.SetText("2");
   Click(&TZeControll::HoseiSetClick);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), twice);
+  EXPECT_EQ(form->WorkingSignal.View(), twice);
   EXPECT_EQ(twice, "250BFE01F9FF");
   // With the box back at 0 the corrected signal is test-sent as it is.
   Click(&TZeControll::DataSendClick);
@@ -240,7 +240,7 @@ TEST_P(HoseiSetRefusedTest, LeavesSignalIndicatorAndBoxAsTheyWere) {
   Click(&TZeControll::HoseiSetClick);
   EXPECT_EQ(Status(), c.status);
   EXPECT_EQ(platform.beeps, c.beeps);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), c.signal);
+  EXPECT_EQ(form->WorkingSignal.View(), c.signal);
   EXPECT_EQ(Indicator(), c.caption);
   EXPECT_EQ(form->Hosei.Text(), c.hosei);
 }
@@ -277,7 +277,7 @@ TEST_F(LearningTest, WhileASessionRunsNothingTouchesItsTexts) {
   EXPECT_EQ(form->Engine.CommandText.View(), "D199");
   EXPECT_EQ(form->Engine.SendText.View(), "send");
   EXPECT_EQ(form->Engine.InfoBuffer.View(), "info");
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0102FF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
   EXPECT_EQ(form->Hosei.Text(), "1");
   EXPECT_EQ(form->MakerBox.Text(), "") << "the list click showed nothing";
   EXPECT_EQ(Indicator(), "データ有");
@@ -293,7 +293,7 @@ TEST_F(LearningTest, WhileASessionRunsNothingTouchesItsTexts) {
   Click(&TZeControll::DataSendClick);
   ASSERT_TRUE(form->Engine.SessionBusy());
   Click(&TZeControll::DataDisp);
-  EXPECT_EQ(form->Engine.ReceivedData.View(), "0A0BFF");
+  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(form->MakerBox.Text(), "M");
 }
 

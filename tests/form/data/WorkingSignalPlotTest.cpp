@@ -186,7 +186,7 @@ TEST_F(WorkingSignalPlotTest, PreviewsWhatApplyingWouldMake) {
       EXPECT_EQ(form->WorkingSignalPlot().Values, preview.Corrected) << c.signal;
     } else {
       EXPECT_EQ(form->MsgOut.Caption(), preview.Message) << c.signal;
-      EXPECT_EQ(form->Engine.ReceivedData.View(), c.signal) << c.signal;
+      EXPECT_EQ(form->WorkingSignal.View(), c.signal) << c.signal;
     }
   }
 }

@@ -23,7 +23,7 @@ TEST_F(PanelCaptions, TheWindowsButtonsShowTheTablesCaptions) {
   for (const auto& [category, buttons] : panels) {
     ASSERT_EQ(PanelButtonCount(category), static_cast<int>(buttons.size())) << category;
     for (int n = 1; n <= PanelButtonCount(category); ++n) {
-      const std::string shown = ShowsPicture(category, n) ? std::string() : PanelCaption(category, n);
+      const std::string shown = !PanelPicture(category, n).empty() ? std::string() : PanelCaption(category, n);
       EXPECT_EQ(buttons[n - 1]->Caption(), shown) << category << " " << n;
       EXPECT_FALSE(PanelCaption(category, n).empty()) << category << " " << n << ": every button has a name";
     }

@@ -41,6 +41,11 @@ struct FakeHost : SessionHost {
   void SetTimerEnabled(bool enabled) override { timerEnabled = enabled; }
   void InfoReplyComplete() override { ++infoReplies; }
   void SignalReceived() override { ++signals; }
+  std::string working;  // the working signal the engine delivers into
+  bool AcceptSignal(std::string_view signal) override {
+    working = signal;
+    return true;
+  }
 };
 
 const std::string kTimeout = "RS232C通信でタイムアウトが発生しました";
@@ -230,7 +235,7 @@ TEST_F(EngineTest, RepliesLongerThanTheBuffersAreNeverStoredPastTheirEnd) {
   port.Arrive("ABC" + std::string(1500, 'F'));
   RunToEnd(30);
   EXPECT_EQ(host.signals, 1);
-  EXPECT_EQ(engine.ReceivedData.View(), std::string(1100, 'F'));
+  EXPECT_EQ(host.working, std::string(1100, 'F'));
 }
 
 // A device that talks without a pause, at the line's speed (96 bytes a tick).
@@ -252,7 +257,7 @@ TEST_F(EngineTest, EndlessSignalReplyEndsElevenTicksAfterTheBufferIsFull) {
   EXPECT_LE(ticks, 12 + 11);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(host.signals, 1);
-  EXPECT_EQ(engine.ReceivedData.Length(), 1100u);
+  EXPECT_EQ(host.working.size(), 1100u);
   EXPECT_EQ(host.status, "データ受信が終了しました");
 }
 
@@ -287,7 +292,7 @@ TEST_F(EngineTest, OnePassReadsNoMoreThanTheLineCarriesInFourTicks) {
   }
   EXPECT_TRUE(Idle());
   EXPECT_EQ(host.signals, 1);
-  EXPECT_EQ(engine.ReceivedData.View(), std::string(1100, 'F'));
+  EXPECT_EQ(host.working, std::string(1100, 'F'));
 }
 
 TEST_F(EngineTest, CommandStillQueuedWhenTheScriptEndsIsATimeout) {
@@ -323,21 +328,21 @@ TEST_F(EngineTest, LearnedSignalKeepsLettersAndDigitsWithoutTheFirstThree) {
   }
   Tick();
   EXPECT_EQ(host.signals, 1);
-  EXPECT_EQ(engine.ReceivedData.View(), "010203FEff");  // "OK1" dropped
+  EXPECT_EQ(host.working, "010203FEff");  // "OK1" dropped
   EXPECT_EQ(host.status, "データ受信が終了しました");
   EXPECT_TRUE(Idle());
   EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(EngineTest, FailedReceptionKeepsTheWorkingSignal) {
-  engine.ReceivedData.Set("FE0102FF");
+  host.working = "FE0102FF";
   engine.CommandText.Set("D199");
   Start(script::kReceive);
   Answer();
   port.Arrive("ABC1234");  // seven kept characters
   RunToEnd(30);
   EXPECT_EQ(host.errors, std::vector<std::string>{kTimeout});
-  EXPECT_EQ(engine.ReceivedData.View(), "FE0102FF");
+  EXPECT_EQ(host.working, "FE0102FF");
   EXPECT_EQ(host.signals, 0);
 }
 
@@ -347,7 +352,7 @@ TEST_F(EngineTest, TenKeptCharactersLeaveASevenCharacterSignal) {
   Answer();
   port.Arrive("1234567890");
   RunToEnd(30);
-  EXPECT_EQ(engine.ReceivedData.View(), "4567890");
+  EXPECT_EQ(host.working, "4567890");
 }
 
 TEST_F(EngineTest, SecondRequestIsRefusedAndTheFirstSessionSendsItsOwnText) {
@@ -358,6 +363,29 @@ TEST_F(EngineTest, SecondRequestIsRefusedAndTheFirstSessionSendsItsOwnText) {
   EXPECT_EQ(port.opened.size(), 1u);
   port.TakeWritten();
   EXPECT_EQ(Answer(), "10*Q");
+}
+
+TEST_F(EngineTest, ARequestRefusedAsBusyLeavesTheRunningSessionsTexts) {
+  ASSERT_EQ(engine.StartSession(TSessionRequest{script::kSendCode, "10*", "send", "timer"}), 0);
+  port.TakeWritten();
+  EXPECT_EQ(engine.StartSession(TSessionRequest{script::kTimerText, "99*", "other", "##999999#"}), -1);
+  EXPECT_TRUE(engine.RefuseBusy());
+  EXPECT_EQ(host.errors, (std::vector<std::string>{kBusy, kBusy}));
+  EXPECT_EQ(engine.CommandText.View(), "10*");
+  EXPECT_EQ(engine.SendText.View(), "send");
+  EXPECT_EQ(engine.InfoBuffer.View(), "timer");
+  EXPECT_EQ(Answer(), "10*Q");
+  Answer();
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(engine.RefuseBusy());
+  EXPECT_EQ(host.errors.size(), 2u);
+}
+
+TEST_F(EngineTest, ATimerTextRequestSendsItsText) {
+  ASSERT_EQ(engine.StartSession(TSessionRequest{script::kTimerText, std::nullopt, std::nullopt, "##999999#*0600**02#"}),
+            0);
+  EXPECT_EQ(port.TakeWritten(), "Q");
+  EXPECT_EQ(Answer(), "##999999#*0600**02#Q");
 }
 
 TEST_F(EngineTest, PortThatCannotBeOpenedStartsNoSession) {
@@ -528,7 +556,7 @@ TEST_F(TalkerTest, EndlessTalkerEndsTheReplyOnceTheBufferIsFull) {
   // 11 passes that store nothing.
   EXPECT_LE(ticks, 1 + 4 + 11);
   EXPECT_EQ(host.signals, 1);
-  EXPECT_EQ(engine.ReceivedData.Length(), 1100u);
+  EXPECT_EQ(host.working.size(), 1100u);
   EXPECT_EQ(host.status, "データ受信が終了しました");
   EXPECT_LT(engine.PortHandle(), 0);
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FormFixture.h"
-#include "core/timer/DayWords.h"
+#include "core/texts/DayWords.h"
 #include "core/timer/TimerText.h"
 
 namespace zecon::test {
