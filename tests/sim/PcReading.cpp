@@ -19,8 +19,13 @@ class SignalHost : public SessionHost {
   void StatusText(const std::string&) override {}
   void SetTimerEnabled(bool) override {}
   void InfoReplyComplete() override {}
+  bool AcceptSignal(std::string_view signal) override {
+    working = std::string(signal);
+    return true;
+  }
   void SignalReceived() override { received = true; }
   bool received = false;
+  std::string working;  // the signal the engine delivered
 };
 
 }  // namespace
@@ -55,7 +60,7 @@ std::optional<std::string> ReadLearnedSignal(const std::string& reply) {
   // longer than this is stuck.
   for (int tick = 0; engine.SessionBusy() && tick < 10000; ++tick) engine.TimerInt();
   if (!host.received) return std::nullopt;
-  return engine.ReceivedData.Str();
+  return host.working;
 }
 
 }  // namespace zecon::sim::test
