@@ -132,13 +132,13 @@ std::pair<std::string, std::string> Runner::ClockFromPc() {
   // two exchanges, so that the unit does not end behind by the first one.
   const TClockFields forDate = PcClockFields(env_.Now());
   const TSetterResult date = DateCommand(forDate.Date);
-  if (!date.Command) Refuse(S932(date.Refusal));
+  if (!date.Command) RefuseSayingCp932(date.Refusal);
   session_ = NewSession();
   session_->Engine.CommandText.Set(*date.Command);
   RunSession(script::kParameter);
   const TClockFields forTime = PcClockFields(env_.Now());
   const TSetterResult time = TimeCommand(forTime.Time);
-  if (!time.Command) Refuse(S932(time.Refusal));
+  if (!time.Command) RefuseSayingCp932(time.Refusal);
   session_->Engine.CommandText.Set(*time.Command);
   RunSession(script::kParameter);
   return {forDate.Date, forTime.Time};
