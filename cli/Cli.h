@@ -24,10 +24,10 @@ namespace zecon::cli {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;     // input refused; the message says why
 inline constexpr int kExitPortFailed = 2;  // the port could not be opened
-inline constexpr int kExitBrokerFailed = 2;  // serve: the broker could not be reached or refused us
 inline constexpr int kExitNoAnswer = 3;    // the unit did not answer (time-out)
 inline constexpr int kExitFileError = 4;
 inline constexpr int kExitUnexpected = 5;  // a fault of the program; the message says what failed
+inline constexpr int kExitBrokerFailed = 6;  // serve: the broker could not be reached or refused us
 inline constexpr int kExitInterrupted = 130;  // SIGINT or SIGTERM during an exchange, as shells count it
 
 struct TCliEnvironment {

@@ -192,12 +192,12 @@ std::pair<std::string, std::string> Runner::ClockFromPc() {
   // two exchanges, so that the unit does not end behind by the first one.
   const TClockFields forDate = PcClockFields(env_.Now());
   const TSetting date = ClockDateSetting(forDate);
-  if (date.Refused()) Refuse(S932(date.Checked.Refusal));
+  if (date.Refused()) RefuseSayingCp932(date.Checked.Refusal);
   session_ = NewSession();
   RunSession(date.Request);
   const TClockFields forTime = PcClockFields(env_.Now());
   const TSetting time = ClockTimeSetting(forTime);
-  if (time.Refused()) Refuse(S932(time.Checked.Refusal));
+  if (time.Refused()) RefuseSayingCp932(time.Checked.Refusal);
   RunSession(time.Request);
   return {forDate.Date, forTime.Time};
 }

@@ -80,29 +80,65 @@ std::unique_ptr<CliSession> Runner::NewSession() {
   return std::make_unique<CliSession>(*port, portIndex_, ticks_);
 }
 
-std::string Runner::PortFailure() const {
+namespace {
+// What a session that ended so says, in every language.
+constexpr const char* kInterruptedText = "中断しました";
+constexpr const char* kSentText = "送信しました";
+}  // namespace
+
+std::string Runner::PortFailure(Language lang) const {
   if (serial_ && serial_->LastOpenFailure().Error != 0) {
     const TOpenFailure& failure = serial_->LastOpenFailure();
     std::string name = failure.Device;
     if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
-    return S("{} を開けません: {}", {name, OpenFailureReason(failure, lang_ == Language::Japanese)});
+    return Say(lang, "{} を開けません: {}", {name, OpenFailureReason(failure, lang == Language::Japanese)});
   }
-  return session_ ? S932(session_->Message()) : std::string();
+  return session_ ? SayCp932(lang, session_->Message()) : std::string();
 }
 
 void Runner::RunSession(const TSessionRequest& request) {
   switch (session_->Run(request)) {
     case TSessionEnd::Done:
       return;
-    case TSessionEnd::PortFailed:
-      throw TFailure{kExitPortFailed, PortFailure()};
+    case TSessionEnd::PortFailed: {
+      // The window says only what the engine says ("COM1 open error!"); the
+      // message also names the device and the reason.
+      const std::string& window = session_->Message();
+      throw TFailure{kExitPortFailed, PortFailure(),
+                     window.empty() ? PortFailure(Language::Japanese) : SjisToUtf8(window)};
+    }
     case TSessionEnd::Timeout:
-      throw TFailure{kExitNoAnswer, S932(session_->Message())};
+      throw TFailure{kExitNoAnswer, S932(session_->Message()), SayCp932(Language::Japanese, session_->Message())};
     case TSessionEnd::Refused:
-      Refuse(S932(session_->Message()));
+      RefuseSayingCp932(session_->Message());
     case TSessionEnd::Interrupted:
-      throw TFailure{kExitInterrupted, S("中断しました")};
+      throw TFailure{kExitInterrupted, S(kInterruptedText), kInterruptedText};
   }
+}
+
+Runner::TOutcome Runner::PressButton(const std::string& key, bool dataFirst) {
+  std::optional<TOutcome> failed = FailureOf([&] {
+    const TPressOf press = PressOf(key, dataFirst);
+    session_ = NewSession();
+    RunSession(press.Request);
+  });
+  session_.reset();
+  return failed ? *failed : TOutcome{kExitDone, S(kSentText), kSentText};
+}
+
+Runner::TOutcome Runner::SetClockFromPc() {
+  std::optional<TOutcome> failed = FailureOf([&] { ClockFromPc(); });
+  session_.reset();
+  return failed ? *failed : TOutcome{kExitDone, S(kSentText), kSentText};
+}
+
+std::optional<std::vector<std::string>> Runner::ReadRegistryAgain(TOutcome& why) const {
+  TRegistry registry;
+  if (std::optional<TOutcome> failed = FailureOf([&] { LoadRegistry(RegistryPath(), registry, false); })) {
+    why = std::move(*failed);
+    return std::nullopt;
+  }
+  return std::move(registry.Lines);
 }
 
 const TProgramSettings& Runner::Settings() const {
@@ -123,14 +159,16 @@ std::string Runner::ReadTextFile(const std::string& path) const {
   try {
     return ReadWholeFile(path, limit);
   } catch (const EFileReadError& e) {
-    throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, ReadRefusalReason(e)})};
+    throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, ReadRefusalReason(e)}),
+                   Say(Language::Japanese, Japanese(TMessage::CannotReadNamed),
+                       {path, ReadRefusalReason(e, Language::Japanese)})};
   }
 }
 
-std::string Runner::ReadRefusalReason(const EFileReadError& e) const {
-  if (e.Refusal == TReadRefusal::TooLarge) return S(kTooLargeText, {std::to_string(e.Limit)});
+std::string Runner::ReadRefusalReason(const EFileReadError& e, Language lang) const {
+  if (e.Refusal == TReadRefusal::TooLarge) return Say(lang, kTooLargeText, {std::to_string(e.Limit)});
   if (e.Error != 0) return std::strerror(e.Error);
-  return S(kNotARegularFileText);
+  return Say(lang, kNotARegularFileText);
 }
 
 void Runner::CheckSettingsFile() const {

@@ -35,6 +35,9 @@ using nlohmann::json;
 struct TFailure {
   int Status;
   std::string Message;  // UTF-8, in the user's language
+  // The same in the window's words (Japanese, UTF-8) where the service may
+  // show it on Home Assistant's sensor; empty where none is made.
+  std::string Window = {};
 };
 
 // What --json prints on standard output for a command that failed, beside
@@ -101,6 +104,30 @@ class Runner {
   // writes: the registry of "learn --register", the file of "timer get".
   void RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile);
 
+  // ---- What the service (cli/serve) asks: one exchange at a time ----------
+  // What became of an exchange the service ran, or of a registry it read:
+  // the status the command would have ended with, and its words.
+  struct TOutcome {
+    int Status = kExitDone;
+    std::string Logged;  // in the user's language
+    std::string Window;  // the window's words (Japanese, UTF-8)
+  };
+  // A press of the registered button `key` (ButtonKey), as `send` makes it,
+  // in a session of its own.
+  TOutcome PressButton(const std::string& key, bool dataFirst);
+  // The window's "PCの時刻を設定", as `clock --from-pc`.
+  TOutcome SetClockFromPc();
+  // The registry's lines, read again; nullopt, with why in `why`, when the
+  // file cannot be read.
+  std::optional<std::vector<std::string>> ReadRegistryAgain(TOutcome& why) const;
+  // The 100 ms tick every session waits on from now on.
+  void UseTicks(std::function<void()> ticks) { ticks_ = std::move(ticks); }
+  Language Lang() const { return lang_; }
+  // A line on standard error unless --quiet.
+  void Note(const std::string& message) {
+    if (!o_.Quiet) *env_.Err << "zecon-cli: " << message << "\n";
+  }
+
   // Runs a command and turns what it throws into a message and a status.
   template <typename Command>
   int Guard(Command command) {
@@ -116,33 +143,52 @@ class Runner {
   }
 
  private:
-  friend class ServeLoop;  // serve's broker loop runs the presses as the other commands do
-
   std::string S(std::string_view japanese, std::initializer_list<std::string_view> args = {}) const {
     return Say(lang_, japanese, args);
   }
   std::string S932(const std::string& cp932) const { return SayCp932(lang_, cp932); }
   [[noreturn]] void Refuse(const std::string& message) const { throw TFailure{kExitRefused, message}; }
+  // A refusal the service also shows in the window's words.
+  [[noreturn]] void RefuseSaying(std::string_view japanese) const {
+    throw TFailure{kExitRefused, S(japanese), Say(Language::Japanese, japanese)};
+  }
+  [[noreturn]] void RefuseSayingCp932(const std::string& cp932) const {
+    throw TFailure{kExitRefused, S932(cp932), SayCp932(Language::Japanese, cp932)};
+  }
+  // The failure of a command that is not thrown (an exception of the core's
+  // in the same words as Guard gives it), or nullopt when it succeeded.
+  template <typename Command>
+  std::optional<TOutcome> FailureOf(Command command) const {
+    try {
+      command();
+      return std::nullopt;
+    } catch (const TFailure& failure) {
+      return TOutcome{failure.Status, failure.Message, failure.Window.empty() ? failure.Message : failure.Window};
+    } catch (const EConvertError& e) {
+      return TOutcome{kExitRefused, ConversionMessage(e.what()), ConversionMessage(e.what(), Language::Japanese)};
+    } catch (const EInOutError& e) {
+      return TOutcome{kExitFileError, InOutMessage(e.what()), InOutMessage(e.what(), Language::Japanese)};
+    }
+  }
 
   int Fail(int status, const std::string& message) {
     *env_.Err << "zecon-cli: " << message << "\n";
     if (o_.Json) Print(ErrorJson(message, status));
     return status;
   }
-  void Note(const std::string& message) {
-    if (!o_.Quiet) *env_.Err << "zecon-cli: " << message << "\n";
-  }
-  std::string ConversionMessage(const std::string& what) const {
+  std::string ConversionMessage(const std::string& what) const { return ConversionMessage(what, lang_); }
+  std::string ConversionMessage(const std::string& what, Language lang) const {
     // "'<text>' は整数ではありません": the text between the quotes.
     const std::string utf8 = SjisToUtf8(what);
     const std::size_t open = utf8.find('\'');
     const std::size_t close = utf8.rfind('\'');
     if (open == std::string::npos || close <= open) return utf8;
-    return S("'{}' は整数ではありません", {std::string_view(utf8).substr(open + 1, close - open - 1)});
+    return Say(lang, "'{}' は整数ではありません", {std::string_view(utf8).substr(open + 1, close - open - 1)});
   }
 
   // "ファイル入出力エラー: <what> (<file>: <reason>)" with its two texts in the language.
-  std::string InOutMessage(const std::string& what) const {
+  std::string InOutMessage(const std::string& what) const { return InOutMessage(what, lang_); }
+  std::string InOutMessage(const std::string& what, Language lang) const {
     const std::string utf8 = SjisToUtf8(what);
     const std::string prefix = Japanese(TMessage::InOutErrorPrefix);
     if (utf8.rfind(prefix, 0) != 0) return utf8;
@@ -153,8 +199,8 @@ class Runner {
     // too; the system's reasons are in it already.
     const std::size_t colon = place.rfind(": ");
     if (colon != std::string::npos && place.back() == ')')
-      place = place.substr(0, colon + 2) + S(place.substr(colon + 2, place.size() - colon - 3)) + ")";
-    return S(prefix) + S(action) + place;
+      place = place.substr(0, colon + 2) + Say(lang, place.substr(colon + 2, place.size() - colon - 3)) + ")";
+    return Say(lang, prefix) + Say(lang, action) + place;
   }
 
   // The port: --port COMn or a device path, else [Com] Port of the settings.
@@ -164,7 +210,8 @@ class Runner {
   void RunSession(std::string_view script) { RunSession(TSessionRequest{script, {}, {}, {}}); }
   // Why the last session could not open the port, with the device and the
   // reason where the port said one.
-  std::string PortFailure() const;
+  std::string PortFailure() const { return PortFailure(lang_); }
+  std::string PortFailure(Language lang) const;
   std::unique_ptr<CliSession> NewSession();
 
   // ZeCon.ini as the window reads it, read once.
@@ -188,7 +235,8 @@ class Runner {
 
   std::string ReadTextFile(const std::string& path) const;
   // Why a file was not read, in the language.
-  std::string ReadRefusalReason(const EFileReadError& e) const;
+  std::string ReadRefusalReason(const EFileReadError& e) const { return ReadRefusalReason(e, lang_); }
+  std::string ReadRefusalReason(const EFileReadError& e, Language lang) const;
 
   // What a press of a registered button sends (the press action over the
   // registry file); refused as the window refuses it.

@@ -45,7 +45,7 @@ Runner::TPressOf Runner::PressOf(const std::string& key, bool dataFirst) const {
   TRegistry registry;
   LoadRegistry(RegistryPath(), registry, false, key);
   TPress press = PressEntry(registry.Lines, registry.Signals, key, dataFirst);
-  if (press.Refusal) Refuse(S(Japanese(*press.Refusal)));
+  if (press.Refusal) RefuseSaying(Japanese(*press.Refusal));
   return {std::move(press.Request), press.IsCode, registry.Lines[press.Entry]};
 }
 

@@ -21,6 +21,10 @@ struct TButton {
   int Number = 0;
   std::string Caption;   // the panel's caption, or a USER button's comment; may be empty
   std::string KeyName;   // the key a socket client sends: CATEGORY_NUMBER ("TV2_1", "USER_3")
+  // The name Home Assistant and the service's log give it: maker, category,
+  // caption and the comment of the entry a press sends.
+  std::string Name;
+  std::string RegistryMaker;  // the maker as the registry holds it (CP932), which the press looks up
   bool operator==(const TButton&) const = default;
 };
 
@@ -59,6 +63,9 @@ class TListener {
   virtual void Serve(const std::vector<pollfd>& fds) = 0;
   // The registry was read again: Buttons() may have changed.
   virtual void RegistryChanged() = 0;
+  // The registry could not be read again: Buttons() stay the last good
+  // ones; `why` in the window's words (Result) and the log's (Logged).
+  virtual void RegistryUnread(const TPressOutcome& why) {}
   // A press from any listener has ended (the page shows every result).
   virtual void PressEnded(const TButton* button, const TPressOutcome& outcome) {}
   // Milliseconds until Serve must run even without an event (a listener's

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cli.h"
 #include "CliRun.h"
 #include "CliSession.h"
 #include "HomeAssistant.h"
@@ -377,9 +378,12 @@ TEST_F(ServeFixture, TheClockButtonSetsTheDateAndTheTime) {
   StopService(service);
 }
 
-TEST_F(ServeFixture, AnUnreachableBrokerEndsTheStartWithStatusTwo) {
+TEST_F(ServeFixture, AnUnreachableBrokerEndsTheStartWithAStatusOfItsOwn) {
   auto service = StartService({}, "mqtt://127.0.0.1:" + std::to_string(FreePort()));
-  EXPECT_EQ(service->Wait(), 2);
+  // Not the port's status: a script or systemd tells the two apart.
+  static_assert(cli::kExitBrokerFailed != cli::kExitPortFailed);
+  EXPECT_EQ(service->Wait(), cli::kExitBrokerFailed);
+  EXPECT_EQ(cli::kExitBrokerFailed, 6);
   EXPECT_NE(Log().find("cannot connect to 127.0.0.1:"), std::string::npos) << Log();
 }
 
@@ -479,7 +483,7 @@ TEST_F(ServeFixture, ATlsBrokerIsTrustedThroughItsCaAndRefusedWithAnother) {
   const std::string url = "mqtts://127.0.0.1:" + std::to_string(port);
   {
     auto refused = StartService({"--mqtt-ca", dir.File("other.pem")}, url);
-    EXPECT_EQ(refused->Wait(), 2);
+    EXPECT_EQ(refused->Wait(), cli::kExitBrokerFailed);
     EXPECT_NE(Log().find("cannot connect to 127.0.0.1:" + std::to_string(port) + ": "), std::string::npos) << Log();
   }
   auto trusted = StartService({"--mqtt-ca", dir.File("ca.pem")}, url);
@@ -489,9 +493,9 @@ TEST_F(ServeFixture, ATlsBrokerIsTrustedThroughItsCaAndRefusedWithAnother) {
   StopService(trusted);
 }
 
-TEST_F(ServeFixture, AnUnknownHostEndsTheStartWithStatusTwo) {
+TEST_F(ServeFixture, AnUnknownHostEndsTheStartWithTheBrokersStatus) {
   auto service = StartService({}, "mqtt://no-such-host.invalid");
-  EXPECT_EQ(service->Wait(), 2);
+  EXPECT_EQ(service->Wait(), cli::kExitBrokerFailed);
   EXPECT_NE(Log().find("cannot connect to no-such-host.invalid:1883: "), std::string::npos) << Log();
 }
 
@@ -560,7 +564,7 @@ TEST_F(ServeFixture, APasswordFromTheEnvironmentOrAFileAndAWrongOne) {
   const std::string url = "mqtt://ha@127.0.0.1:" + std::to_string(port);
   {
     auto wrong = StartService({}, url, {{"ZECON_MQTT_PASSWORD", "wrong"}});
-    EXPECT_EQ(wrong->Wait(), 2);
+    EXPECT_EQ(wrong->Wait(), cli::kExitBrokerFailed);
     EXPECT_NE(Log().find("cannot connect to 127.0.0.1:" + std::to_string(port) + ": "), std::string::npos) << Log();
   }
   {

@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "serve/MqttListener.h"
+
+#include <mosquitto.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "CliSession.h"
+#include "Runner.h"
+#include "TerminalText.h"
+#include "core/texts/Messages.h"
+
+namespace zecon::cli::serve {
+
+namespace {
+
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
+// How long a clean stop waits for the broker to take its "offline".
+constexpr auto kOfflineTimeout = std::chrono::seconds(3);
+
+timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
+
+std::string Reason(int rc) {
+  if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+  return mosquitto_strerror(rc);
+}
+
+ha::TButtonEntity EntityOf(const TButton& button) {
+  return {button.RegistryMaker, button.Category, button.Number, button.Name};
+}
+
+}  // namespace
+
+MqttListener::MqttListener(TService& service, ha::TNames names, std::string broker, Language logLanguage,
+                           const sigset_t* waitMask)
+    : service_(service), names_(std::move(names)), broker_(std::move(broker)), logLanguage_(logLanguage),
+      waitMask_(waitMask) {
+  mosquitto_lib_init();
+}
+
+MqttListener::~MqttListener() {
+  if (mosq_) mosquitto_destroy(mosq_);
+  mosquitto_lib_cleanup();
+}
+
+void MqttListener::Tell(std::string_view japanese, std::initializer_list<std::string_view> args) {
+  service_.Log(Say(logLanguage_, japanese, args));
+}
+
+bool MqttListener::Checked(int rc, const char* call) {
+  if (rc == MOSQ_ERR_SUCCESS) return true;
+  // While the broker is away nothing goes out: what is owed is announced
+  // again once it is back, and the loss has been told already.
+  if (rc == MOSQ_ERR_NO_CONN && away_) return false;
+  Tell("{} に失敗しました: {}", {call, Reason(rc)});
+  return false;
+}
+
+void MqttListener::StartFailed(const std::string& reason) {
+  throw TFailure{kExitBrokerFailed, Say(logLanguage_, "{} に接続できません: {}", {broker_, reason})};
+}
+
+void MqttListener::Connect(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile) {
+  announced_.clear();
+  for (const TButton& button : service_.Buttons()) announced_.push_back(EntityOf(button));
+  const std::string clientId = "zecon-" + names_.NodeId;
+  mosq_ = mosquitto_new(clientId.c_str(), true, this);
+  if (!mosq_)
+    throw TFailure{kExitUnexpected, Say(logLanguage_, Japanese(TMessage::Unexpected), {"mosquitto_new"})};
+  mosquitto_connect_callback_set(mosq_, [](mosquitto*, void* self, int rc) {
+    static_cast<MqttListener*>(self)->OnConnect(rc);
+  });
+  mosquitto_disconnect_callback_set(mosq_, [](mosquitto*, void* self, int) {
+    static_cast<MqttListener*>(self)->connected_ = false;
+  });
+  mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
+    static_cast<MqttListener*>(self)->OnMessage(*m);
+  });
+  mosquitto_publish_callback_set(mosq_, [](mosquitto*, void* self, int mid) {
+    auto* listener = static_cast<MqttListener*>(self);
+    if (mid == listener->offlineMid_) listener->offlineSent_ = true;
+  });
+  int rc = MOSQ_ERR_SUCCESS;
+  if (!url.User.empty()) {
+    rc = mosquitto_username_pw_set(mosq_, url.User.c_str(), password.empty() ? nullptr : password.c_str());
+    if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
+  }
+  const std::string availability = ha::AvailabilityTopic(names_);
+  rc = mosquitto_will_set(mosq_, availability.c_str(), static_cast<int>(ha::kOffline.size()), ha::kOffline.data(),
+                          1, true);
+  if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
+  if (url.Tls) {
+    rc = mosquitto_tls_set(mosq_, caFile.empty() ? nullptr : caFile.c_str(),
+                           caFile.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
+  }
+
+  rc = mosquitto_connect(mosq_, url.Host.c_str(), url.Port, ha::kKeepAliveSeconds);
+  if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
+  // The broker's answer to the connection: a wrong password is told here.
+  const auto deadline = Clock::now() + kConnectTimeout;
+  while (connack_ < 0 && !gInterrupted && Clock::now() < deadline) {
+    rc = WaitOnce(100);
+    if (rc != MOSQ_ERR_SUCCESS && connack_ < 0) StartFailed(Reason(rc));
+  }
+  if (connack_ > 0) StartFailed(mosquitto_connack_string(connack_));
+  if (connack_ < 0 && !gInterrupted) StartFailed(Say(logLanguage_, "応答がありません"));
+  Tell("{} に接続しました", {broker_});
+}
+
+void MqttListener::Disconnect() {
+  if (!mosq_ || !connected_) return;
+  const std::string availability = ha::AvailabilityTopic(names_);
+  if (Checked(mosquitto_publish(mosq_, &offlineMid_, availability.c_str(), static_cast<int>(ha::kOffline.size()),
+                                ha::kOffline.data(), 1, true),
+              "mosquitto_publish")) {
+    for (const auto until = Clock::now() + kOfflineTimeout; !offlineSent_ && Clock::now() < until;)
+      if (WaitOnce(100) != MOSQ_ERR_SUCCESS) break;
+  }
+  Checked(mosquitto_disconnect(mosq_), "mosquitto_disconnect");
+  WaitOnce(0);
+}
+
+int MqttListener::Loop(bool readable) {
+  int rc = MOSQ_ERR_SUCCESS;
+  if (readable) rc = mosquitto_loop_read(mosq_, 1);
+  // Not from inside the library's callbacks, where every message would wait
+  // in memory until the callback ends: published one by one, each goes out
+  // as it is made.
+  if (rc == MOSQ_ERR_SUCCESS && connected_ && std::exchange(announce_, false)) Announce();
+  if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) >= 0 && mosquitto_want_write(mosq_))
+    rc = mosquitto_loop_write(mosq_, 1);
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
+  return rc;
+}
+
+int MqttListener::WaitOnce(int ms) {
+  const int socket = mosquitto_socket(mosq_);
+  if (socket < 0) return MOSQ_ERR_NO_CONN;
+  pollfd fd{socket, POLLIN, 0};
+  if (mosquitto_want_write(mosq_)) fd.events |= POLLOUT;
+  const timespec timeout = Milliseconds(ms);
+  if (ppoll(&fd, 1, &timeout, waitMask_) < 0) {
+    if (errno != EINTR) return MOSQ_ERR_ERRNO;
+    fd.revents = 0;
+  }
+  return Loop(fd.revents & (POLLIN | POLLERR | POLLHUP));
+}
+
+void MqttListener::AddPollFds(std::vector<pollfd>& fds) {
+  if (!mosq_ || away_) return;
+  const int socket = mosquitto_socket(mosq_);
+  if (socket < 0) return;
+  pollfd fd{socket, POLLIN, 0};
+  if (mosquitto_want_write(mosq_)) fd.events |= POLLOUT;
+  fds.push_back(fd);
+}
+
+int MqttListener::NextDeadlineMs() const {
+  if (!away_) return ha::kKeepAliveCheckSeconds * 1000;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - Clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0) + (left > 0 ? 1 : 0));
+}
+
+void MqttListener::Serve(const std::vector<pollfd>& fds) {
+  if (!mosq_) return;
+  if (away_) {
+    if (Clock::now() >= reconnectAt_) Reconnect();
+    return;
+  }
+  const int socket = mosquitto_socket(mosq_);
+  if (socket < 0) {
+    Lost();
+    return;
+  }
+  const auto mine = std::find_if(fds.begin(), fds.end(), [&](const pollfd& fd) { return fd.fd == socket; });
+  const bool readable = mine != fds.end() && (mine->revents & (POLLIN | POLLERR | POLLHUP));
+  if (Loop(readable) != MOSQ_ERR_SUCCESS && !gInterrupted) Lost();
+}
+
+void MqttListener::Lost() {
+  // The broker went away: tried again later and later.
+  connected_ = false;
+  away_ = true;
+  Tell("{} への接続が切れました。{} 秒後に再接続します", {broker_, std::to_string(backoff_)});
+  reconnectAt_ = Clock::now() + std::chrono::seconds(backoff_);
+}
+
+void MqttListener::Reconnect() {
+  if (mosquitto_reconnect(mosq_) == MOSQ_ERR_SUCCESS) {
+    backoff_ = ha::kFirstReconnectDelay;
+    away_ = false;
+    return;
+  }
+  backoff_ = ha::NextReconnectDelay(backoff_);
+  Lost();
+}
+
+void MqttListener::Publish(const std::string& topic, const std::string& payload, bool retain) {
+  Checked(mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                            retain),
+          "mosquitto_publish");
+}
+
+void MqttListener::OnConnect(int rc) {
+  connack_ = rc;
+  if (rc != 0) return;
+  connected_ = true;
+  const std::string commands = "zecon/" + names_.NodeId + "/+/press";
+  Checked(mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1), "mosquitto_subscribe");
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  announce_ = true;
+}
+
+// Every config, then the availability and the last result: on every
+// connection, and when Home Assistant starts again.
+void MqttListener::Announce() {
+  for (const ha::TButtonEntity& button : announced_) {
+    const ha::TConfig config = ha::ButtonConfig(names_, button);
+    Publish(config.Topic, config.Payload);
+  }
+  for (const ha::TConfig& config : {ha::ClockConfig(names_), ha::ResultConfig(names_)})
+    Publish(config.Topic, config.Payload);
+  Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
+  if (!lastResult_.empty()) Publish(ha::ResultTopic(names_), lastResult_);
+}
+
+// New and renamed buttons announced, removed ones cleared (an empty retained
+// config removes the entity).
+void MqttListener::RegistryChanged() {
+  std::vector<ha::TButtonEntity> next;
+  for (const TButton& button : service_.Buttons()) next.push_back(EntityOf(button));
+  for (const ha::TButtonEntity& old : announced_) {
+    if (std::none_of(next.begin(), next.end(), [&](const ha::TButtonEntity& b) { return b.ObjectId() == old.ObjectId(); }))
+      Publish(ha::ButtonConfig(names_, old).Topic, "");
+  }
+  for (const ha::TButtonEntity& button : next) {
+    if (std::find(announced_.begin(), announced_.end(), button) == announced_.end()) {
+      const ha::TConfig config = ha::ButtonConfig(names_, button);
+      Publish(config.Topic, config.Payload);
+    }
+  }
+  announced_ = std::move(next);
+}
+
+void MqttListener::RegistryUnread(const TPressOutcome& why) { ShowResult(why.Result); }
+
+void MqttListener::ShowResult(const std::string& result) {
+  lastResult_ = result;
+  Publish(ha::ResultTopic(names_), result);
+}
+
+void MqttListener::OnMessage(const mosquitto_message& m) {
+  const std::string topic = m.topic ? m.topic : "";
+  const std::string_view payload(static_cast<const char*>(m.payload), m.payload ? m.payloadlen : 0);
+  if (topic == ha::BirthTopic(names_)) {
+    if (payload == ha::kOnline) announce_ = true;
+    return;
+  }
+  // A retained press is one made some time ago: a restart must not fire it.
+  if (m.retain) {
+    Tell("保持されたメッセージは実行しません: {}", {ForTerminal(topic)});
+    return;
+  }
+  if (payload != ha::kPressPayload) {
+    Tell("押下以外のメッセージを無視しました: {} ({} バイト)", {ForTerminal(topic), std::to_string(payload.size())});
+    return;
+  }
+  // zecon/<node>/<object id>/press
+  const std::string prefix = "zecon/" + names_.NodeId + "/";
+  std::string objectId = topic.substr(std::min(prefix.size(), topic.size()));
+  objectId = objectId.substr(0, objectId.rfind("/press"));
+  const std::vector<TButton>& buttons = service_.Buttons();
+  const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                   [&](const TButton& b) { return EntityOf(b).ObjectId() == objectId; });
+  const bool clock = objectId == ha::kClockObjectId;
+  if (!clock && button == buttons.end()) {
+    Tell("そのボタンは登録されていません: {}", {ForTerminal(topic)});
+    return;
+  }
+  auto done = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
+  if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) {
+    Tell("要求が多すぎます。押下を受け付けませんでした");
+    ShowResult(Say(Language::Japanese, "要求が多すぎます。押下を受け付けませんでした"));
+  }
+}
+
+}  // namespace zecon::cli::serve

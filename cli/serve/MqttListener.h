@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Home Assistant's side of zecon-cli serve: an MQTT client (libmosquitto,
+// driven by the service's poll, never a thread of its own) that announces
+// the registered buttons, the clock button and the result sensor by MQTT
+// discovery, turns presses on their command topics into the service's
+// presses, and comes back to a broker that went away, later and later.
+// HomeAssistant.h builds the topics and configs.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "HomeAssistant.h"
+#include "Messages.h"
+#include "serve/Listener.h"
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace zecon::cli::serve {
+
+class MqttListener : public TListener {
+ public:
+  // `broker` is host:port as messages name it; `waitMask` the mask of the
+  // listener's own waits (its start and stop), letting the stops through.
+  MqttListener(TService& service, ha::TNames names, std::string broker, Language logLanguage,
+               const sigset_t* waitMask);
+  ~MqttListener() override;
+  MqttListener(const MqttListener&) = delete;
+  MqttListener& operator=(const MqttListener&) = delete;
+
+  // Connects and waits for the broker's answer (a wrong password is told
+  // there); a broker that cannot be reached or refuses throws TFailure with
+  // kExitBrokerFailed.
+  void Connect(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile);
+  // A clean stop says "offline" itself (the last will is for a stop that is not).
+  void Disconnect();
+
+  // TListener
+  void AddPollFds(std::vector<pollfd>& fds) override;
+  void Serve(const std::vector<pollfd>& fds) override;
+  void RegistryChanged() override;
+  void RegistryUnread(const TPressOutcome& why) override;
+  int NextDeadlineMs() const override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // A line of the log, in the user's language.
+  void Tell(std::string_view japanese, std::initializer_list<std::string_view> args = {});
+  // Lets the library read, write and keep the connection alive; the
+  // library's result.
+  int Loop(bool readable);
+  // Waits up to `ms` for the broker's socket and serves it.
+  int WaitOnce(int ms);
+  [[noreturn]] void StartFailed(const std::string& reason);
+  // A mosquitto call's result, told on the log when it failed.
+  bool Checked(int rc, const char* call);
+  void Publish(const std::string& topic, const std::string& payload, bool retain = true);
+  void Lost();
+  void Reconnect();
+  void OnConnect(int rc);
+  void OnMessage(const mosquitto_message& m);
+  void Announce();
+  void ShowResult(const std::string& result);
+
+  TService& service_;
+  ha::TNames names_;
+  std::string broker_;
+  Language logLanguage_;
+  const sigset_t* waitMask_;
+  mosquitto* mosq_ = nullptr;
+  int connack_ = -1;
+  bool connected_ = false;
+  bool away_ = false;  // the connection was lost: a reconnection is due at reconnectAt_
+  Clock::time_point reconnectAt_;
+  int backoff_ = ha::kFirstReconnectDelay;
+  int offlineMid_ = -1;
+  bool offlineSent_ = false;
+  bool announce_ = false;  // asked for by a connection or Home Assistant's birth
+  std::vector<ha::TButtonEntity> announced_;  // the buttons Home Assistant has been told of
+  std::string lastResult_;
+};
+
+}  // namespace zecon::cli::serve

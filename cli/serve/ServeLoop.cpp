@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "serve/ServeLoop.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "CliSession.h"
+#include "HomeAssistant.h"
+#include "Runner.h"
+#include "TerminalText.h"
+#include "actions/EntryList.h"
+#include "core/registry/SignalRegistry.h"
+#include "core/text/Cp932.h"
+
+namespace zecon::cli::serve {
+
+namespace {
+
+timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
+
+TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
+  return {outcome.Status == kExitDone, outcome.Window, outcome.Logged};
+}
+
+}  // namespace
+
+std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst) {
+  // The captions of the panel, by key, beside the names Home Assistant gives.
+  std::map<std::string, std::string, std::less<>> captions;
+  for (const TListedEntry& listed : ListEntries(lines))
+    if (listed.Pressable) captions.try_emplace(std::string(listed.Words.Key()), listed.Caption);
+  std::vector<TButton> buttons;
+  for (const ha::TButtonEntity& entity : ha::ButtonEntities(lines, dataFirst)) {
+    TButton b;
+    b.Maker = SjisToUtf8(entity.Maker);
+    b.Category = entity.Category;
+    b.Number = entity.Number;
+    if (const auto found = captions.find(ButtonKey(entity.Maker, entity.Category, entity.Number));
+        found != captions.end())
+      b.Caption = SjisToUtf8(found->second);
+    b.KeyName = entity.Category + "_" + std::to_string(entity.Number);
+    b.Name = entity.Name;
+    b.RegistryMaker = entity.Maker;
+    buttons.push_back(std::move(b));
+  }
+  return buttons;
+}
+
+HeldStopSignals::HeldStopSignals() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, &before_);
+  during_ = before_;
+  sigdelset(&during_, SIGINT);
+  sigdelset(&during_, SIGTERM);
+}
+
+HeldStopSignals::~HeldStopSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ServeLoop::ServeLoop(Runner& runner, bool dataFirst)
+    : r_(runner), dataFirst_(dataFirst), logLanguage_(runner.Lang()) {}
+
+ServeLoop::~ServeLoop() {
+  if (inotify_ >= 0) close(inotify_);
+}
+
+void ServeLoop::Follow(const std::string& path, const std::vector<std::string>& lines) {
+  buttons_ = ButtonsOf(lines, dataFirst_);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  registryName_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ < 0) return;
+  if (inotify_add_watch(inotify_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
+    close(inotify_);
+    inotify_ = -1;
+  }
+}
+
+bool ServeLoop::QueuePress(const TButton& button, TDone done) {
+  if (queue_.size() >= kQueueLimit) return false;
+  queue_.push_back({button, std::move(done)});
+  return true;
+}
+
+bool ServeLoop::QueueClock(TDone done) {
+  if (queue_.size() >= kQueueLimit) return false;
+  queue_.push_back({std::nullopt, std::move(done)});
+  return true;
+}
+
+void ServeLoop::Log(const std::string& line) { r_.Note(line); }
+
+void ServeLoop::Run() {
+  while (!gInterrupted) {
+    if (std::exchange(registryChanged_, false)) Refresh();
+    if (!queue_.empty()) {
+      RunFront();
+      continue;
+    }
+    PollOnce(-1);
+  }
+}
+
+std::function<void()> ServeLoop::Ticks() {
+  auto next = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  return [this, next] {
+    using namespace std::chrono;
+    *next = std::max(*next + milliseconds(100), steady_clock::now());
+    for (auto now = steady_clock::now(); now < *next && !gInterrupted; now = steady_clock::now())
+      PollOnce(static_cast<int>(duration_cast<milliseconds>(*next - now).count()) + 1);
+  };
+}
+
+void ServeLoop::PollOnce(int ms) {
+  fds_.clear();
+  for (TListener* listener : listeners_) {
+    listener->AddPollFds(fds_);
+    const int deadline = listener->NextDeadlineMs();
+    if (deadline >= 0 && (ms < 0 || deadline < ms)) ms = deadline;
+  }
+  // A negative descriptor (no registry followed) is passed over by ppoll.
+  fds_.push_back({inotify_, POLLIN, 0});
+  const timespec timeout = Milliseconds(std::max(ms, 0));
+  if (ppoll(fds_.data(), fds_.size(), ms < 0 ? nullptr : &timeout, held_.WhileWaiting()) < 0) {
+    // A stop (EINTR): every revents is 0 and the listeners' time-outs still run.
+    for (pollfd& fd : fds_) fd.revents = 0;
+  }
+  // Read now, even during an exchange, or every wait would end at once.
+  if (fds_.back().revents & POLLIN) ReadRegistryEvents();
+  for (TListener* listener : listeners_) listener->Serve(fds_);
+}
+
+void ServeLoop::ReadRegistryEvents() {
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(inotify_, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      // Events lost while the service did not read them may have named it.
+      if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && registryName_ == event->name))
+        registryChanged_ = true;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+}
+
+void ServeLoop::Refresh() {
+  Runner::TOutcome why;
+  const std::optional<std::vector<std::string>> lines = r_.ReadRegistryAgain(why);
+  if (!lines) {
+    // The last good buttons stay; the listeners say why.
+    Log(why.Logged);
+    for (TListener* listener : listeners_) listener->RegistryUnread(OutcomeOf(why));
+    return;
+  }
+  buttons_ = ButtonsOf(*lines, dataFirst_);
+  for (TListener* listener : listeners_) listener->RegistryChanged();
+}
+
+void ServeLoop::RunFront() {
+  TQueued press = std::move(queue_.front());
+  queue_.pop_front();
+  const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, "PCの時刻を設定");
+  Runner::TOutcome outcome;
+  for (int attempt = 0;; ++attempt) {
+    outcome = press.Button ? r_.PressButton(ButtonKey(press.Button->RegistryMaker, press.Button->Category,
+                                                      press.Button->Number),
+                                            dataFirst_)
+                           : r_.SetClockFromPc();
+    if (outcome.Status != kExitPortFailed || attempt >= kPortRetries || gInterrupted) break;
+    // Held by the window or another zecon-cli for a moment: a second later.
+    const std::function<void()> tick = Ticks();
+    for (int i = 0; i < 10 && !gInterrupted; ++i) tick();
+  }
+  const TPressOutcome ended = OutcomeOf(outcome);
+  Log(ForTerminal(label) + ": " + ForTerminal(ended.Logged));
+  if (press.Done) press.Done(ended);
+  const TButton* button = press.Button ? &*press.Button : nullptr;
+  for (TListener* listener : listeners_) listener->PressEnded(button, ended);
+}
+
+}  // namespace zecon::cli::serve

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The service of zecon-cli serve: one poll over every listener's descriptors
+// and the registry's folder, the queue of presses from every listener, served
+// one exchange at a time through zecon-cli's sessions, and during an exchange
+// the 100 ms tick with the listeners still served. The port is opened only
+// for an exchange, so that the window and zecon-cli can use the unit in
+// between; idle, the service sleeps in that one poll.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Messages.h"
+#include "serve/Listener.h"
+
+namespace zecon::cli {
+class Runner;
+}
+
+namespace zecon::cli::serve {
+
+// The buttons of the registry's lines that a press of the panel reaches, as
+// every listener names them (FirstSend: `dataFirst`).
+std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst);
+
+// SIGINT and SIGTERM are held back while the service runs and let through
+// only inside its waits, so that a stop that comes just before a wait ends
+// that wait at once instead of being noticed at the next keep-alive.
+class HeldStopSignals {
+ public:
+  HeldStopSignals();
+  ~HeldStopSignals();
+  HeldStopSignals(const HeldStopSignals&) = delete;
+  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+  // The mask of a wait: the stops let through.
+  const sigset_t* WhileWaiting() const { return &during_; }
+
+ private:
+  sigset_t before_;
+  sigset_t during_;
+};
+
+class ServeLoop : public TService {
+ public:
+  // Presses waiting for their exchange; one more is refused.
+  static constexpr std::size_t kQueueLimit = 100;
+  // A port another program holds is tried again this often, a second apart.
+  static constexpr int kPortRetries = 3;
+
+  ServeLoop(Runner& runner, bool dataFirst);
+  ~ServeLoop() override;
+  ServeLoop(const ServeLoop&) = delete;
+  ServeLoop& operator=(const ServeLoop&) = delete;
+
+  // The stops are held from here on; a listener's own waits (its start, its
+  // stop) let them through with this mask.
+  const sigset_t* WaitMask() const { return held_.WhileWaiting(); }
+
+  // Listeners are served in the order added; each outlives the loop's Run.
+  void Add(TListener& listener) { listeners_.push_back(&listener); }
+  // The registry's lines as first read; then the file is followed: its
+  // folder is watched, as a save replaces the file by another of the name.
+  void Follow(const std::string& path, const std::vector<std::string>& lines);
+
+  // Serves until SIGINT or SIGTERM.
+  void Run();
+
+  // The 100 ms tick of an exchange, with every listener served while it waits.
+  std::function<void()> Ticks();
+
+  // TService
+  const std::vector<TButton>& Buttons() const override { return buttons_; }
+  bool QueuePress(const TButton& button, TDone done) override;
+  bool QueueClock(TDone done) override;
+  void Log(const std::string& line) override;
+
+ private:
+  struct TQueued {
+    std::optional<TButton> Button;  // none: the clock
+    TDone Done;
+  };
+  // Polls every listener and the registry's folder for up to `ms` (-1: until
+  // an event or a listener's deadline), then lets each listener serve.
+  void PollOnce(int ms);
+  void ReadRegistryEvents();
+  void Refresh();
+  void RunFront();
+
+  Runner& r_;
+  bool dataFirst_;
+  Language logLanguage_;
+  HeldStopSignals held_;
+  std::vector<TListener*> listeners_;
+  std::vector<TButton> buttons_;
+  std::deque<TQueued> queue_;
+  int inotify_ = -1;
+  std::string registryName_;
+  bool registryChanged_ = false;
+  std::vector<pollfd> fds_;
+};
+
+}  // namespace zecon::cli::serve
