@@ -24,6 +24,14 @@ std::string PanelCaption(std::string_view category, int number);
 // True for the buttons that show a picture in place of their caption.
 bool ShowsPicture(std::string_view category, int number);
 
+// The captions of the operation page's groups and of the channel pad's
+// switch (UTF-8): the window's, and the phone page's the same.
+inline constexpr char kTvGroupCaption[] = "ＴＶ";
+inline constexpr char kVtrGroupCaption[] = "ＶＴＲ";
+inline constexpr char kVolumeCaption[] = "音量";
+inline constexpr char kUserGroupCaption[] = "ユーザ";
+inline constexpr char kTvVtrCaption[] = "切替";
+
 struct TPanelButton {
   std::string Category;
   int Number = 0;

@@ -33,6 +33,7 @@ enum class TMessage {
   TeachSignal,          // "信号を学習させて下さい"
   Transferring,         // "データを転送しています"
   TimerTransferring,    // "タイマーデータを転送しています"
+  SetClockFromPc,       // "PCの時刻を設定": the menu command, the service's clock button
   // The timer list.
   TimerListFull,        // "登録できるのは６０個迄です"
   LineOfFile,           // "{}行目: {}"
@@ -73,6 +74,7 @@ constexpr const char* Japanese(TMessage message) {
     case TMessage::TeachSignal: return "信号を学習させて下さい";
     case TMessage::Transferring: return "データを転送しています";
     case TMessage::TimerTransferring: return "タイマーデータを転送しています";
+    case TMessage::SetClockFromPc: return "PCの時刻を設定";
     case TMessage::TimerListFull: return "登録できるのは６０個迄です";
     case TMessage::LineOfFile: return "{}行目: {}";
     case TMessage::DeleteQuestion: return "削除してもかまいませんか？";
