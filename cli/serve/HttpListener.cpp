@@ -203,6 +203,7 @@ struct TEventStream {
   MHD_Connection* Connection = nullptr;
   std::string Pending;
   bool Suspended = false;
+  bool Gone = false;  // the client hung up while the stream waited
 };
 
 // A press answered once its exchange has ended; dropped when the listener
@@ -292,17 +293,31 @@ class THttpListener : public TListener {
 
   void AddPollFds(std::vector<pollfd>& fds) override {
     if (epollFd_ >= 0) fds.push_back({epollFd_, POLLIN, 0});
+    // A waiting stream is out of the library's loop, which would not see its
+    // client hang up: watched here, so that its place is freed at once.
+    for (TEventStream* stream : streams_)
+      if (stream->Suspended)
+        if (const int fd = SocketOf(stream->Connection); fd >= 0) fds.push_back({fd, POLLRDHUP, 0});
   }
 
-  void Serve(const std::vector<pollfd>&) override {
+  void Serve(const std::vector<pollfd>& fds) override {
     runSoon_ = false;
+    for (TEventStream* stream : streams_) {
+      if (!stream->Suspended) continue;
+      const int fd = SocketOf(stream->Connection);
+      const auto ready = std::find_if(fds.begin(), fds.end(), [&](const pollfd& p) {
+        return p.fd == fd && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLIN)) != 0;
+      });
+      if (ready == fds.end()) continue;
+      stream->Gone = true;
+      Wake(*stream);
+    }
     const Clock::time_point now = Clock::now();
     // A request that has not come whole in the idle time is cut off, however
     // slowly its bytes trickle in: its socket shut, the library closes it.
     for (auto& [connection, state] : connections_) {
       if (state.Whole || now - state.Since < std::chrono::seconds(o_.IdleSeconds)) continue;
-      const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-      if (info) shutdown(info->connect_fd, SHUT_RDWR);
+      if (const int fd = SocketOf(connection); fd >= 0) shutdown(fd, SHUT_RDWR);
       state.Whole = true;  // shut once
     }
     if (now >= nextKeepAlive_) {
@@ -349,6 +364,11 @@ class THttpListener : public TListener {
   bool Tls() const { return !cert_.empty(); }
 
  private:
+  static int SocketOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info ? info->connect_fd : -1;
+  }
+
   // ---- The library's callbacks ----------------------------------------------
 
   static MHD_Result OnAccept(void* self, const sockaddr*, socklen_t) {
@@ -393,10 +413,13 @@ class THttpListener : public TListener {
       *uploadSize = 0;
       return MHD_YES;
     }
-    if (*uploadSize > 0 && !request->TooLarge) {
+    // A body that grows too large is read to its end and dropped: the
+    // answer waits for it.
+    if (*uploadSize > 0) {
       if (request->Body.size() + *uploadSize > kBodyLimit) {
         request->TooLarge = true;
-      } else {
+        request->Body.clear();
+      } else if (!request->TooLarge) {
         request->Body.append(upload, *uploadSize);
       }
       *uploadSize = 0;
@@ -548,6 +571,7 @@ class THttpListener : public TListener {
 
   static ssize_t ReadEvents(void* cls, uint64_t, char* buffer, size_t max) {
     auto* stream = static_cast<TEventStream*>(cls);
+    if (stream->Gone) return MHD_CONTENT_READER_END_WITH_ERROR;
     if (stream->Pending.empty()) {
       if (!stream->Listener || stream->Listener->stopping_) return MHD_CONTENT_READER_END_OF_STREAM;
       // Nothing to say: the connection waits, out of the library's loop,
