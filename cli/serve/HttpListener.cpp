@@ -361,8 +361,6 @@ class THttpListener : public TListener {
     return deadline;
   }
 
-  bool Tls() const { return !cert_.empty(); }
-
  private:
   static int SocketOf(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "serve/HttpListener.h"
 #include "support/Environment.h"
 #include "support/Files.h"
+#include "support/FormFixture.h"
 
 extern char** environ;
 
@@ -125,7 +127,7 @@ class HttpListenerTest : public ::testing::Test {
     while (!done()) {
       if (std::chrono::steady_clock::now() > guard) return false;
       std::vector<pollfd> fds;
-      listener_->AddPollFds(fds);
+      if (listener_) listener_->AddPollFds(fds);
       const std::size_t own = fds.size();
       for (const auto& client : clients_) {
         short events = client->Closed ? 0 : POLLIN;
@@ -133,10 +135,10 @@ class HttpListenerTest : public ::testing::Test {
         fds.push_back({client->Closed ? -1 : client->Fd, events, 0});
       }
       for (int fd : more) fds.push_back({fd, POLLIN, 0});
-      int timeout = listener_->NextDeadlineMs();
+      int timeout = listener_ ? listener_->NextDeadlineMs() : -1;
       if (timeout < 0 || timeout > 200) timeout = 200;
       poll(fds.data(), fds.size(), timeout);
-      listener_->Serve(std::vector<pollfd>(fds.begin(), fds.begin() + static_cast<long>(own)));
+      if (listener_) listener_->Serve(std::vector<pollfd>(fds.begin(), fds.begin() + static_cast<long>(own)));
       for (std::size_t i = 0; i < clients_.size(); ++i) Pump(*clients_[i], fds[own + i].revents);
       for (std::size_t i = 0; i < more.size(); ++i)
         if (fds[own + clients_.size() + i].revents && readable) readable(more[i]);
@@ -176,6 +178,36 @@ class HttpListenerTest : public ::testing::Test {
     press.Done(outcome);
     listener_->PressEnded(press.Button ? &*press.Button : nullptr, outcome);
     service_.Ended.push_back(std::move(press));
+  }
+
+  // Runs a program beside the service, serving while it runs; its standard
+  // output and whether it succeeded.
+  std::pair<std::string, bool> RunBeside(std::vector<std::string> args) {
+    int out[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    bool ended = false;
+    const bool finished = Spin([&] { return ended; }, {}, {out[0]}, [&](int fd) {
+      char buffer[4096];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+      else ended = true;
+    });
+    close(out[0]);
+    if (!finished) kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {text, finished && WIFEXITED(status) && WEXITSTATUS(status) == 0};
   }
 
   static std::string Request(const std::string& method, const std::string& path, const std::string& headers,
@@ -378,6 +410,50 @@ TEST_F(HttpListenerTest, ThePageNeedsNoTokenAndLoadsNothingFromElsewhere) {
     EXPECT_NE(body.find(text), std::string::npos) << text;
   for (const char* loads : {" src=", " href=", "url(", "@import", "@NONCE@", "@DATA@"})
     EXPECT_EQ(body.find(loads), std::string::npos) << loads;
+}
+
+TEST_F(HttpListenerTest, TheClockIsPressedAsAButtonIs) {
+  Start();
+  TClient& clock = Connect(Request("POST", "/api/clock", Bearer()));
+  ASSERT_TRUE(Spin([&] { return !service_.Queued.empty(); }));
+  EXPECT_FALSE(service_.Queued.front().Button);
+  TClient& events = Connect(Request("GET", "/api/events", Bearer()));
+  ASSERT_TRUE(Spin([&] { return events.Has("retry:"); }));
+  EndPress(true, "送信しました");
+  ASSERT_TRUE(Spin([&] { return clock.Closed && events.Has("event: press"); }));
+  EXPECT_EQ(json::parse(clock.Body()), json::parse(R"({"clock":true,"presses":1,"status":0,"result":"送信しました"})"));
+  EXPECT_TRUE(events.Has(R"("clock":true)")) << events.In;
+}
+
+TEST_F(HttpListenerTest, OverTlsWithTheCertificateGiven) {
+  for (const char* program : {"/usr/bin/openssl", "/usr/bin/curl"})
+    if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is missing (tools/install-deps)";
+  const test::TempDir dir;
+  const std::string cert = dir.File("cert.pem"), key = dir.File("key.pem");
+  ASSERT_TRUE(RunBeside({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                         "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=localhost", "-days", "2",
+                         "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert})
+                  .second);
+  cli::serve::THttpOptions options;
+  options.CertFile = cert;
+  options.KeyFile = key;
+  Start(options);
+  const std::string port = std::to_string(port_);
+  const auto [buttons, ok] = RunBeside({"/usr/bin/curl", "-sS", "--fail", "--cacert", cert, "--resolve",
+                                        "localhost:" + port + ":127.0.0.1", "-H", std::string("Authorization: Bearer ") + kToken,
+                                        "https://localhost:" + port + "/api/buttons"});
+  ASSERT_TRUE(ok) << buttons;
+  EXPECT_EQ(json::parse(buttons)["makers"]["VTR"], json::parse(R"(["SONY"])"));
+  // Plain HTTP on the TLS port is no way round it.
+  TClient& plain = Connect(Request("POST", "/api/press", Bearer(), kPress));
+  ASSERT_TRUE(Spin([&] { return plain.Closed; }));
+  EXPECT_EQ(plain.Status(), 0);
+  EXPECT_EQ(service_.Presses(), 0u);
+  // A key file that cannot be read is said at start.
+  options.KeyFile = dir.File("missing.pem");
+  const cli::serve::THttpStart failed = cli::serve::StartHttpListener(service_, options);
+  EXPECT_FALSE(failed.Listener);
+  EXPECT_NE(failed.Failure.find("missing.pem"), std::string::npos) << failed.Failure;
 }
 
 // ---- The token and the start line --------------------------------------------------
