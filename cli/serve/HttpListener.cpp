@@ -641,6 +641,10 @@ class THttpListener : public TListener {
   template <typename Queuer>
   MHD_Result Queue(MHD_Connection* connection, Queuer queue, json answer) {
     auto press = std::make_shared<TPendingPress>(TPendingPress{this, connection});
+    // Suspended before the service has the press, so that an answer that
+    // comes at once finds the connection waiting for it.
+    pending_.insert(press);
+    MHD_suspend_connection(connection);
     const bool queued = queue([press, answer](const TPressOutcome& outcome) mutable {
       THttpListener* listener = press->Listener;
       if (!listener) return;
@@ -657,13 +661,12 @@ class THttpListener : public TListener {
       MHD_resume_connection(press->Connection);
       listener->runSoon_ = true;
     });
-    if (!queued)
-      return Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE,
-                    ErrorBody("要求が多すぎます。押下を受け付けませんでした", 1));
-    // Suspended before the answer can come: the service calls back from its
-    // loop, never from inside this call.
-    pending_.insert(press);
-    MHD_suspend_connection(connection);
+    if (!queued) {
+      pending_.erase(press);
+      Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, ErrorBody("要求が多すぎます。押下を受け付けませんでした", 1));
+      MHD_resume_connection(connection);
+      runSoon_ = true;
+    }
     return MHD_YES;
   }
 
