@@ -54,7 +54,7 @@ void DataPage::build(FormLink& link) {
   BindEdit(link, comment, f.Comment);
   Names(label2, comment);
 
-  QLabel* label1 = StaticLabel(setting, QStringLiteral("Label1"), QStringLiteral("メーカー"), 8, 104, 64, 18);
+  QLabel* label1 = StaticLabel(setting, QStringLiteral("Label1"), QString::fromUtf8(Japanese(TMessage::MakerLabel)), 8, 104, 64, 18);
   auto* makerBox = Place<QComboBox>(setting, 80, 104, 121, 24);
   BindCombo(link, makerBox, f.MakerBox);
   Names(label1, makerBox);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "Runner.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli::serve {
 
@@ -172,7 +173,7 @@ void LircListener::ListenTcp(const std::string& listen) {
   freeaddrinfo(found);
   if (error != 0) {
     if (fd >= 0) close(fd);
-    Fail("{} で待ち受けできません: {}", {listen, std::strerror(error)});
+    Fail(Japanese(TMessage::CannotListen), {listen, std::strerror(error)});
   }
   tcpFd_ = fd;
   sockaddr_storage bound{};

@@ -284,8 +284,8 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
   }
   auto done = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
   if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) {
-    Tell("要求が多すぎます。押下を受け付けませんでした");
-    ShowResult(Say(Language::Japanese, "要求が多すぎます。押下を受け付けませんでした"));
+    Tell(Japanese(TMessage::QueueFull));
+    ShowResult(Japanese(TMessage::QueueFull));
   }
 }
 

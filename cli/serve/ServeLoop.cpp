@@ -18,6 +18,7 @@
 #include "actions/EntryList.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli::serve {
 
@@ -169,7 +170,7 @@ void ServeLoop::Refresh() {
 void ServeLoop::RunFront() {
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
-  const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, "PCの時刻を設定");
+  const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
   Runner::TOutcome outcome;
   for (int attempt = 0;; ++attempt) {
     outcome = press.Button ? r_.PressButton(ButtonKey(press.Button->RegistryMaker, press.Button->Category,

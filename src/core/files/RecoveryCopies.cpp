@@ -262,7 +262,7 @@ bool NothingToPutBack(int copyFd, const TRecoveryEntry& entry, const TNewContent
 
 }  // namespace
 
-std::string RecoveryFolder() {
+std::string StateFolder() {
   std::string state;
   std::vector<std::string> bases;
   const char* xdg = std::getenv("XDG_STATE_HOME");
@@ -278,8 +278,13 @@ std::string RecoveryFolder() {
   }
   MakeMissingFolders(state, bases);
   EnsurePrivateFolder(state + "/zecon");
-  EnsurePrivateFolder(state + "/zecon/recovery");
-  return state + "/zecon/recovery";
+  return state + "/zecon";
+}
+
+std::string RecoveryFolder() {
+  const std::string folder = StateFolder() + "/recovery";
+  EnsurePrivateFolder(folder);
+  return folder;
 }
 
 namespace {

@@ -33,6 +33,12 @@ class ERecoveryCopyError : public EInOutError {
   int Error;  // errno, or 0 where the text alone says why
 };
 
+// The program's state folder: $XDG_STATE_HOME/zecon (an absolute
+// $XDG_STATE_HOME only), else ~/.local/state/zecon, made and checked as
+// RecoveryFolder says; the folder of the copies and of the phone page's
+// access token.
+std::string StateFolder();
+
 // The folder of the copies: $XDG_STATE_HOME/zecon/recovery (an absolute
 // $XDG_STATE_HOME only), else ~/.local/state/zecon/recovery. Missing folders
 // on the way are created private to the user (0700). $XDG_STATE_HOME,

@@ -33,6 +33,14 @@ std::string_view PanelPicture(std::string_view category, int number);
 // number ("TV2_1", "USER_3"); empty for a button the panel lacks.
 std::string PanelButtonName(std::string_view category, int number);
 
+// The captions of the operation page's groups and of the channel pad's
+// switch (UTF-8): the window's, and the phone page's the same.
+inline constexpr char kTvGroupCaption[] = "ＴＶ";
+inline constexpr char kVtrGroupCaption[] = "ＶＴＲ";
+inline constexpr char kVolumeCaption[] = "音量";
+inline constexpr char kUserGroupCaption[] = "ユーザ";
+inline constexpr char kTvVtrCaption[] = "切替";
+
 struct TPanelButton {
   std::string Category;
   int Number = 0;

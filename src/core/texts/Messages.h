@@ -33,6 +33,7 @@ enum class TMessage {
   TeachSignal,          // "信号を学習させて下さい"
   Transferring,         // "データを転送しています"
   TimerTransferring,    // "タイマーデータを転送しています"
+  SetClockFromPc,       // "PCの時刻を設定": the menu command, the service's clock button
   // The timer list.
   TimerListFull,        // "登録できるのは６０個迄です"
   LineOfFile,           // "{}行目: {}"
@@ -49,7 +50,11 @@ enum class TMessage {
   // Settings.
   PortSettingCaption,   // "ポート設定"
   OutOfRange,           // "範囲異常です"
-  Unexpected,           // "予期しないエラーです: {}"
+  // The service.
+  CannotListen,         // "{} で待ち受けできません: {}": the lircd socket, the phone page
+  QueueFull,            // "要求が多すぎます。押下を受け付けませんでした"
+  MakerLabel,           // "メーカー": the data page's label, the phone page's maker lists
+  Unexpected,           // "予期しないエラーです: {}" (the last: Cp932 counts up to it)
 };
 
 // The Japanese text, UTF-8 (a literal: it lives as long as the program).
@@ -73,6 +78,7 @@ constexpr const char* Japanese(TMessage message) {
     case TMessage::TeachSignal: return "信号を学習させて下さい";
     case TMessage::Transferring: return "データを転送しています";
     case TMessage::TimerTransferring: return "タイマーデータを転送しています";
+    case TMessage::SetClockFromPc: return "PCの時刻を設定";
     case TMessage::TimerListFull: return "登録できるのは６０個迄です";
     case TMessage::LineOfFile: return "{}行目: {}";
     case TMessage::DeleteQuestion: return "削除してもかまいませんか？";
@@ -85,6 +91,9 @@ constexpr const char* Japanese(TMessage message) {
     case TMessage::CannotWriteSettings: return "設定を書き込めません";
     case TMessage::PortSettingCaption: return "ポート設定";
     case TMessage::OutOfRange: return "範囲異常です";
+    case TMessage::CannotListen: return "{} で待ち受けできません: {}";
+    case TMessage::QueueFull: return "要求が多すぎます。押下を受け付けませんでした";
+    case TMessage::MakerLabel: return "メーカー";
     case TMessage::Unexpected: return "予期しないエラーです: {}";
   }
   return "";

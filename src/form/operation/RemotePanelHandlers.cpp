@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "form/shell/TZeControll.h"
+#include "core/remote/PanelCaptions.h"
 #include "core/text/Cp932.h"
 
 namespace zecon {
@@ -49,7 +50,7 @@ void TZeControll::ExtClick(const TControl* sender) {
 void TZeControll::TvVtrClick() {
   WriteStatus({});
   ChannelTarget = static_cast<std::int16_t>((ChannelTarget + 1) % 2);
-  GroupTvVtr.SetCaption(Sjis(ChannelTarget == 1 ? "ＴＶ" : "ＶＴＲ"));
+  GroupTvVtr.SetCaption(Sjis(ChannelTarget == 1 ? kTvGroupCaption : kVtrGroupCaption));
 }
 
 }  // namespace zecon
