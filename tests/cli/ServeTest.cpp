@@ -693,5 +693,50 @@ TEST_F(ServeFixture, AStopDuringAnExchangeEndsItAtTheNextTickWithThePortClosedAn
   EXPECT_TRUE(after.Held());
 }
 
+// ---- Faults found by a probe against a real broker ---------------------------
+
+// The sensor's messages so far that hold `text`.
+std::size_t ResultsHolding(const std::vector<Message>& all, const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const Message& m) {
+    return m.topic == kResult && m.payload.find(text) != std::string::npos;
+  }));
+}
+
+TEST_F(ServeFixture, QueuedPressesOfAButtonASaveRemovedAreRefusedAndNeverSetTheClock) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  const std::string removed = "そのボタンは登録ファイルから削除されました";
+  {
+    // The first press waits on a held port while five of button 4 queue behind it.
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    for (int i = 0; i < 5; ++i) ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+    // Messages are taken in order: once this one is told, the five wait in the queue.
+    ha->Publish(PressTopic("SONY-TV2-4"), "queued?");
+    ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+    // Saved without button 4, as the window saves.
+    test::WriteBytes(dir.File("reg.new"), "SONY TV2 1 CODE Power 10*\r\n");
+    ASSERT_EQ(std::rename(dir.File("reg.new").c_str(), dir.File("reg.txt").c_str()), 0);
+    ASSERT_TRUE(ha->WaitForPayload(prefix + "SONY-TV2-4/config", "")) << Log();
+  }
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, removed) == 5; }))
+      << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // No clock command ("**20..."), only the press made after.
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"10*"});
+  StopService(service);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("set the clock"), std::string::npos) << log;
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = log.find(": that button was removed from the registry", at)) !=
+                           std::string::npos;
+       ++at)
+    ++told;
+  EXPECT_EQ(told, 5u) << log;
+}
+
 }  // namespace
 }  // namespace zecon
