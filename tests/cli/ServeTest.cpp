@@ -738,5 +738,28 @@ TEST_F(ServeFixture, QueuedPressesOfAButtonASaveRemovedAreRefusedAndNeverSetTheC
   EXPECT_EQ(told, 5u) << log;
 }
 
+TEST_F(ServeFixture, ABrokerThatRestartsWhilePressesWaitIsConnectedToAgainAtOnce) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  // Twenty presses on a held port: each is tried for seconds, the queue for a minute.
+  HeldPort held(sim->TerminalPath());
+  ASSERT_TRUE(held.Held());
+  for (int i = 0; i < 20; ++i) ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(LogShows("could not be opened")) << Log();
+  ha.reset();
+  ASSERT_EQ(broker->Stop(), 0);
+  StartBroker();
+  ha = std::make_unique<HaClient>(port);
+  // Back and subscribed while the queue still waits on the port.
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  held.Release();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    const std::vector<std::string> commands = Commands(dir.File("serve.log"));
+    return !commands.empty() && commands.back() == "12*";
+  }, 120s)) << Log();
+  StopService(service);
+}
+
 }  // namespace
 }  // namespace zecon
