@@ -226,7 +226,7 @@ void MqttListener::Announce() {
   for (const ha::TConfig& config : {ha::ClockConfig(names_), ha::ResultConfig(names_)})
     Publish(config.Topic, config.Payload);
   Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
-  if (!lastResult_.empty()) Publish(ha::ResultTopic(names_), lastResult_);
+  if (!shown_.empty()) Publish(ha::ResultTopic(names_), shown_);
 }
 
 // New and renamed buttons announced, removed ones cleared (an empty retained
@@ -245,12 +245,22 @@ void MqttListener::RegistryChanged() {
     }
   }
   announced_ = std::move(next);
+  // A good read ends what the sensor said of a bad one: it shows the last
+  // exchange again, or nothing (an empty retained state) when none was made.
+  if (std::exchange(registryUnread_, false)) {
+    shown_ = lastExchange_;
+    Publish(ha::ResultTopic(names_), shown_);
+  }
 }
 
-void MqttListener::RegistryUnread(const TPressOutcome& why) { ShowResult(why.Result); }
+void MqttListener::RegistryUnread(const TPressOutcome& why) {
+  registryUnread_ = true;
+  shown_ = why.Result;
+  Publish(ha::ResultTopic(names_), shown_);
+}
 
 void MqttListener::ShowResult(const std::string& result) {
-  lastResult_ = result;
+  lastExchange_ = shown_ = result;
   Publish(ha::ResultTopic(names_), result);
 }
 

@@ -81,7 +81,11 @@ class MqttListener : public TListener {
   bool offlineSent_ = false;
   bool announce_ = false;  // asked for by a connection or Home Assistant's birth
   std::vector<ha::TButtonEntity> announced_;  // the buttons Home Assistant has been told of
-  std::string lastResult_;
+  // What the result sensor shows: the last exchange's result, or why the
+  // registry could not be read since.
+  std::string shown_;
+  std::string lastExchange_;
+  bool registryUnread_ = false;
 };
 
 }  // namespace zecon::cli::serve

@@ -761,5 +761,29 @@ TEST_F(ServeFixture, ABrokerThatRestartsWhilePressesWaitIsConnectedToAgainAtOnce
   StopService(service);
 }
 
+TEST_F(ServeFixture, AGoodReadOfTheRegistryClearsTheSensorsReadError) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string unreadable = "を読み込めません";
+  ASSERT_EQ(std::remove(dir.File("reg.txt").c_str()), 0);
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, unreadable) >= 1; }))
+      << Log();
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\n");
+  EXPECT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](const Message& m) { return m.topic == kResult; });
+    return last != all.rend() && last->payload.find(unreadable) == std::string::npos;
+  })) << Log();
+  // Nor is it told again at the next connection.
+  ha.reset();
+  ASSERT_EQ(broker->Stop(), 0);
+  StartBroker();
+  ha = std::make_unique<HaClient>(port);
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  EXPECT_EQ(ResultsHolding(ha->Messages(), unreadable), 0u) << Log();
+  StopService(service);
+}
+
 }  // namespace
 }  // namespace zecon
