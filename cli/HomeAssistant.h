@@ -15,6 +15,11 @@ namespace zecon::cli::ha {
 // "+", "#" or "/" reaches a topic and two texts never share a level.
 std::string TopicLevel(std::string_view bytes);
 
+// The part after the domain of an entity id Home Assistant accepts: ASCII
+// letters lowered and digits; every run of other bytes one "_", none at the
+// ends ("zecon_desk_Acme-TV2-1" is "zecon_desk_acme_tv2_1").
+std::string EntitySlug(std::string_view text);
+
 // True for a word that may stand as a topic level as it is: 1 to 64 letters,
 // digits, "_" or "-". A node id or discovery prefix the user gives must be one.
 bool IsTopicWord(std::string_view text);

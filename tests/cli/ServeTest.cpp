@@ -121,10 +121,10 @@ TEST(HomeAssistantNames, EveryConfigCarriesTheDeviceAndTheAvailability) {
   EXPECT_EQ(configs[0].Topic, "homeassistant/button/pc_ttyUSB0/A_2FB-TV2-1/config");
   EXPECT_EQ(configs[1].Topic, "homeassistant/button/pc_ttyUSB0/clock/config");
   EXPECT_EQ(configs[2].Topic, "homeassistant/sensor/pc_ttyUSB0/result/config");
+  // No manufacturer: the unit's maker is not known, and it is not ZeCon.
   const json device = {{"identifiers", {"zecon-pc_ttyUSB0"}},
                        {"name", "Living room"},
                        {"model", "ZEKU-17"},
-                       {"manufacturer", "ZeCon"},
                        {"sw_version", "1.2"}};
   std::set<std::string> uniqueIds;
   for (const cli::ha::TConfig& config : configs) {
@@ -782,6 +782,43 @@ TEST_F(ServeFixture, AGoodReadOfTheRegistryClearsTheSensorsReadError) {
   ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
   ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
   EXPECT_EQ(ResultsHolding(ha->Messages(), unreadable), 0u) << Log();
+  StopService(service);
+}
+
+// ---- What today's Home Assistant reads ---------------------------------------
+
+TEST_F(ServeFixture, TheConfigsCarryTheEntityIdTheOriginAndTheCategoriesTodaysHomeAssistantReads) {
+  test::WriteBytes(dir.File("reg.txt"), std::string("Acme TV2 1 CODE Power 10*\r\nAcme TV2 3 DATA None ") + kSignal +
+                                            "\r\nA+#/ USER 2 CODE Light 13*\r\n");
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string button = std::string("homeassistant/button/") + kNode + "/";
+  const std::map<std::string, std::string> expected = {
+      {button + "Acme-TV2-1/config", "button.zecon_unit1_acme_tv2_1"},
+      {button + "Acme-TV2-3/config", "button.zecon_unit1_acme_tv2_3"},
+      {button + "A_2B_23_2F-USER-2/config", "button.zecon_unit1_a_2b_23_2f_user_2"},
+      {button + "clock/config", "button.zecon_unit1_clock"},
+      {std::string("homeassistant/sensor/") + kNode + "/result/config", "sensor.zecon_unit1_result"}};
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return std::all_of(expected.begin(), expected.end(), [&](const auto& e) { return ConfigsOf(all, e.first) >= 1; });
+  })) << Log();
+  std::map<std::string, std::string> last = ha->Last();
+  for (const auto& [topic, entityId] : expected) {
+    const json config = json::parse(last[topic]);
+    EXPECT_EQ(config["default_entity_id"], entityId) << topic;
+    // object_id is no longer read; unique_id is what existing installations keep.
+    EXPECT_FALSE(config.contains("object_id")) << topic;
+    EXPECT_EQ(config["o"]["name"], "ZeCon") << topic;
+    EXPECT_TRUE(config["o"].contains("sw")) << topic;
+    EXPECT_FALSE(config["device"].contains("manufacturer")) << topic;
+  }
+  EXPECT_EQ(json::parse(last[button + "Acme-TV2-1/config"])["unique_id"], std::string("zecon-") + kNode + "-Acme-TV2-1");
+  EXPECT_FALSE(json::parse(last[button + "Acme-TV2-1/config"]).contains("entity_category"));
+  EXPECT_EQ(json::parse(last[button + "clock/config"])["entity_category"], "config");
+  EXPECT_EQ(json::parse(last[std::string("homeassistant/sensor/") + kNode + "/result/config"])["entity_category"],
+            "diagnostic");
+  // A DATA entry made without a comment: the registry's "None" is no name.
+  EXPECT_EQ(json::parse(last[button + "Acme-TV2-3/config"])["name"], "Acme TV2 小");
   StopService(service);
 }
 
