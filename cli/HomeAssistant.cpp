@@ -144,6 +144,22 @@ std::string CommandTopic(const TNames& names, std::string_view objectId) {
   return Base(names) + "/" + std::string(objectId) + "/press";
 }
 std::string BirthTopic(const TNames& names) { return names.Prefix + "/status"; }
+std::string OwnConfigsFilter(const TNames& names) { return names.Prefix + "/+/" + names.NodeId + "/+/config"; }
+bool IsOwnConfigTopic(const TNames& names, std::string_view topic) {
+  // <prefix>/<component>/<node>/<object id>/config, each level without "/".
+  const std::string head = names.Prefix + "/";
+  if (topic.substr(0, head.size()) != head) return false;
+  topic.remove_prefix(head.size());
+  const std::size_t slash = topic.find('/');
+  if (slash == std::string_view::npos || slash == 0) return false;
+  topic.remove_prefix(slash + 1);
+  const std::string node = names.NodeId + "/";
+  if (topic.substr(0, node.size()) != node) return false;
+  topic.remove_prefix(node.size());
+  const std::string_view tail = "/config";
+  return topic.size() > tail.size() && topic.substr(topic.size() - tail.size()) == tail &&
+         topic.substr(0, topic.size() - tail.size()).find('/') == std::string_view::npos;
+}
 
 std::string TButtonEntity::ObjectId() const {
   // "-" is never part of an escaped level, so the three parts stay apart.

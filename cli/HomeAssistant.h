@@ -53,6 +53,10 @@ struct TNames {
 std::string AvailabilityTopic(const TNames& names);
 std::string ResultTopic(const TNames& names);
 std::string CommandTopic(const TNames& names, std::string_view objectId);
+// <prefix>/+/<node>/+/config: every discovery config of the node, and
+// whether a topic is one of them.
+std::string OwnConfigsFilter(const TNames& names);
+bool IsOwnConfigTopic(const TNames& names, std::string_view topic);
 // <prefix>/status, where Home Assistant says it has (re)started.
 std::string BirthTopic(const TNames& names);
 

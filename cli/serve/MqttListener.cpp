@@ -213,7 +213,21 @@ void MqttListener::OnConnect(int rc) {
   const std::string commands = "zecon/" + names_.NodeId + "/+/press";
   Checked(mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  // The configs the broker keeps under this node: those of buttons removed
+  // while the service was away are cleared when they come back.
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::OwnConfigsFilter(names_).c_str(), 1), "mosquitto_subscribe");
   announce_ = true;
+}
+
+bool MqttListener::Announces(const std::string& topic) const {
+  for (const ha::TConfig& config : FixedConfigs())
+    if (config.Topic == topic) return true;
+  return std::any_of(announced_.begin(), announced_.end(),
+                     [&](const ha::TButtonEntity& b) { return ha::ButtonConfig(names_, b).Topic == topic; });
+}
+
+std::vector<ha::TConfig> MqttListener::FixedConfigs() const {
+  return {ha::ClockConfig(names_), ha::ResultConfig(names_)};
 }
 
 // Every config, then the availability and the last result: on every
@@ -223,8 +237,7 @@ void MqttListener::Announce() {
     const ha::TConfig config = ha::ButtonConfig(names_, button);
     Publish(config.Topic, config.Payload);
   }
-  for (const ha::TConfig& config : {ha::ClockConfig(names_), ha::ResultConfig(names_)})
-    Publish(config.Topic, config.Payload);
+  for (const ha::TConfig& config : FixedConfigs()) Publish(config.Topic, config.Payload);
   Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
   if (!shown_.empty()) Publish(ha::ResultTopic(names_), shown_);
 }
@@ -269,6 +282,13 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
   const std::string_view payload(static_cast<const char*>(m.payload), m.payload ? m.payloadlen : 0);
   if (topic == ha::BirthTopic(names_)) {
     if (payload == ha::kOnline) announce_ = true;
+    return;
+  }
+  if (ha::IsOwnConfigTopic(names_, topic)) {
+    if (m.retain && !payload.empty() && !Announces(topic)) {
+      Tell("もう無いボタンを Home Assistant から削除します: {}", {ForTerminal(topic)});
+      Publish(topic, "");
+    }
     return;
   }
   // A retained press is one made some time ago: a restart must not fire it.

@@ -64,6 +64,10 @@ class MqttListener : public TListener {
   void OnConnect(int rc);
   void OnMessage(const mosquitto_message& m);
   void Announce();
+  // The configs announced whatever the registry holds (the clock, the sensor).
+  std::vector<ha::TConfig> FixedConfigs() const;
+  // True when `topic` is the config of an entity the service has now.
+  bool Announces(const std::string& topic) const;
   void ShowResult(const std::string& result);
 
   TService& service_;

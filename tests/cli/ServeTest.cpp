@@ -822,5 +822,30 @@ TEST_F(ServeFixture, TheConfigsCarryTheEntityIdTheOriginAndTheCategoriesTodaysHo
   StopService(service);
 }
 
+TEST_F(ServeFixture, AButtonRemovedWhileTheServiceWasStoppedIsClearedAtItsStart) {
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  // Left retained by an earlier run whose registry still had a button of the maker OLD.
+  ha->Publish(prefix + "OLD-TV2-1/config", R"({"name": "OLD TV2 1"})", true);
+  ha->Publish(std::string("homeassistant/sensor/") + kNode + "/gone/config", R"({"name": "gone"})", true);
+  // Another node's config is not the service's to clear.
+  ha->Publish("homeassistant/button/othernode/OLD-TV2-1/config", R"({"name": "other"})", true);
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return ConfigsOf(all, "homeassistant/button/othernode/OLD-TV2-1/config") == 1;
+  }));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  EXPECT_TRUE(ha->WaitForPayload(prefix + "OLD-TV2-1/config", "")) << Log();
+  EXPECT_TRUE(ha->WaitForPayload(std::string("homeassistant/sensor/") + kNode + "/gone/config", "")) << Log();
+  StopService(service);
+  // What it has stays; the other node's config too.
+  std::map<std::string, std::string> last = ha->Last();
+  EXPECT_NE(last[prefix + "SONY-TV2-1/config"], "");
+  EXPECT_NE(last[prefix + "clock/config"], "");
+  EXPECT_NE(last["homeassistant/button/othernode/OLD-TV2-1/config"], "");
+  HaClient late(port);
+  EXPECT_TRUE(late.WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, prefix + "SONY-TV2-1/config") >= 1; }));
+  EXPECT_EQ(ConfigsOf(late.Messages(), prefix + "OLD-TV2-1/config"), 0u);
+}
+
 }  // namespace
 }  // namespace zecon
