@@ -140,6 +140,7 @@ std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url) {
 
 std::string AvailabilityTopic(const TNames& names) { return Base(names) + "/availability"; }
 std::string ResultTopic(const TNames& names) { return Base(names) + "/result"; }
+std::string UnitTopic(const TNames& names) { return Base(names) + "/unit"; }
 std::string CommandTopic(const TNames& names, std::string_view objectId) {
   return Base(names) + "/" + std::string(objectId) + "/press";
 }
@@ -215,6 +216,18 @@ TConfig ResultConfig(const TNames& names) {
   j["state_topic"] = ResultTopic(names);
   j["icon"] = "mdi:remote";
   return {names.Prefix + "/sensor/" + names.NodeId + "/result/config", Dump(j)};
+}
+
+TConfig UnitConfig(const TNames& names) {
+  // Its availability is the service's, as every entity's: the buttons stay
+  // pressable while the unit does not answer, so that a press can find it back.
+  json j = Common(names, "binary_sensor", "unit", "Unit answers");
+  j["device_class"] = "connectivity";
+  j["entity_category"] = "diagnostic";
+  j["state_topic"] = UnitTopic(names);
+  j["payload_on"] = kOn;
+  j["payload_off"] = kOff;
+  return {names.Prefix + "/binary_sensor/" + names.NodeId + "/unit/config", Dump(j)};
 }
 
 int NextReconnectDelay(int seconds) { return std::clamp(seconds * 2, kFirstReconnectDelay, kLongestReconnectDelay); }

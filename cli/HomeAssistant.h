@@ -41,6 +41,8 @@ std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url);
 inline constexpr std::string_view kPressPayload = "PRESS";
 inline constexpr std::string_view kOnline = "online";
 inline constexpr std::string_view kOffline = "offline";
+inline constexpr std::string_view kOn = "ON";
+inline constexpr std::string_view kOff = "OFF";
 
 struct TNames {
   std::string Prefix = "homeassistant";  // the discovery prefix
@@ -52,6 +54,8 @@ struct TNames {
 // zecon/<node>/...: the service's own topics.
 std::string AvailabilityTopic(const TNames& names);
 std::string ResultTopic(const TNames& names);
+// Whether the unit answered its last exchange: kOn or kOff.
+std::string UnitTopic(const TNames& names);
 std::string CommandTopic(const TNames& names, std::string_view objectId);
 // <prefix>/+/<node>/+/config: every discovery config of the node, and
 // whether a topic is one of them.
@@ -83,6 +87,8 @@ struct TConfig {
 TConfig ButtonConfig(const TNames& names, const TButtonEntity& button);
 TConfig ClockConfig(const TNames& names);
 TConfig ResultConfig(const TNames& names);
+// A connectivity binary_sensor: whether the unit answers.
+TConfig UnitConfig(const TNames& names);
 
 // The MQTT keep-alive, and how often an idle service gives the library its
 // chance to send the ping: the library alone knows when its last packet went

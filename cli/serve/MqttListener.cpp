@@ -227,7 +227,7 @@ bool MqttListener::Announces(const std::string& topic) const {
 }
 
 std::vector<ha::TConfig> MqttListener::FixedConfigs() const {
-  return {ha::ClockConfig(names_), ha::ResultConfig(names_)};
+  return {ha::ClockConfig(names_), ha::ResultConfig(names_), ha::UnitConfig(names_)};
 }
 
 // Every config, then the availability and the last result: on every
@@ -240,6 +240,7 @@ void MqttListener::Announce() {
   for (const ha::TConfig& config : FixedConfigs()) Publish(config.Topic, config.Payload);
   Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
   if (!shown_.empty()) Publish(ha::ResultTopic(names_), shown_);
+  if (unitAnswers_) Publish(ha::UnitTopic(names_), std::string(*unitAnswers_ ? ha::kOn : ha::kOff));
 }
 
 // New and renamed buttons announced, removed ones cleared (an empty retained
@@ -270,6 +271,12 @@ void MqttListener::RegistryUnread(const TPressOutcome& why) {
   registryUnread_ = true;
   shown_ = why.Result;
   Publish(ha::ResultTopic(names_), shown_);
+}
+
+void MqttListener::PressEnded(const TButton*, const TPressOutcome& outcome) {
+  if (!outcome.UnitAnswered || outcome.UnitAnswered == unitAnswers_) return;
+  unitAnswers_ = outcome.UnitAnswered;
+  Publish(ha::UnitTopic(names_), std::string(*unitAnswers_ ? ha::kOn : ha::kOff));
 }
 
 void MqttListener::ShowResult(const std::string& result) {

@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class MqttListener : public TListener {
   void Serve(const std::vector<pollfd>& fds) override;
   void RegistryChanged() override;
   void RegistryUnread(const TPressOutcome& why) override;
+  void PressEnded(const TButton* button, const TPressOutcome& outcome) override;
   int NextDeadlineMs() const override;
 
  private:
@@ -90,6 +92,7 @@ class MqttListener : public TListener {
   std::string shown_;
   std::string lastExchange_;
   bool registryUnread_ = false;
+  std::optional<bool> unitAnswers_;  // unknown until an exchange has reached the port
 };
 
 }  // namespace zecon::cli::serve

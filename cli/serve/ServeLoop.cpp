@@ -29,7 +29,10 @@ timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
 
 TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
-  return {outcome.Status == kExitDone, outcome.Window, outcome.Logged};
+  TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged};
+  if (outcome.Status == kExitDone) ended.UnitAnswered = true;
+  if (outcome.Status == kExitNoAnswer || outcome.Status == kExitPortFailed) ended.UnitAnswered = false;
+  return ended;
 }
 
 }  // namespace

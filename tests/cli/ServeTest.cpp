@@ -847,5 +847,43 @@ TEST_F(ServeFixture, AButtonRemovedWhileTheServiceWasStoppedIsClearedAtItsStart)
   EXPECT_EQ(ConfigsOf(late.Messages(), prefix + "OLD-TV2-1/config"), 0u);
 }
 
+TEST_F(ServeFixture, AConnectivitySensorSaysWhetherTheUnitAnswersWhileTheButtonsStayAvailable) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string unit = std::string("zecon/") + kNode + "/unit";
+  const std::string config = std::string("homeassistant/binary_sensor/") + kNode + "/unit/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; })) << Log();
+  const json announced = json::parse(ha->Last()[config]);
+  EXPECT_EQ(announced["device_class"], "connectivity");
+  EXPECT_EQ(announced["state_topic"], unit);
+  EXPECT_EQ(announced["entity_category"], "diagnostic");
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(unit, "ON")) << Log();
+  {
+    // A port that does not open: off, and the buttons still available.
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    ASSERT_TRUE(ha->WaitForPayload(unit, "OFF")) << Log();
+  }
+  EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
+  // On again once an exchange is answered.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(unit, "ON", 2)) << Log();
+  StopService(service);
+}
+
+TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
+  test::SimProcess silent({"--no-pace", "--silent"});
+  ASSERT_TRUE(silent.Running()) << silent.Error();
+  servicePort = silent.TerminalPath();
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/unit", "OFF", 1)) << Log();
+  EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
+  StopService(service);
+}
+
 }  // namespace
 }  // namespace zecon
