@@ -39,7 +39,7 @@ MqttListener::MqttListener(TService& service, ha::TNames names, std::string brok
                            const sigset_t* waitMask)
     : service_(service), names_(std::move(names)), broker_(std::move(broker)), logLanguage_(logLanguage),
       waitMask_(waitMask) {
-  mosquitto_lib_init();
+  Checked(mosquitto_lib_init(), "mosquitto_lib_init");
 }
 
 MqttListener::~MqttListener() {
