@@ -23,28 +23,44 @@ bool IsAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c 
 
 std::string Base(const TNames& names) { return "zecon/" + names.NodeId; }
 
+// The unit's maker is not known to the program: no manufacturer is claimed.
 json Device(const TNames& names) {
   return {{"identifiers", json::array({"zecon-" + names.NodeId})},
           {"name", names.DeviceName},
           {"model", "ZEKU-17"},
-          {"manufacturer", "ZeCon"},
           {"sw_version", names.Version}};
 }
 
-// What every config carries: the device and the availability.
-json Common(const TNames& names, std::string_view objectId, const std::string& name) {
+// What every config carries: the device, the program that announced it and
+// the availability. `domain` is the entity's platform ("button", "sensor").
+json Common(const TNames& names, std::string_view domain, std::string_view objectId, const std::string& name) {
   return {{"name", name},
           {"unique_id", "zecon-" + names.NodeId + "-" + std::string(objectId)},
-          {"object_id", "zecon_" + names.NodeId + "_" + std::string(objectId)},
+          {"default_entity_id", std::string(domain) + "." + EntitySlug("zecon_" + names.NodeId + "_" + std::string(objectId))},
           {"availability_topic", AvailabilityTopic(names)},
           {"payload_available", kOnline},
           {"payload_not_available", kOffline},
-          {"device", Device(names)}};
+          {"device", Device(names)},
+          {"o", {{"name", "ZeCon"}, {"sw", names.Version}}}};
 }
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
+
+std::string EntitySlug(std::string_view text) {
+  std::string slug;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsAlnum(c)) {
+      slug += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else if (!slug.empty() && slug.back() != '_') {
+      slug += '_';
+    }
+  }
+  while (!slug.empty() && slug.back() == '_') slug.pop_back();
+  return slug;
+}
 
 std::string TopicLevel(std::string_view bytes) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -124,10 +140,27 @@ std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url) {
 
 std::string AvailabilityTopic(const TNames& names) { return Base(names) + "/availability"; }
 std::string ResultTopic(const TNames& names) { return Base(names) + "/result"; }
+std::string UnitTopic(const TNames& names) { return Base(names) + "/unit"; }
 std::string CommandTopic(const TNames& names, std::string_view objectId) {
   return Base(names) + "/" + std::string(objectId) + "/press";
 }
 std::string BirthTopic(const TNames& names) { return names.Prefix + "/status"; }
+std::string OwnConfigsFilter(const TNames& names) { return names.Prefix + "/+/" + names.NodeId + "/+/config"; }
+bool IsOwnConfigTopic(const TNames& names, std::string_view topic) {
+  // <prefix>/<component>/<node>/<object id>/config, each level without "/".
+  const std::string head = names.Prefix + "/";
+  if (topic.substr(0, head.size()) != head) return false;
+  topic.remove_prefix(head.size());
+  const std::size_t slash = topic.find('/');
+  if (slash == std::string_view::npos || slash == 0) return false;
+  topic.remove_prefix(slash + 1);
+  const std::string node = names.NodeId + "/";
+  if (topic.substr(0, node.size()) != node) return false;
+  topic.remove_prefix(node.size());
+  const std::string_view tail = "/config";
+  return topic.size() > tail.size() && topic.substr(topic.size() - tail.size()) == tail &&
+         topic.substr(0, topic.size() - tail.size()).find('/') == std::string_view::npos;
+}
 
 std::string TButtonEntity::ObjectId() const {
   // "-" is never part of an escaped level, so the three parts stay apart.
@@ -148,6 +181,8 @@ std::vector<TButtonEntity> ButtonEntities(const std::vector<std::string>& lines,
     const std::string& caption = listed.Caption;
     std::string comment;
     if (const auto found = FindButtonEntry(lines, entry.Key(), dataFirst)) comment = EntryLine(lines[*found]).Comment();
+    // The registry's word for no comment.
+    if (comment == kNoComment) comment.clear();
     std::string name = SjisToUtf8(b.Maker) + " " + SjisToUtf8(b.Category);
     if (!caption.empty()) name += " " + SjisToUtf8(caption);
     // A user button's caption is a comment already.
@@ -160,14 +195,15 @@ std::vector<TButtonEntity> ButtonEntities(const std::vector<std::string>& lines,
 
 TConfig ButtonConfig(const TNames& names, const TButtonEntity& button) {
   const std::string id = button.ObjectId();
-  json j = Common(names, id, button.Name);
+  json j = Common(names, "button", id, button.Name);
   j["command_topic"] = CommandTopic(names, id);
   j["payload_press"] = kPressPayload;
   return {names.Prefix + "/button/" + names.NodeId + "/" + id + "/config", Dump(j)};
 }
 
 TConfig ClockConfig(const TNames& names) {
-  json j = Common(names, kClockObjectId, "Set clock from PC");
+  json j = Common(names, "button", kClockObjectId, "Set clock from PC");
+  j["entity_category"] = "config";
   j["command_topic"] = CommandTopic(names, kClockObjectId);
   j["payload_press"] = kPressPayload;
   j["icon"] = "mdi:clock-edit-outline";
@@ -175,10 +211,23 @@ TConfig ClockConfig(const TNames& names) {
 }
 
 TConfig ResultConfig(const TNames& names) {
-  json j = Common(names, "result", "Last exchange");
+  json j = Common(names, "sensor", "result", "Last exchange");
+  j["entity_category"] = "diagnostic";
   j["state_topic"] = ResultTopic(names);
   j["icon"] = "mdi:remote";
   return {names.Prefix + "/sensor/" + names.NodeId + "/result/config", Dump(j)};
+}
+
+TConfig UnitConfig(const TNames& names) {
+  // Its availability is the service's, as every entity's: the buttons stay
+  // pressable while the unit does not answer, so that a press can find it back.
+  json j = Common(names, "binary_sensor", "unit", "Unit answers");
+  j["device_class"] = "connectivity";
+  j["entity_category"] = "diagnostic";
+  j["state_topic"] = UnitTopic(names);
+  j["payload_on"] = kOn;
+  j["payload_off"] = kOff;
+  return {names.Prefix + "/binary_sensor/" + names.NodeId + "/unit/config", Dump(j)};
 }
 
 int NextReconnectDelay(int seconds) { return std::clamp(seconds * 2, kFirstReconnectDelay, kLongestReconnectDelay); }

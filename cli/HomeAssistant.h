@@ -15,6 +15,11 @@ namespace zecon::cli::ha {
 // "+", "#" or "/" reaches a topic and two texts never share a level.
 std::string TopicLevel(std::string_view bytes);
 
+// The part after the domain of an entity id Home Assistant accepts: ASCII
+// letters lowered and digits; every run of other bytes one "_", none at the
+// ends ("zecon_desk_Acme-TV2-1" is "zecon_desk_acme_tv2_1").
+std::string EntitySlug(std::string_view text);
+
 // True for a word that may stand as a topic level as it is: 1 to 64 letters,
 // digits, "_" or "-". A node id or discovery prefix the user gives must be one.
 bool IsTopicWord(std::string_view text);
@@ -36,6 +41,8 @@ std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url);
 inline constexpr std::string_view kPressPayload = "PRESS";
 inline constexpr std::string_view kOnline = "online";
 inline constexpr std::string_view kOffline = "offline";
+inline constexpr std::string_view kOn = "ON";
+inline constexpr std::string_view kOff = "OFF";
 
 struct TNames {
   std::string Prefix = "homeassistant";  // the discovery prefix
@@ -47,7 +54,13 @@ struct TNames {
 // zecon/<node>/...: the service's own topics.
 std::string AvailabilityTopic(const TNames& names);
 std::string ResultTopic(const TNames& names);
+// Whether the unit answered its last exchange: kOn or kOff.
+std::string UnitTopic(const TNames& names);
 std::string CommandTopic(const TNames& names, std::string_view objectId);
+// <prefix>/+/<node>/+/config: every discovery config of the node, and
+// whether a topic is one of them.
+std::string OwnConfigsFilter(const TNames& names);
+bool IsOwnConfigTopic(const TNames& names, std::string_view topic);
 // <prefix>/status, where Home Assistant says it has (re)started.
 std::string BirthTopic(const TNames& names);
 
@@ -74,6 +87,8 @@ struct TConfig {
 TConfig ButtonConfig(const TNames& names, const TButtonEntity& button);
 TConfig ClockConfig(const TNames& names);
 TConfig ResultConfig(const TNames& names);
+// A connectivity binary_sensor: whether the unit answers.
+TConfig UnitConfig(const TNames& names);
 
 // The MQTT keep-alive, and how often an idle service gives the library its
 // chance to send the ping: the library alone knows when its last packet went

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct TPressOutcome {
   bool Sent = false;
   std::string Result;  // the window's words, Japanese ("送信しました", the refusal)
   std::string Logged;  // the same in the log's language, as the log line says it
+  // Whether the unit answered: true after an exchange that ended well,
+  // false after a time-out or a port that did not open; unset when the
+  // press never reached the port (a refusal, a stop).
+  std::optional<bool> UnitAnswered;
 };
 
 // The service as a listener sees it.

@@ -39,7 +39,7 @@ MqttListener::MqttListener(TService& service, ha::TNames names, std::string brok
                            const sigset_t* waitMask)
     : service_(service), names_(std::move(names)), broker_(std::move(broker)), logLanguage_(logLanguage),
       waitMask_(waitMask) {
-  mosquitto_lib_init();
+  Checked(mosquitto_lib_init(), "mosquitto_lib_init");
 }
 
 MqttListener::~MqttListener() {
@@ -213,7 +213,21 @@ void MqttListener::OnConnect(int rc) {
   const std::string commands = "zecon/" + names_.NodeId + "/+/press";
   Checked(mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  // The configs the broker keeps under this node: those of buttons removed
+  // while the service was away are cleared when they come back.
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::OwnConfigsFilter(names_).c_str(), 1), "mosquitto_subscribe");
   announce_ = true;
+}
+
+bool MqttListener::Announces(const std::string& topic) const {
+  for (const ha::TConfig& config : FixedConfigs())
+    if (config.Topic == topic) return true;
+  return std::any_of(announced_.begin(), announced_.end(),
+                     [&](const ha::TButtonEntity& b) { return ha::ButtonConfig(names_, b).Topic == topic; });
+}
+
+std::vector<ha::TConfig> MqttListener::FixedConfigs() const {
+  return {ha::ClockConfig(names_), ha::ResultConfig(names_), ha::UnitConfig(names_)};
 }
 
 // Every config, then the availability and the last result: on every
@@ -223,10 +237,10 @@ void MqttListener::Announce() {
     const ha::TConfig config = ha::ButtonConfig(names_, button);
     Publish(config.Topic, config.Payload);
   }
-  for (const ha::TConfig& config : {ha::ClockConfig(names_), ha::ResultConfig(names_)})
-    Publish(config.Topic, config.Payload);
+  for (const ha::TConfig& config : FixedConfigs()) Publish(config.Topic, config.Payload);
   Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
-  if (!lastResult_.empty()) Publish(ha::ResultTopic(names_), lastResult_);
+  if (!shown_.empty()) Publish(ha::ResultTopic(names_), shown_);
+  if (unitAnswers_) Publish(ha::UnitTopic(names_), std::string(*unitAnswers_ ? ha::kOn : ha::kOff));
 }
 
 // New and renamed buttons announced, removed ones cleared (an empty retained
@@ -245,12 +259,28 @@ void MqttListener::RegistryChanged() {
     }
   }
   announced_ = std::move(next);
+  // A good read ends what the sensor said of a bad one: it shows the last
+  // exchange again, or nothing (an empty retained state) when none was made.
+  if (std::exchange(registryUnread_, false)) {
+    shown_ = lastExchange_;
+    Publish(ha::ResultTopic(names_), shown_);
+  }
 }
 
-void MqttListener::RegistryUnread(const TPressOutcome& why) { ShowResult(why.Result); }
+void MqttListener::RegistryUnread(const TPressOutcome& why) {
+  registryUnread_ = true;
+  shown_ = why.Result;
+  Publish(ha::ResultTopic(names_), shown_);
+}
+
+void MqttListener::PressEnded(const TButton*, const TPressOutcome& outcome) {
+  if (!outcome.UnitAnswered || outcome.UnitAnswered == unitAnswers_) return;
+  unitAnswers_ = outcome.UnitAnswered;
+  Publish(ha::UnitTopic(names_), std::string(*unitAnswers_ ? ha::kOn : ha::kOff));
+}
 
 void MqttListener::ShowResult(const std::string& result) {
-  lastResult_ = result;
+  lastExchange_ = shown_ = result;
   Publish(ha::ResultTopic(names_), result);
 }
 
@@ -259,6 +289,13 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
   const std::string_view payload(static_cast<const char*>(m.payload), m.payload ? m.payloadlen : 0);
   if (topic == ha::BirthTopic(names_)) {
     if (payload == ha::kOnline) announce_ = true;
+    return;
+  }
+  if (ha::IsOwnConfigTopic(names_, topic)) {
+    if (m.retain && !payload.empty() && !Announces(topic)) {
+      Tell("もう無いボタンを Home Assistant から削除します: {}", {ForTerminal(topic)});
+      Publish(topic, "");
+    }
     return;
   }
   // A retained press is one made some time ago: a restart must not fire it.

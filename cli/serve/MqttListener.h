@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class MqttListener : public TListener {
   void Serve(const std::vector<pollfd>& fds) override;
   void RegistryChanged() override;
   void RegistryUnread(const TPressOutcome& why) override;
+  void PressEnded(const TButton* button, const TPressOutcome& outcome) override;
   int NextDeadlineMs() const override;
 
  private:
@@ -64,6 +66,10 @@ class MqttListener : public TListener {
   void OnConnect(int rc);
   void OnMessage(const mosquitto_message& m);
   void Announce();
+  // The configs announced whatever the registry holds (the clock, the sensor).
+  std::vector<ha::TConfig> FixedConfigs() const;
+  // True when `topic` is the config of an entity the service has now.
+  bool Announces(const std::string& topic) const;
   void ShowResult(const std::string& result);
 
   TService& service_;
@@ -81,7 +87,12 @@ class MqttListener : public TListener {
   bool offlineSent_ = false;
   bool announce_ = false;  // asked for by a connection or Home Assistant's birth
   std::vector<ha::TButtonEntity> announced_;  // the buttons Home Assistant has been told of
-  std::string lastResult_;
+  // What the result sensor shows: the last exchange's result, or why the
+  // registry could not be read since.
+  std::string shown_;
+  std::string lastExchange_;
+  bool registryUnread_ = false;
+  std::optional<bool> unitAnswers_;  // unknown until an exchange has reached the port
 };
 
 }  // namespace zecon::cli::serve

@@ -26,8 +26,14 @@ namespace {
 
 timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
+// A press waiting in the queue for a button a save has removed since.
+constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
+
 TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
-  return {outcome.Status == kExitDone, outcome.Window, outcome.Logged};
+  TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged};
+  if (outcome.Status == kExitDone) ended.UnitAnswered = true;
+  if (outcome.Status == kExitNoAnswer || outcome.Status == kExitPortFailed) ended.UnitAnswered = false;
+  return ended;
 }
 
 }  // namespace
@@ -167,12 +173,25 @@ void ServeLoop::Refresh() {
   for (TListener* listener : listeners_) listener->RegistryChanged();
 }
 
+bool ServeLoop::StillRegistered(const TButton& button) const {
+  return std::any_of(buttons_.begin(), buttons_.end(), [&](const TButton& b) {
+    return b.RegistryMaker == button.RegistryMaker && b.Category == button.Category && b.Number == button.Number;
+  });
+}
+
 void ServeLoop::RunFront() {
+  // A save just before this press: the buttons as the file has them now.
+  if (inotify_ >= 0) ReadRegistryEvents();
+  if (std::exchange(registryChanged_, false)) Refresh();
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
   const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
   Runner::TOutcome outcome;
-  for (int attempt = 0;; ++attempt) {
+  // A press whose button was removed while it waited is refused; it is no
+  // other button, and never the clock.
+  const bool removed = press.Button && !StillRegistered(*press.Button);
+  if (removed) outcome = {kExitRefused, Say(logLanguage_, kRemovedText), kRemovedText};
+  for (int attempt = 0; !removed; ++attempt) {
     outcome = press.Button ? r_.PressButton(ButtonKey(press.Button->RegistryMaker, press.Button->Category,
                                                       press.Button->Number),
                                             dataFirst_)

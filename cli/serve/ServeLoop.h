@@ -91,6 +91,7 @@ class ServeLoop : public TService {
   void ReadRegistryEvents();
   void Refresh();
   void RunFront();
+  bool StillRegistered(const TButton& button) const;
 
   Runner& r_;
   bool dataFirst_;

@@ -121,10 +121,10 @@ TEST(HomeAssistantNames, EveryConfigCarriesTheDeviceAndTheAvailability) {
   EXPECT_EQ(configs[0].Topic, "homeassistant/button/pc_ttyUSB0/A_2FB-TV2-1/config");
   EXPECT_EQ(configs[1].Topic, "homeassistant/button/pc_ttyUSB0/clock/config");
   EXPECT_EQ(configs[2].Topic, "homeassistant/sensor/pc_ttyUSB0/result/config");
+  // No manufacturer: the unit's maker is not known, and it is not ZeCon.
   const json device = {{"identifiers", {"zecon-pc_ttyUSB0"}},
                        {"name", "Living room"},
                        {"model", "ZEKU-17"},
-                       {"manufacturer", "ZeCon"},
                        {"sw_version", "1.2"}};
   std::set<std::string> uniqueIds;
   for (const cli::ha::TConfig& config : configs) {
@@ -691,6 +691,198 @@ TEST_F(ServeFixture, AStopDuringAnExchangeEndsItAtTheNextTickWithThePortClosedAn
   // Nothing of the service holds the port now.
   HeldPort after(silent.TerminalPath());
   EXPECT_TRUE(after.Held());
+}
+
+// ---- Faults found by a probe against a real broker ---------------------------
+
+// The sensor's messages so far that hold `text`.
+std::size_t ResultsHolding(const std::vector<Message>& all, const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const Message& m) {
+    return m.topic == kResult && m.payload.find(text) != std::string::npos;
+  }));
+}
+
+TEST_F(ServeFixture, QueuedPressesOfAButtonASaveRemovedAreRefusedAndNeverSetTheClock) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  const std::string removed = "そのボタンは登録ファイルから削除されました";
+  {
+    // The first press waits on a held port while five of button 4 queue behind it.
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    for (int i = 0; i < 5; ++i) ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+    // Messages are taken in order: once this one is told, the five wait in the queue.
+    ha->Publish(PressTopic("SONY-TV2-4"), "queued?");
+    ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+    // Saved without button 4, as the window saves.
+    test::WriteBytes(dir.File("reg.new"), "SONY TV2 1 CODE Power 10*\r\n");
+    ASSERT_EQ(std::rename(dir.File("reg.new").c_str(), dir.File("reg.txt").c_str()), 0);
+    ASSERT_TRUE(ha->WaitForPayload(prefix + "SONY-TV2-4/config", "")) << Log();
+  }
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, removed) == 5; }))
+      << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // No clock command ("**20..."), only the press made after.
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"10*"});
+  StopService(service);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("set the clock"), std::string::npos) << log;
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = log.find(": that button was removed from the registry", at)) !=
+                           std::string::npos;
+       ++at)
+    ++told;
+  EXPECT_EQ(told, 5u) << log;
+}
+
+TEST_F(ServeFixture, ABrokerThatRestartsWhilePressesWaitIsConnectedToAgainAtOnce) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  // Twenty presses on a held port: each is tried for seconds, the queue for a minute.
+  HeldPort held(sim->TerminalPath());
+  ASSERT_TRUE(held.Held());
+  for (int i = 0; i < 20; ++i) ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(LogShows("could not be opened")) << Log();
+  ha.reset();
+  ASSERT_EQ(broker->Stop(), 0);
+  StartBroker();
+  ha = std::make_unique<HaClient>(port);
+  // Back and subscribed while the queue still waits on the port.
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  held.Release();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    const std::vector<std::string> commands = Commands(dir.File("serve.log"));
+    return !commands.empty() && commands.back() == "12*";
+  }, 120s)) << Log();
+  StopService(service);
+}
+
+TEST_F(ServeFixture, AGoodReadOfTheRegistryClearsTheSensorsReadError) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string unreadable = "を読み込めません";
+  ASSERT_EQ(std::remove(dir.File("reg.txt").c_str()), 0);
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, unreadable) >= 1; }))
+      << Log();
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\n");
+  EXPECT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](const Message& m) { return m.topic == kResult; });
+    return last != all.rend() && last->payload.find(unreadable) == std::string::npos;
+  })) << Log();
+  // Nor is it told again at the next connection.
+  ha.reset();
+  ASSERT_EQ(broker->Stop(), 0);
+  StartBroker();
+  ha = std::make_unique<HaClient>(port);
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  EXPECT_EQ(ResultsHolding(ha->Messages(), unreadable), 0u) << Log();
+  StopService(service);
+}
+
+// ---- What today's Home Assistant reads ---------------------------------------
+
+TEST_F(ServeFixture, TheConfigsCarryTheEntityIdTheOriginAndTheCategoriesTodaysHomeAssistantReads) {
+  test::WriteBytes(dir.File("reg.txt"), std::string("Acme TV2 1 CODE Power 10*\r\nAcme TV2 3 DATA None ") + kSignal +
+                                            "\r\nA+#/ USER 2 CODE Light 13*\r\n");
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string button = std::string("homeassistant/button/") + kNode + "/";
+  const std::map<std::string, std::string> expected = {
+      {button + "Acme-TV2-1/config", "button.zecon_unit1_acme_tv2_1"},
+      {button + "Acme-TV2-3/config", "button.zecon_unit1_acme_tv2_3"},
+      {button + "A_2B_23_2F-USER-2/config", "button.zecon_unit1_a_2b_23_2f_user_2"},
+      {button + "clock/config", "button.zecon_unit1_clock"},
+      {std::string("homeassistant/sensor/") + kNode + "/result/config", "sensor.zecon_unit1_result"}};
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return std::all_of(expected.begin(), expected.end(), [&](const auto& e) { return ConfigsOf(all, e.first) >= 1; });
+  })) << Log();
+  std::map<std::string, std::string> last = ha->Last();
+  for (const auto& [topic, entityId] : expected) {
+    const json config = json::parse(last[topic]);
+    EXPECT_EQ(config["default_entity_id"], entityId) << topic;
+    // object_id is no longer read; unique_id is what existing installations keep.
+    EXPECT_FALSE(config.contains("object_id")) << topic;
+    EXPECT_EQ(config["o"]["name"], "ZeCon") << topic;
+    EXPECT_TRUE(config["o"].contains("sw")) << topic;
+    EXPECT_FALSE(config["device"].contains("manufacturer")) << topic;
+  }
+  EXPECT_EQ(json::parse(last[button + "Acme-TV2-1/config"])["unique_id"], std::string("zecon-") + kNode + "-Acme-TV2-1");
+  EXPECT_FALSE(json::parse(last[button + "Acme-TV2-1/config"]).contains("entity_category"));
+  EXPECT_EQ(json::parse(last[button + "clock/config"])["entity_category"], "config");
+  EXPECT_EQ(json::parse(last[std::string("homeassistant/sensor/") + kNode + "/result/config"])["entity_category"],
+            "diagnostic");
+  // A DATA entry made without a comment: the registry's "None" is no name.
+  EXPECT_EQ(json::parse(last[button + "Acme-TV2-3/config"])["name"], "Acme TV2 小");
+  StopService(service);
+}
+
+TEST_F(ServeFixture, AButtonRemovedWhileTheServiceWasStoppedIsClearedAtItsStart) {
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  // Left retained by an earlier run whose registry still had a button of the maker OLD.
+  ha->Publish(prefix + "OLD-TV2-1/config", R"({"name": "OLD TV2 1"})", true);
+  ha->Publish(std::string("homeassistant/sensor/") + kNode + "/gone/config", R"({"name": "gone"})", true);
+  // Another node's config is not the service's to clear.
+  ha->Publish("homeassistant/button/othernode/OLD-TV2-1/config", R"({"name": "other"})", true);
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return ConfigsOf(all, "homeassistant/button/othernode/OLD-TV2-1/config") == 1;
+  }));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  EXPECT_TRUE(ha->WaitForPayload(prefix + "OLD-TV2-1/config", "")) << Log();
+  EXPECT_TRUE(ha->WaitForPayload(std::string("homeassistant/sensor/") + kNode + "/gone/config", "")) << Log();
+  StopService(service);
+  // What it has stays; the other node's config too.
+  std::map<std::string, std::string> last = ha->Last();
+  EXPECT_NE(last[prefix + "SONY-TV2-1/config"], "");
+  EXPECT_NE(last[prefix + "clock/config"], "");
+  EXPECT_NE(last["homeassistant/button/othernode/OLD-TV2-1/config"], "");
+  HaClient late(port);
+  EXPECT_TRUE(late.WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, prefix + "SONY-TV2-1/config") >= 1; }));
+  EXPECT_EQ(ConfigsOf(late.Messages(), prefix + "OLD-TV2-1/config"), 0u);
+}
+
+TEST_F(ServeFixture, AConnectivitySensorSaysWhetherTheUnitAnswersWhileTheButtonsStayAvailable) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string unit = std::string("zecon/") + kNode + "/unit";
+  const std::string config = std::string("homeassistant/binary_sensor/") + kNode + "/unit/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; })) << Log();
+  const json announced = json::parse(ha->Last()[config]);
+  EXPECT_EQ(announced["device_class"], "connectivity");
+  EXPECT_EQ(announced["state_topic"], unit);
+  EXPECT_EQ(announced["entity_category"], "diagnostic");
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(unit, "ON")) << Log();
+  {
+    // A port that does not open: off, and the buttons still available.
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    ASSERT_TRUE(ha->WaitForPayload(unit, "OFF")) << Log();
+  }
+  EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
+  // On again once an exchange is answered.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(unit, "ON", 2)) << Log();
+  StopService(service);
+}
+
+TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
+  test::SimProcess silent({"--no-pace", "--silent"});
+  ASSERT_TRUE(silent.Running()) << silent.Error();
+  servicePort = silent.TerminalPath();
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/unit", "OFF", 1)) << Log();
+  EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
+  StopService(service);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace zecon {
 // The USER panel's buttons, Ext1 to Ext6.
 inline constexpr int kUserButtons = 6;
 
+// The comment word of an entry made without a comment.
+inline constexpr std::string_view kNoComment = "None";
+
 // The text with every space (byte 32) replaced by "_"; all other bytes, those
 // of double-byte characters included, unchanged.
 std::string SpacesToUnderscores(std::string_view text);
