@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -52,6 +57,14 @@ QWidget* BeforeTheWindow(QWidget* parent) {
   return parent;
 }
 
+// The first local file among what is dragged; empty when there is none.
+QString DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) return url.toLocalFile();
+  return {};
+}
+
 }  // namespace
 
 MainWindow::MainWindow(TZeControll& form, QWidget* parent, PageBuild otherPages)
@@ -64,6 +77,7 @@ MainWindow::MainWindow(TZeControll& form, QWidget* parent, PageBuild otherPages)
       tick_(new QTimer(this)) {
   setObjectName(QString::fromStdString(form.ZeControll.Name()));
   setWindowIcon(PictureIcon(QStringLiteral("zecon")));
+  setAcceptDrops(true);
 
   buildMenu();
 
@@ -146,14 +160,24 @@ void MainWindow::buildMenu() {
     QMenu* menu = menus.value(QString::fromStdString(item.Parent));
     if (!menu) continue;
     if (item.IsSeparator()) {
-      menu->addSeparator()->setObjectName(name);
+      QAction* separator = menu->addSeparator();
+      separator->setObjectName(name);
+      if (item.RecentIndex >= 0) recentEnd_ = separator;
       continue;
     }
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
-    // Shown beside the caption, and taken anywhere in the window.
-    if (!item.Shortcut.empty())
+    if (item.RecentIndex >= 0) {
+      if (recentItems_.size() <= static_cast<std::size_t>(item.RecentIndex))
+        recentItems_.resize(static_cast<std::size_t>(item.RecentIndex) + 1, nullptr);
+      recentItems_[static_cast<std::size_t>(item.RecentIndex)] = action;
+    }
+    // Shown beside the caption, and taken anywhere in the window; a key the
+    // window takes itself only while the menu is open, so that the two never clash.
+    if (!item.Shortcut.empty()) {
       action->setShortcut(QKeySequence(QString::fromStdString(item.Shortcut), QKeySequence::PortableText));
+      if (item.KeyTakenByWindow) action->setShortcutContext(Qt::WidgetShortcut);
+    }
     if (item.OnClick) {
       connect(action, &QAction::triggered, this, [this, name = item.Name] {
         ClickMenuItem(form_, name);
@@ -161,6 +185,57 @@ void MainWindow::buildMenu() {
       });
     }
   }
+  showRecentFiles();
+}
+
+void MainWindow::showRecentFiles() {
+  if (recentShown_ == form_.RecentFiles && !recentShown_.empty()) return;
+  recentShown_ = form_.RecentFiles;
+  for (std::size_t i = 0; i < recentItems_.size(); ++i) {
+    QAction* action = recentItems_[i];
+    if (action == nullptr) continue;
+    const bool shown = i < recentShown_.size();
+    action->setVisible(shown);
+    if (!shown) continue;
+    // The file system's bytes; an "&" in the name is no access key.
+    const QString path = QFile::decodeName(QByteArray::fromStdString(recentShown_[i]));
+    QString text = path;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(text));
+    action->setToolTip(path);
+    action->setStatusTip(path);
+  }
+  if (recentEnd_ != nullptr) recentEnd_->setVisible(!recentShown_.empty());
+}
+
+void MainWindow::openFile(const QString& path) {
+  if (path.isEmpty() || finished_) return;
+  // Handed over while a box or dialog waits for an answer, the form is in
+  // the middle of a command: the file waits until it is answered.
+  if (QApplication::activeModalWidget() != nullptr) {
+    constexpr int kRetryMs = 250;
+    QTimer::singleShot(kRetryMs, this, [this, path] { openFile(path); });
+    return;
+  }
+  const std::string name = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+  link_.Forward([this, &name] { form_.OpenNamedFile(name); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString file = DraggedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop has ended: the open may ask or show an error box,
+  // which must not run inside the drag's own handling.
+  QTimer::singleShot(0, this, [this, file] { openFile(file); });
 }
 
 void MainWindow::buildNotebook(QWidget* client, PageBuild otherPages) {
@@ -234,6 +309,7 @@ void MainWindow::applyTimer() {
 
 void MainWindow::afterSync() {
   if (feedback_) feedback_->update();
+  showRecentFiles();
   if (form_.CloseRequested && !closing_) {
     form_.CloseRequested = false;
     close();

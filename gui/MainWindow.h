@@ -7,9 +7,13 @@
 
 #include <QMainWindow>
 
+#include <string>
+#include <vector>
+
 #include "FormLink.h"
 #include "NotebookPage.h"
 
+class QAction;
 class QLabel;
 class QTimer;
 class QTabWidget;
@@ -39,6 +43,10 @@ class MainWindow : public QMainWindow {
   // ends the event loop. False when the settings or the unsaved changes
   // could not be kept: what was not kept is written to standard error.
   bool endWithoutQuestion();
+  // Opens a registry file named from outside the window (the command line, a
+  // later start, a drop), as Open does once a name is chosen. A relative
+  // name is taken from the current folder, and kept absolute.
+  void openFile(const QString& path);
 
  Q_SIGNALS:
   // The window was closed and PutParam has run: the program may end.
@@ -47,6 +55,10 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A file dropped anywhere on the window is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildMenu();
@@ -54,6 +66,8 @@ class MainWindow : public QMainWindow {
   void applyFont();
   void applyTimer();
   void afterSync();
+  // The File menu's recent files as the form lists them.
+  void showRecentFiles();
 
   TZeControll& form_;
   FormLink link_;
@@ -63,7 +77,10 @@ class MainWindow : public QMainWindow {
   QTimer* tick_;  // the 100 ms tick, objectName "Timer"
   double scale_ = 0;  // of the design's places, DesignScale.h
   bool centred_ = false;
-  SessionFeedback* feedback_ = nullptr;  // the progress bar and the busy senders
+  SessionFeedback* feedback_ = nullptr;
+  std::vector<QAction*> recentItems_;  // KR1..KR4, by their place in the list
+  QAction* recentEnd_ = nullptr;       // the separator after them
+  std::vector<std::string> recentShown_;  // the progress bar and the busy senders
   bool finished_ = false;
   bool closing_ = false;
 };

@@ -116,7 +116,8 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
 // the idle time, and is then answered and closed.
 class Connection : public QObject {
  public:
-  Connection(int fd, int idleTimeoutMs, QObject* owner, std::function<void()> requested)
+  // `requested` is given the file an open request names, empty for an activate one.
+  Connection(int fd, int idleTimeoutMs, QObject* owner, std::function<void(const std::string&)> requested)
       : QObject(owner), fd_(fd), requested_(std::move(requested)),
         readable_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
     connect(readable_, &QSocketNotifier::activated, this, [this] { read(); });
@@ -143,17 +144,25 @@ class Connection : public QObject {
     received_.append(chunk, static_cast<qsizetype>(got));
     const qsizetype end = received_.indexOf('\n');
     if (end < 0) {
-      if (received_.size() > static_cast<qsizetype>(kMaxActivationRequest)) close();
+      const std::size_t limit = received_.startsWith("open ") ? kMaxOpenRequest : kMaxActivationRequest;
+      if (received_.size() > static_cast<qsizetype>(limit)) close();
       return;
     }
-    const std::optional<std::string> token =
-        ParseActivationRequest(std::string_view(received_.constData(), static_cast<std::size_t>(end) + 1));
+    const std::string_view line(received_.constData(), static_cast<std::size_t>(end) + 1);
+    std::optional<std::string> token = ParseActivationRequest(line);
+    std::string file;
+    if (!token) {
+      if (std::optional<TOpenRequest> open = ParseOpenRequest(line)) {
+        token = std::move(open->Token);
+        file = std::move(open->File);
+      }
+    }
     if (!token) {
       close();
       return;
     }
     if (!token->empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(*token));
-    requested_();
+    requested_(file);
     // Three bytes into the empty buffer of a fresh connection: they go at once,
     // and stay for the reader after the close.
     [[maybe_unused]] const ssize_t sent = ::send(fd_, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
@@ -168,7 +177,7 @@ class Connection : public QObject {
   }
 
   int fd_;
-  std::function<void()> requested_;
+  std::function<void(const std::string&)> requested_;
   QSocketNotifier* readable_;
   QByteArray received_;
 };
@@ -204,7 +213,7 @@ SingleInstance::~SingleInstance() { stopListening(); }
 
 bool SingleInstance::listening() const { return listener_ >= 0; }
 
-SingleInstance::Answer SingleInstance::ask(const QString& name, int timeoutMs) {
+SingleInstance::Answer SingleInstance::ask(const QString& name, int timeoutMs, const std::string& request) {
   if (name.isEmpty()) return Answer::Nobody;
   const QDeadlineTimer deadline(timeoutMs);
   const QByteArray path = QFile::encodeName(socketPathFor(name));
@@ -223,7 +232,6 @@ SingleInstance::Answer SingleInstance::ask(const QString& name, int timeoutMs) {
   }
   if (!IsOurs(socket.get(), path)) return Answer::NotOurs;
 
-  const std::string request = ActivationRequestLine(ActivationToken());
   std::size_t written = 0;
   while (written < request.size()) {
     const ssize_t n = ::send(socket.get(), request.data() + written, request.size() - written, MSG_NOSIGNAL);
@@ -251,7 +259,7 @@ SingleInstance::Answer SingleInstance::ask(const QString& name, int timeoutMs) {
 }
 
 bool SingleInstance::askToActivate(const QString& name, int timeoutMs, bool* reached) {
-  const Answer answer = ask(name, timeoutMs);
+  const Answer answer = ask(name, timeoutMs, ActivationRequestLine(ActivationToken()));
   if (reached) *reached = answer == Answer::Activated || answer == Answer::Silent;
   return answer == Answer::Activated;
 }
@@ -265,8 +273,12 @@ SingleInstance::Start SingleInstance::start(int timeoutMs) {
   // by a process that has gone is taken over.
   QLockFile turn(socketPathFor(name_) + QStringLiteral(".lock"));
   turn.tryLock(std::max(1, timeoutMs / 2));
+  // A file that no request can carry is not handed over: the window is still asked for.
+  std::string request = fileToOpen_.isEmpty() ? std::string()
+                                              : OpenRequestLine(fileToOpen_.toStdString(), ActivationToken());
+  if (request.empty()) request = ActivationRequestLine(ActivationToken());
   for (int attempt = 0; attempt < 2; ++attempt) {
-    switch (ask(name_, Remaining(deadline))) {
+    switch (ask(name_, Remaining(deadline), request)) {
       case Answer::Activated:
         return Start::HandedOff;
       case Answer::Silent:
@@ -342,7 +354,10 @@ void SingleInstance::answer() {
       ::close(fd);
       continue;
     }
-    new Connection(fd, idleTimeoutMs_, this, [this] { Q_EMIT activationRequested(); });
+    new Connection(fd, idleTimeoutMs_, this, [this](const std::string& file) {
+      Q_EMIT activationRequested();
+      if (!file.empty()) Q_EMIT openRequested(QByteArray::fromStdString(file));
+    });
   }
 }
 

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 class QSocketNotifier;
 class QWidget;
 
@@ -48,6 +50,10 @@ class SingleInstance : public QObject {
   // turn or a running one answers.
   Start start(int timeoutMs = kStartTimeoutMs);
 
+  // A start that finds ZeCon running asks it to open this registry file (an
+  // absolute name, the file system's bytes) rather than only to come forward.
+  void setFileToOpen(const QByteArray& file) { fileToOpen_ = file; }
+
   const QString& name() const { return name_; }
   bool listening() const;
   // A connection of the running one that sends no request in this time is closed.
@@ -62,15 +68,18 @@ class SingleInstance : public QObject {
  Q_SIGNALS:
   // A later start asked for the window (the view brings it to the front).
   void activationRequested();
+  // ... and to open a registry file, named absolute (after activationRequested).
+  void openRequested(const QByteArray& file);
 
  private:
   enum class Answer { Nobody, Activated, Silent, NotOurs };
-  static Answer ask(const QString& name, int timeoutMs);
+  static Answer ask(const QString& name, int timeoutMs, const std::string& request);
   bool listen();
   void stopListening();
   void answer();
 
   QString name_;
+  QByteArray fileToOpen_;
   // The listening socket, plain POSIX rather than Qt Network's QLocalServer:
   // that library (and the Kerberos and proxy libraries it pulls in) would be
   // loaded at every start for these few bytes.

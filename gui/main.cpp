@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zecon: the ZEKU-17 learning remote-control controller.
-//   zecon                  COM1..COM5 are the devices named in ZeCon.ini [Ports]
+//   zecon [FILE]           COM1..COM5 are the devices named in ZeCon.ini [Ports];
+//                          FILE, a registry file, is opened in place of the last one
 //   zecon --simulator      every COM port leads to a zeku17-sim started for this run
 //   --sim-arg ARG          passes ARG on to the simulator (repeatable)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cstdio>
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
                                         QStringLiteral("ARG"));
   parser.addOption(simulatorOption);
   parser.addOption(simArgOption);
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A registry file to open."),
+                               QStringLiteral("[FILE]"));
 
   if (AsksForText(argc, argv)) {
     const QCoreApplication text(argc, argv);
@@ -96,6 +100,14 @@ int main(int argc, char** argv) {
   if (japaneseLocale) zecon::gui::InstallQtJapanese(app);
   parser.process(app);
   if (!japaneseLocale) zecon::gui::InstallQtJapanese(app);
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    std::fprintf(stderr, "zecon: one registry file at a time (%lld were named)\n",
+                 static_cast<long long>(files.size()));
+    return 2;
+  }
+  // Absolute, so that a running ZeCon started elsewhere finds it too.
+  const QString file = files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath();
   zecon::gui::InstallWindowStyle();
   // A logout or Ctrl-C ends the window as closing it does, without a
   // question; one that comes during the start waits for the start to finish.
@@ -104,6 +116,8 @@ int main(int argc, char** argv) {
   // A second start for the same settings brings the running window forward instead.
   zecon::gui::SingleInstance instance(
       zecon::gui::SingleInstance::nameFor(QFile::decodeName(zecon::DefaultProfilePath().c_str())));
+  // The running one opens the file named here.
+  instance.setFileToOpen(QFile::encodeName(file));
   if (const auto start = instance.start(); start != zecon::gui::SingleInstance::Start::First)
     return zecon::gui::EndLaterStart(start);
 
@@ -143,9 +157,14 @@ int main(int argc, char** argv) {
   }
   QObject::connect(&instance, &zecon::gui::SingleInstance::activationRequested, &window,
                    [&window] { zecon::gui::BringToFront(&window); });
+  QObject::connect(&instance, &zecon::gui::SingleInstance::openRequested, &window,
+                   [&window](const QByteArray& named) { window.openFile(QFile::decodeName(named)); });
 
   // OnCreate: the settings and the last registry, before the window is shown.
   window.link().Forward([&form] { form.GetParam(); });
+  // A file named on the command line (the desktop's %f) replaces the last
+  // one, before the offer of recovery copies, which may in turn replace it.
+  window.openFile(file);
   window.show();
   // Then, over the window, what an earlier run could not save or finish writing.
   window.link().Forward([&form] { form.OfferRecoveryCopies(); });

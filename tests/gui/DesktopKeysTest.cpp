@@ -8,6 +8,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 
@@ -204,6 +208,77 @@ TEST_F(DesktopKeysTest, TimerListsContextMenuChangesALineInPlace) {
   list->findChild<QAction*>(QStringLiteral("KT3"))->trigger();
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), QStringLiteral("08:15 10ROM 毎日"));
+}
+
+// The help item shows F1 beside it, while F1 itself still opens the help of
+// the page shown: the two do not take the key from each other.
+TEST_F(DesktopKeysTest, TheHelpItemShowsF1AndF1StillOpensThePagesHelp) {
+  QAction* help = MenuAction("KH2");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+  Show(kPageEnvironment);
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  ASSERT_EQ(platform.helpCalls.size(), 1u) << "F1 is not an ambiguous key";
+  EXPECT_EQ(platform.helpCalls[0], (std::pair<std::string, int>{"ZECON.HLP", kPageEnvironment}));
+  help->trigger();
+  ASSERT_EQ(platform.helpCalls.size(), 2u);
+  EXPECT_EQ(platform.helpCalls[1].second, 1000) << "the item opens the contents";
+}
+
+// The File menu lists the recent files between Save As and Exit, numbered
+// as access keys, and a click opens one.
+TEST_F(DesktopKeysTest, TheFileMenuListsTheRecentFilesAndAClickOpensOne) {
+  const std::string a = dir.File("a&b.txt"), b = dir.File("b.txt");
+  std::ofstream(a, std::ios::binary) << "A TV1 1 CODE None 01*\r\n";
+  std::ofstream(b, std::ios::binary) << "B TV1 1 CODE None 02*\r\n";
+  EXPECT_FALSE(MenuAction("KR1")->isVisible()) << "no list yet";
+  EXPECT_FALSE(MenuAction("N3")->isVisible());
+  form->RecentFiles = {a, b};
+  window->sync();
+  EXPECT_EQ(MenuAction("KR1")->text(), QStringLiteral("&1 ") + QString::fromStdString(dir.File("a&&b.txt")));
+  EXPECT_EQ(MenuAction("KR2")->text(), QStringLiteral("&2 ") + QString::fromStdString(b));
+  EXPECT_TRUE(MenuAction("KR2")->isVisible());
+  EXPECT_FALSE(MenuAction("KR3")->isVisible());
+  EXPECT_TRUE(MenuAction("N3")->isVisible());
+  QList<QAction*> items = MenuAction("KF1")->menu()->actions();
+  EXPECT_LT(items.indexOf(MenuAction("KA1")), items.indexOf(MenuAction("KR1")));
+  EXPECT_LT(items.indexOf(MenuAction("KR4")), items.indexOf(MenuAction("KX1")));
+
+  MenuAction("KR2")->trigger();
+  EXPECT_EQ(form->OpenFileName, b);
+  EXPECT_EQ(form->ListBox.Items(), std::vector<std::string>{"B TV1 1 CODE None 02*"});
+  EXPECT_EQ(MenuAction("KR1")->text(), QStringLiteral("&1 ") + QString::fromStdString(b)) << "now first";
+}
+
+// A registry file dropped on the window opens as Open opens it; what is no
+// file is not taken.
+TEST_F(DesktopKeysTest, AFileDroppedOnTheWindowOpens) {
+  const std::string file = dir.File("dropped.txt");
+  std::ofstream(file, std::ios::binary) << "D TV1 1 CODE None 04*\r\n";
+  auto drag = [this](QMimeData& data) {
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    return drop.isAccepted();
+  };
+  QMimeData text;
+  text.setText(QStringLiteral("D TV1 1 CODE None 04*"));
+  EXPECT_FALSE(drag(text));
+  QMimeData folder;
+  folder.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.Path().string()))});
+  EXPECT_FALSE(drag(folder));
+
+  form->RegisterMode = 1;
+  QMimeData files;
+  files.setUrls({QUrl(QStringLiteral("https://example.org/x.txt")), QUrl::fromLocalFile(QString::fromStdString(file))});
+  EXPECT_TRUE(drag(files));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->OpenFileName == file; }));
+  EXPECT_EQ(form->ListBox.Items(), std::vector<std::string>{"D TV1 1 CODE None 04*"});
+  EXPECT_EQ(form->RegisterMode, 0) << "as Open ends the press modes";
+  EXPECT_EQ(form->RecentFiles, std::vector<std::string>{file});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings/ProgramSettings.h"
 
+#include <algorithm>
+
 #include "core/registry/RegistryFile.h"
 #include "core/text/ByteText.h"
 
@@ -9,7 +11,33 @@ namespace zecon {
 namespace {
 // Paths and addresses: far longer than the 255 bytes of the other keys.
 constexpr std::size_t kMqttValueLimit = 4096;
+
+std::string RecentKey(std::size_t index) { return "File" + DecimalText(static_cast<int>(index + 1)); }
+
+// A name the window can make its current file again.
+bool MayBeRecent(const std::string& fileName) {
+  return !NamesNoFile(fileName) && fileName.size() <= kFileNameLimit;
+}
+
+std::vector<std::string> ReadRecentFiles(const ProfileFile& profile) {
+  std::vector<std::string> list;
+  for (std::size_t i = 0; i < kRecentFileCount; ++i) {
+    // Two bytes past the limit, so that a longer name is seen as one.
+    const std::string name = profile.GetPrivateProfileString("Recent", RecentKey(i), "", kFileNameLimit + 2);
+    if (MayBeRecent(name) && std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  }
+  return list;
+}
+
 }  // namespace
+
+std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std::string& fileName) {
+  if (!MayBeRecent(fileName)) return list;
+  list.erase(std::remove(list.begin(), list.end(), fileName), list.end());
+  list.insert(list.begin(), fileName);
+  if (list.size() > kRecentFileCount) list.resize(kRecentFileCount);
+  return list;
+}
 
 TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
   TProgramSettings s;
@@ -33,6 +61,7 @@ TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
   s.FontSize = profile.GetPrivateProfileString("Font", "Size", "14");
 
   s.FallbackPassword = profile.GetPrivateProfileString("Device", "FallbackPassword", s.FallbackPassword);
+  s.RecentFiles = ReadRecentFiles(profile);
 
   s.Mqtt.Url = profile.GetPrivateProfileString("Mqtt", "Url", "", kMqttValueLimit);
   s.Mqtt.User = profile.GetPrivateProfileString("Mqtt", "User", "", kMqttValueLimit);
@@ -45,7 +74,7 @@ TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
 }
 
 void WriteExitSettings(ProfileFile& profile, const TProgramSettings& s) {
-  profile.WriteProfileEntries({
+  std::vector<ProfileEntry> entries{
       {"Com", "Port", DecimalText(s.PortIndex + 1)},
       {"Maker", "TV", s.MakerTv},
       {"Maker", "VTR", s.MakerVtr},
@@ -54,7 +83,13 @@ void WriteExitSettings(ProfileFile& profile, const TProgramSettings& s) {
       {"Com", "Sound", DecimalText(s.Sound)},
       {"Com", "FirstSend", DecimalText(s.FirstSend)},
       {"Com", "FirstComment", DecimalText(s.FirstComment)},
-  });
+  };
+  // Written whole, the keys past the list emptied, only when it changed.
+  if (s.RecentFiles != ReadRecentFiles(profile)) {
+    for (std::size_t i = 0; i < kRecentFileCount; ++i)
+      entries.push_back({"Recent", RecentKey(i), i < s.RecentFiles.size() ? s.RecentFiles[i] : std::string()});
+  }
+  profile.WriteProfileEntries(entries);
 }
 
 }  // namespace zecon

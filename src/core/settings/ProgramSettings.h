@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's settings in ZeCon.ini, typed and read by the window's rules
 // (the defaults, the port range, the over-long file name), so that every front
-// end reads the same values: [Com], [Maker], [Font], [Device] and [Mqtt]. The devices
+// end reads the same values: [Com], [Maker], [Font], [Device], [Recent] and [Mqtt]. The devices
 // of [Ports] are PortPaths', the code comments of [Comment] CodeComment's.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/link/ComPort.h"
 #include "core/settings/ProfileFile.h"
@@ -38,6 +39,12 @@ struct TProgramSettings {
 
   bool DataFirst() const { return FirstSend == 0; }
 
+  // [Recent] File1..File4: the registry files last opened or saved, the
+  // newest first, as the File menu offers them. A name the window could not
+  // keep as its current file (none, a pattern, longer than kFileNameLimit)
+  // and a second mention of a name are left out.
+  std::vector<std::string> RecentFiles;
+
   // [Mqtt]: where `zecon-cli serve` finds its broker and how it names the
   // unit there, so that the service starts with no arguments. Each empty
   // when missing; the command line's options stand before them. The password
@@ -47,12 +54,22 @@ struct TProgramSettings {
   } Mqtt;
 };
 
+// How many files [Recent] and the File menu keep.
+inline constexpr std::size_t kRecentFileCount = 4;
+
+// The list with `fileName` first: moved up when it was there, the oldest
+// dropped beyond kRecentFileCount. A name the list may not hold leaves it
+// as it was.
+std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std::string& fileName);
+
 // The settings of the file, each missing key at its default.
 TProgramSettings ReadProgramSettings(const ProfileFile& profile);
 
 // What the window writes at exit, in its order: [Com] Port, [Maker] TV, VTR,
-// USER, [Com] File, Sound, FirstSend, FirstComment. One replacement of the
-// file; throws EInOutError as WriteProfileEntries does.
+// USER, [Com] File, Sound, FirstSend, FirstComment, then [Recent] File1..File4
+// when the list differs from the file's (a file that never had one gets no
+// section). One replacement of the file; throws EInOutError as
+// WriteProfileEntries does.
 void WriteExitSettings(ProfileFile& profile, const TProgramSettings& settings);
 
 }  // namespace zecon

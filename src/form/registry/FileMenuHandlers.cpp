@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu: New, Open, Save and Save As of the registry file.
+#include <filesystem>
+#include <system_error>
+
 #include "form/shell/TZeControll.h"
 #include "core/registry/RegistryFile.h"
+#include "core/settings/ProgramSettings.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
 
@@ -42,12 +46,31 @@ void TZeControll::KN1Click() {
 void TZeControll::KO1Click() {
   auto name = Plat.OpenFileDialog({OpenFileName, FileFilter(), {}});
   if (!name) return;
-  CheckRememberable(*name);
-  // The dialog keeps the chosen name even when the load then fails.
-  OpenFileName = *name;
+  OpenNamedFile(*name);
+}
+
+void TZeControll::OpenNamedFile(const std::string& fileName) {
+  CheckRememberable(fileName);
+  // The name is kept even when the load then fails, as the dialog keeps it.
+  OpenFileName = fileName;
   // As for New: the modes were begun on the registry that is now replaced.
   EndPressModes();
   ReadRegistry(OpenFileName);
+  RecentFiles = WithRecentFile(std::move(RecentFiles), OpenFileName);
+}
+
+void TZeControll::OpenRecentFile(std::size_t index) {
+  if (index >= RecentFiles.size()) return;
+  const std::string fileName = RecentFiles[index];
+  try {
+    OpenNamedFile(fileName);
+  } catch (const EInOutError&) {
+    // One that is there but could not be read stays, for another try.
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec) && !ec)
+      std::erase(RecentFiles, fileName);
+    throw;
+  }
 }
 
 void TZeControll::KS1Click() { SaveWhenFree(OpenFileName); }

@@ -12,6 +12,7 @@
 #include "core/registry/RegistryFile.h"
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalRegistry.h"
+#include "core/settings/ProgramSettings.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
@@ -160,6 +161,8 @@ TZeControll::TSaveResult TZeControll::SaveRegistry(const std::string& fileName) 
       if (!changed || onDisk == overwritable) {
         WriteLockedRegistry(fileName);
         RegistryModified = 0;
+        // The window's file heads the recent ones; a file saved at exit is not the window's.
+        if (fileName == OpenFileName) RecentFiles = WithRecentFile(std::move(RecentFiles), fileName);
         return TSaveResult::Written;
       }
     }

@@ -21,7 +21,19 @@ TMenuItem Item(const char* name, const char* caption, const char* parent, TMenuI
   return item;
 }
 
+TMenuItem Recent(const char* name, int index, TMenuItem::Handler onClick) {
+  // The caption is the file's name, which only the view can show: it is the
+  // file system's bytes, not CP932.
+  TMenuItem item = Item(name, "", "KF1", onClick);
+  item.RecentIndex = index;
+  return item;
+}
+
 std::vector<TMenuItem> BuildMainMenu() {
+  TMenuItem recentEnd = Item("N3", "-", "KF1", nullptr);
+  recentEnd.RecentIndex = 0;
+  TMenuItem help = Item("KH2", "ヘルプ(&H)", "KH1", &TZeControll::KH2Click, "F1");
+  help.KeyTakenByWindow = true;
   return {
       Item("KF1", "ファイル(&F)", "", nullptr),
       Item("KN1", "新規(&N)", "KF1", &TZeControll::KN1Click, "Ctrl+N"),
@@ -29,6 +41,11 @@ std::vector<TMenuItem> BuildMainMenu() {
       Item("KS1", "上書き保存(&S)", "KF1", &TZeControll::KS1Click, "Ctrl+S"),
       Item("KA1", "名前を付けて保存(&A)...", "KF1", &TZeControll::KA1Click, "Ctrl+Shift+S"),
       Item("N2", "-", "KF1", nullptr),
+      Recent("KR1", 0, &TZeControll::KR1Click),
+      Recent("KR2", 1, &TZeControll::KR2Click),
+      Recent("KR3", 2, &TZeControll::KR3Click),
+      Recent("KR4", 3, &TZeControll::KR4Click),
+      recentEnd,
       Item("KX1", "終了(&X)", "KF1", &TZeControll::KX1Click, "Ctrl+Q"),
       Item("KO2", "オプション(&O)", "", nullptr),
       Item("KF2", "フォントの設定(&F)", "KO2", &TZeControll::KF2Click),
@@ -36,7 +53,7 @@ std::vector<TMenuItem> BuildMainMenu() {
       Item("KP2", "PCの時刻を設定(&T)", "KO2", &TZeControll::KP2Click),
       Item("KW1", "波形(&W)", "KO2", &TZeControll::KW1Click),
       Item("KH1", "ヘルプ(&H)", "", nullptr),
-      Item("KH2", "ヘルプ(&H)", "KH1", &TZeControll::KH2Click),
+      help,
       Item("KA2", "バージョン情報(&A)...", "KH1", &TZeControll::KA2Click),
   };
 }

@@ -22,6 +22,13 @@ struct TMenuItem {
   // The key that runs the item from anywhere in the window, as a portable key
   // text ("Ctrl+Shift+S"); empty for none. The access key stays as well.
   std::string Shortcut;
+  // The key is the window's own, shown beside the item but taken by the
+  // window rather than by the item: F1 opens the help of the page shown.
+  bool KeyTakenByWindow = false;
+  // An item of the File menu's list of recent files: it stands for
+  // RecentFiles[RecentIndex] and shows only while the list is that long (the
+  // separator after the list with the first). -1 for every other item.
+  int RecentIndex = -1;
 
   bool IsSeparator() const { return Caption == "-"; }
 };

@@ -42,6 +42,7 @@ void TZeControll::GetParam() {
     if (!maker.text.empty()) maker.combo.SetText(maker.text);
   }
 
+  RecentFiles = settings.RecentFiles;
   OpenFileName = settings.File;
   if (!NamesNoFile(OpenFileName)) RemoveSaveLeftovers(OpenFileName);
   if (!NamesNoFile(OpenFileName) && RegistryFileExists(OpenFileName)) {
@@ -85,6 +86,7 @@ void TZeControll::ReadSettingsPutBack() {
   Sound.SetItemIndex(settings.Sound);
   FirstSend.SetItemIndex(settings.FirstSend);
   FirstComment.SetItemIndex(settings.FirstComment);
+  RecentFiles = settings.RecentFiles;
   // The registry it names is shown, as at a start; one this run changed stays.
   if (settings.File == OpenFileName || RegistryModified) return;
   OpenFileName = settings.File;
@@ -111,6 +113,7 @@ void TZeControll::WriteParams() {
   settings.Sound = Sound.ItemIndex();
   settings.FirstSend = FirstSend.ItemIndex();
   settings.FirstComment = FirstComment.ItemIndex();
+  settings.RecentFiles = RecentFiles;
   WriteExitSettings(Profile, settings);
 }
 

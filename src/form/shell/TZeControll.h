@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "form/controls/Controls.h"
 #include "core/files/Errors.h"
@@ -56,6 +57,9 @@ class TZeControll : public SessionHost {
   TPanel MsgOut{"MsgOut"};                   // the status line
   TTimer Timer{"Timer"};                     // 100 ms; Enabled() while a session runs
   std::string OpenFileName = "*.txt";        // file name of the OpenFile dialog: the current registry file
+  // The registry files last opened or saved, the newest first (ZeCon.ini
+  // [Recent], written at exit with the other settings).
+  std::vector<std::string> RecentFiles;
   TFont FontDialogFont;                      // FontDialog1's own font
 
   // ---- Operation page ("操作") ---------------------------------------------
@@ -176,6 +180,18 @@ class TZeControll : public SessionHost {
   // ---- Menus ---------------------------------------------------------------
   void KN1Click();   // New
   void KO1Click();   // Open
+  // Open's work once a name is chosen, also for a file named from outside
+  // (on the command line, dropped on the window) or in the File menu's list
+  // of recent files: the name becomes the current one, the press modes end
+  // and the registry is read from it; then it heads the recent files.
+  void OpenNamedFile(const std::string& fileName);
+  // The recent file of that place in RecentFiles, opened as Open does. A
+  // file that is no longer there leaves the list (its error shown).
+  void OpenRecentFile(std::size_t index);
+  void KR1Click() { OpenRecentFile(0); }
+  void KR2Click() { OpenRecentFile(1); }
+  void KR3Click() { OpenRecentFile(2); }
+  void KR4Click() { OpenRecentFile(3); }
   // Ends register-on-press and code-entry mode, and the prompt of one that was on.
   void EndPressModes();
   void KS1Click();   // Save

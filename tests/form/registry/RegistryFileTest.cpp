@@ -18,6 +18,7 @@
 #include "core/files/WholeFile.h"
 #include "core/registry/RegistryFile.h"
 #include "core/registry/SignalRegistry.h"
+#include "form/shell/Menu.h"
 #include "support/FormFixture.h"
 #include "core/text/ByteText.h"
 #include "support/Files.h"
@@ -675,6 +676,54 @@ TEST_F(FileMenuTest, SaveWritesTheCurrentFile) {
   EXPECT_EQ(form->RegistryModified, 0);
   EXPECT_EQ(Contents(dir.File("start.txt")),
             "T TV1 2 CODE None 01*\r\nU USER 1 DATA One 0A0B\r\nV VTR2 1 CODE None 05*\r\n");
+}
+
+// The File menu's recent files: each open and save of the window's file puts
+// it first, the oldest beyond four goes, and a pick opens it as Open does.
+TEST_F(FileMenuTest, RecentFilesFollowOpensAndSavesAndAPickOpensAsOpenDoes) {
+  const std::string a = Put("a.txt", "A TV1 1 CODE None 01*\r\n"), b = Put("b.txt", "B TV1 1 CODE None 02*\r\n");
+  const std::string c = dir.File("c.txt");
+  auto open = [&](const std::string& name) {
+    platform.openFiles.push_back(name);
+    form->Dispatch([&] { form->KO1Click(); });
+  };
+  open(a);
+  open(b);
+  platform.saveFiles.push_back(c);
+  form->Dispatch([&] { form->KA1Click(); });
+  open(a);
+  EXPECT_EQ(form->RecentFiles, (Items{a, c, b})) << "moved up, not listed twice";
+  open(dir.File("gone.txt"));
+  EXPECT_EQ(platform.exceptions.size(), 1u);
+  EXPECT_EQ(form->RecentFiles, (Items{a, c, b})) << "a file that did not open is not listed";
+
+  // The pick: the list's third file, with a press mode on and unsaved changes.
+  form->RegisterMode = 1;
+  form->RegistryModified = 1;
+  ASSERT_TRUE(ClickMenuItem(*form, "KR3"));
+  EXPECT_EQ(form->ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
+  EXPECT_EQ(form->OpenFileName, b);
+  EXPECT_EQ(form->RegisterMode, 0);
+  EXPECT_EQ(form->RegistryModified, 1) << "as after Open";
+  EXPECT_EQ(platform.boxes.size(), 0u) << "Open asks nothing, nor does a pick";
+  EXPECT_EQ(form->RecentFiles, (Items{b, a, c}));
+  ASSERT_TRUE(ClickMenuItem(*form, "KR4"));  // beyond the list: nothing
+  EXPECT_EQ(form->OpenFileName, b);
+
+  for (const char* name : {"d.txt", "e.txt", "f.txt"}) open(Put(name, "X TV1 1 CODE None 03*\r\n"));
+  EXPECT_EQ(form->RecentFiles, (Items{dir.File("f.txt"), dir.File("e.txt"), dir.File("d.txt"), b}));
+}
+
+TEST_F(FileMenuTest, ARecentFileThatIsGoneLeavesTheListOneUnreadableStays) {
+  const std::string gone = dir.File("gone.txt"), folder = dir.File("folder.txt");
+  fs::create_directory(folder);  // there, but no file to read
+  form->RecentFiles = {gone, folder};
+  ASSERT_TRUE(ClickMenuItem(*form, "KR1"));
+  EXPECT_EQ(platform.exceptions.size(), 1u) << "its error is shown";
+  EXPECT_EQ(form->RecentFiles, Items{folder});
+  ASSERT_TRUE(ClickMenuItem(*form, "KR1"));
+  EXPECT_EQ(platform.exceptions.size(), 2u);
+  EXPECT_EQ(form->RecentFiles, Items{folder});
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
       {"KS1", "上書き保存(&S)", 'S', "KF1", &TZeControll::KS1Click},
       {"KA1", "名前を付けて保存(&A)...", 'A', "KF1", &TZeControll::KA1Click},
       {"N2", "-", 0, "KF1", nullptr},
+      // The recent files: their captions are the files' names, which the view shows.
+      {"KR1", "", 0, "KF1", &TZeControll::KR1Click},
+      {"KR2", "", 0, "KF1", &TZeControll::KR2Click},
+      {"KR3", "", 0, "KF1", &TZeControll::KR3Click},
+      {"KR4", "", 0, "KF1", &TZeControll::KR4Click},
+      {"N3", "-", 0, "KF1", nullptr},
       {"KX1", "終了(&X)", 'X', "KF1", &TZeControll::KX1Click},
       {"KO2", "オプション(&O)", 'O', "", nullptr},
       {"KF2", "フォントの設定(&F)", 'F', "KO2", &TZeControll::KF2Click},
@@ -51,9 +57,12 @@ TEST(MainMenu, ItemsInOrderWithCaptionsParentsAndHandlers) {
     EXPECT_EQ(menu[i].AccessKey, e.accessKey) << e.name;
     EXPECT_EQ(menu[i].Parent, e.parent) << e.name;
     EXPECT_TRUE(menu[i].OnClick == e.onClick) << e.name;
-    EXPECT_EQ(menu[i].IsSeparator(), std::string(e.name) == "N2") << e.name;
+    EXPECT_EQ(menu[i].IsSeparator(), std::string(e.name) == "N2" || std::string(e.name) == "N3") << e.name;
+    const std::string name = e.name;
+    const int recent = name.size() == 3 && name.substr(0, 2) == "KR" ? name[2] - '1' : name == "N3" ? 0 : -1;
+    EXPECT_EQ(menu[i].RecentIndex, recent) << e.name;
   }
-  EXPECT_EQ(FindMenuItem("KF2"), &menu[8]);
+  EXPECT_EQ(FindMenuItem("KF2"), &menu[13]);
   EXPECT_EQ(FindMenuItem("K99"), nullptr);
 }
 
@@ -66,10 +75,14 @@ TEST(MainMenu, FileCommandsHaveTheDesktopsShortcutsBesideTheirAccessKeys) {
     EXPECT_EQ(item->Shortcut, shortcut) << name;
     EXPECT_NE(item->AccessKey, 0) << name;
   }
-  // No other item takes a key of the window's.
+  // No other item takes a key of the window's; help shows F1, which the window takes.
   std::size_t withShortcut = 0;
-  for (const TMenuItem& item : MainMenu1()) withShortcut += item.Shortcut.empty() ? 0 : 1;
+  for (const TMenuItem& item : MainMenu1()) withShortcut += item.Shortcut.empty() || item.KeyTakenByWindow ? 0 : 1;
   EXPECT_EQ(withShortcut, std::size(expected));
+  const TMenuItem* help = FindMenuItem("KH2");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->Shortcut, "F1");
+  EXPECT_TRUE(help->KeyTakenByWindow);
 }
 
 TEST(TimerListMenu, ItemsWithCaptionsAndHandlers) {

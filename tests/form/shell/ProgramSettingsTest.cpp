@@ -87,5 +87,51 @@ TEST(ProgramSettingsTest, TheExitKeysReadBackAsWritten) {
   EXPECT_EQ(back.MakerTv, "SONY");
 }
 
+// [Recent]: only names the window could make its file again, each once, in
+// the file's order; the list put in front of and cut as the File menu keeps it.
+TEST(ProgramSettingsTest, RecentFilesAreReadByTheFileRuleAndKeptNewestFirst) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  EXPECT_TRUE(ReadProgramSettings(profile).RecentFiles.empty());
+  const std::string tooLong(80, 'f');
+  test::WriteBytes(profile.Path(), "[Recent]\r\nFile1=/r/a.txt\r\nFile2=*.txt\r\nFile3=" + tooLong +
+                                       "\r\nFile4=/r/a.txt\r\nFile5=/r/e.txt\r\n[Com]\r\nFile=/r/b.txt\r\n");
+  EXPECT_EQ(ReadProgramSettings(profile).RecentFiles, std::vector<std::string>{"/r/a.txt"})
+      << "a pattern, a name too long, a second mention and a fifth key are left out";
+  test::WriteBytes(profile.Path(), "[Recent]\r\nFile2=/r/b.txt\r\nFile4=/r/d.txt\r\n");
+  EXPECT_EQ(ReadProgramSettings(profile).RecentFiles, (std::vector<std::string>{"/r/b.txt", "/r/d.txt"}));
+
+  const struct {
+    std::vector<std::string> before;
+    std::string name;
+    std::vector<std::string> after;
+  } cases[] = {
+      {{}, "/a", {"/a"}},
+      {{"/a", "/b"}, "/b", {"/b", "/a"}},
+      {{"/a", "/b", "/c", "/d"}, "/e", {"/e", "/a", "/b", "/c"}},
+      {{"/a", "/b", "/c", "/d"}, "/d", {"/d", "/a", "/b", "/c"}},
+      {{"/a"}, "*.txt", {"/a"}},
+      {{"/a"}, "", {"/a"}},
+      {{"/a"}, "/" + tooLong, {"/a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithRecentFile(c.before, c.name), c.after) << c.name;
+}
+
+TEST(ProgramSettingsTest, TheExitWritesRecentFilesOnlyWhenTheyChanged) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  TProgramSettings settings;
+  WriteExitSettings(profile, settings);
+  EXPECT_EQ(test::ReadBytes(profile.Path()).find("[Recent]"), std::string::npos) << "no list, no section";
+  settings.RecentFiles = {"/r/b.txt", "/r/a.txt"};
+  WriteExitSettings(profile, settings);
+  EXPECT_EQ(ReadProgramSettings(profile).RecentFiles, settings.RecentFiles);
+  EXPECT_EQ(profile.GetPrivateProfileString("Recent", "File2", ""), "/r/a.txt");
+  settings.RecentFiles = {"/r/c.txt"};
+  WriteExitSettings(profile, settings);
+  EXPECT_EQ(ReadProgramSettings(profile).RecentFiles, settings.RecentFiles) << "the keys past the list emptied";
+  EXPECT_EQ(profile.GetPrivateProfileString("Recent", "File2", "-"), "");
+}
+
 }  // namespace
 }  // namespace zecon

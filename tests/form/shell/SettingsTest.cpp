@@ -431,5 +431,24 @@ TEST_F(SettingsTest, SettingsThatCannotBeWrittenLoseNothingElse) {
   EXPECT_TRUE(fs::is_directory(profile.Path()));
 }
 
+// The recent files come from [Recent] at the start and go back there at the
+// exit, a section of their own beside the keys of [Com].
+TEST_F(SettingsTest, RecentFilesSurviveARestartInASectionOfTheirOwn) {
+  const std::string kept = RegistryFile("kept.txt"), opened = RegistryFile("opened.txt");
+  Settings("[Com]\r\nFile=" + kept + "\r\n[Recent]\r\nFile1=" + kept + "\r\n");
+  Start();
+  EXPECT_EQ(form->RecentFiles, std::vector<std::string>{kept});
+  form->Dispatch([&] { form->OpenNamedFile(opened); });
+  Exit();
+  EXPECT_EQ(profile.GetPrivateProfileString("Recent", "File1", ""), opened);
+  EXPECT_EQ(profile.GetPrivateProfileString("Recent", "File2", ""), kept);
+  EXPECT_EQ(profile.GetPrivateProfileString("Com", "File", ""), opened);
+
+  form = std::make_unique<TZeControll>(platform, profile);
+  Start();
+  EXPECT_EQ(form->RecentFiles, (std::vector<std::string>{opened, kept}));
+  EXPECT_EQ(form->OpenFileName, opened);
+}
+
 }  // namespace
 }  // namespace zecon
