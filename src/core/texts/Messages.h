@@ -39,6 +39,8 @@ enum class TMessage {
   LineOfFile,           // "{}行目: {}"
   // Questions and file dialogs.
   DeleteQuestion,       // "削除してもかまいませんか？"
+  SaveChangesQuestion,  // "データが変更されています。保存しますか？": at exit, before another file is opened
+  SaveConfirmCaption,   // "保存確認"
   TextFileFilter,       // "テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*"
   // Files.
   InOutErrorPrefix,     // "ファイル入出力エラー: "
@@ -81,6 +83,8 @@ constexpr const char* Japanese(TMessage message) {
     case TMessage::SetClockFromPc: return "PCの時刻を設定";
     case TMessage::TimerListFull: return "登録できるのは６０個迄です";
     case TMessage::LineOfFile: return "{}行目: {}";
+    case TMessage::SaveChangesQuestion: return "データが変更されています。保存しますか？";
+    case TMessage::SaveConfirmCaption: return "保存確認";
     case TMessage::DeleteQuestion: return "削除してもかまいませんか？";
     case TMessage::TextFileFilter: return "テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*";
     case TMessage::InOutErrorPrefix: return "ファイル入出力エラー: ";

@@ -5,6 +5,7 @@
 
 #include "form/shell/TZeControll.h"
 #include "core/registry/RegistryFile.h"
+#include "core/registry/RegistryGuard.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
@@ -49,8 +50,27 @@ void TZeControll::KO1Click() {
   OpenNamedFile(*name);
 }
 
+// Another file is about to replace the registry: changes not yet saved are
+// saved first, given up, or the open is not made, as the user answers. The
+// save is the exit's: to a file the user names, and a failed one stops the
+// open, so that nothing typed is lost without a question.
+bool TZeControll::SaveChangesBeforeReplacing() {
+  if (!RegistryModified) return true;
+  const TMsgAnswer answer = Plat.MessageBox(Cp932(TMessage::SaveChangesQuestion),
+                                            Cp932(TMessage::SaveConfirmCaption), TMsgButtons::YesNoCancel);
+  if (answer == TMsgAnswer::No) return true;
+  if (answer != TMsgAnswer::Yes) return false;
+  const std::optional<std::string> name = Plat.SaveFileDialog({"*.txt", FileFilter(), {}});
+  if (!name) return false;
+  const TSaveResult result = SaveRegistry(*name);
+  // Another writer holds the file: said as the exit says it, and nothing opened.
+  if (result == TSaveResult::Busy) throw EInOutError(RegistryBusyText(*name));
+  return result != TSaveResult::Cancelled;
+}
+
 void TZeControll::OpenNamedFile(const std::string& fileName) {
   CheckRememberable(fileName);
+  if (!SaveChangesBeforeReplacing()) return;
   // The name is kept even when the load then fails, as the dialog keeps it.
   OpenFileName = fileName;
   // As for New: the modes were begun on the registry that is now replaced.

@@ -135,7 +135,7 @@ void TZeControll::PutParam() {
     // At exit a failed save would lose the registry for good, so the error is
     // shown here and the question asked again, until it is saved or declined.
     for (;;) {
-      if (Plat.MessageBox(Sjis("データが変更されています。保存しますか？"), Sjis("保存確認"),
+      if (Plat.MessageBox(Cp932(TMessage::SaveChangesQuestion), Cp932(TMessage::SaveConfirmCaption),
                           TMsgButtons::YesNo) != TMsgAnswer::Yes)
         break;
       std::optional<std::string> fileName =

@@ -185,6 +185,9 @@ class TZeControll : public SessionHost {
   // of recent files: the name becomes the current one, the press modes end
   // and the registry is read from it; then it heads the recent files.
   void OpenNamedFile(const std::string& fileName);
+  // Before an open replaces the registry: asks about unsaved changes and
+  // saves them when told to; false when the open is not to go on.
+  bool SaveChangesBeforeReplacing();
   // The recent file of that place in RecentFiles, opened as Open does. A
   // file that is no longer there leaves the list (its error shown).
   void OpenRecentFile(std::size_t index);

@@ -577,7 +577,8 @@ TEST_F(FileMenuTest, NewAndOpenEndBothPressModes) {
   };
   const Case cases[] = {
       {"New", [&] { platform.answers.push_back(TMsgAnswer::Ok); }, &TZeControll::KN1Click, 0},
-      {"Open", [&] { platform.openFiles.push_back(other); }, &TZeControll::KO1Click, 0},
+      {"Open", [&] { platform.answers.push_back(TMsgAnswer::No); platform.openFiles.push_back(other); },
+       &TZeControll::KO1Click, 0},
       {"New cancelled", [&] { platform.answers.push_back(TMsgAnswer::Cancel); }, &TZeControll::KN1Click, 1},
       {"Open cancelled", [] {}, &TZeControll::KO1Click, 1},
   };
@@ -605,6 +606,7 @@ TEST_F(FileMenuTest, OpenLoadsTheChosenFileAndMakesItCurrent) {
   std::string other = Put("other.txt", "O TV2 1 CODE None 03*\r\n");
   form->OpenFileName = dir.File("before.txt");
   form->RegistryModified = 1;
+  platform.answers.push_back(TMsgAnswer::No);  // the changes given up
   platform.openFiles.push_back(other);
   form->Dispatch([&] { form->KO1Click(); });
   ASSERT_EQ(platform.openRequests.size(), 1u);
@@ -625,6 +627,7 @@ TEST_F(FileMenuTest, OpenCancelledChangesNothing) {
 
 TEST_F(FileMenuTest, OpenOfAMissingFileKeepsTheNameAndAnEmptyRegistry) {
   Fill();
+  platform.answers.push_back(TMsgAnswer::No);  // the changes given up
   platform.openFiles.push_back(dir.File("gone.txt"));
   form->Dispatch([&] { form->KO1Click(); });
   EXPECT_EQ(platform.exceptions.size(), 1u);
@@ -678,6 +681,44 @@ TEST_F(FileMenuTest, SaveWritesTheCurrentFile) {
             "T TV1 2 CODE None 01*\r\nU USER 1 DATA One 0A0B\r\nV VTR2 1 CODE None 05*\r\n");
 }
 
+// Another file replaces the registry only once the unsaved changes are saved
+// or given up: Yes saves them to the file the user names, then opens; No
+// opens; Cancel, or a save dialog cancelled, opens nothing.
+TEST_F(FileMenuTest, OpenAsksAboutUnsavedChangesFirst) {
+  const std::string other = Put("other.txt", "O TV2 1 CODE None 03*\r\n");
+  const struct {
+    const char* name;
+    std::vector<TMsgAnswer> answers;
+    std::optional<std::string> saveAs;  // the save dialog's answer after Yes
+    bool opened;
+    bool saved;
+  } cases[] = {
+      {"yes", {TMsgAnswer::Yes}, "kept.txt", true, true},
+      {"no", {TMsgAnswer::No}, std::nullopt, true, false},
+      {"cancel", {TMsgAnswer::Cancel}, std::nullopt, false, false},
+      {"yes, then no file", {TMsgAnswer::Yes}, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill();
+    fs::remove(dir.File("kept.txt"));
+    platform.boxes.clear();
+    platform.answers.assign(c.answers.begin(), c.answers.end());
+    platform.saveFiles.clear();
+    if (c.answers[0] == TMsgAnswer::Yes) platform.saveFiles.push_back(c.saveAs ? std::optional(dir.File(*c.saveAs)) : std::nullopt);
+    platform.openFiles.push_back(other);
+    form->Dispatch([&] { form->KO1Click(); });
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, "データが変更されています。保存しますか？");
+    EXPECT_EQ(platform.boxes[0].caption, "保存確認");
+    EXPECT_EQ(form->OpenFileName, c.opened ? other : dir.File("start.txt"));
+    EXPECT_EQ(form->ListBox.Count(), c.opened ? 1 : 2);
+    EXPECT_EQ(fs::exists(dir.File("kept.txt")), c.saved);
+    if (c.saved) EXPECT_EQ(Contents(dir.File("kept.txt")), "T TV1 2 CODE None 01*\r\nU USER 1 DATA One 0A0B\r\n");
+    platform.openFiles.clear();
+  }
+}
+
 // The File menu's recent files: each open and save of the window's file puts
 // it first, the oldest beyond four goes, and a pick opens it as Open does.
 TEST_F(FileMenuTest, RecentFilesFollowOpensAndSavesAndAPickOpensAsOpenDoes) {
@@ -700,17 +741,23 @@ TEST_F(FileMenuTest, RecentFilesFollowOpensAndSavesAndAPickOpensAsOpenDoes) {
   // The pick: the list's third file, with a press mode on and unsaved changes.
   form->RegisterMode = 1;
   form->RegistryModified = 1;
+  platform.answers.push_back(TMsgAnswer::No);  // the changes given up
   ASSERT_TRUE(ClickMenuItem(*form, "KR3"));
   EXPECT_EQ(form->ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
   EXPECT_EQ(form->OpenFileName, b);
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(form->RegistryModified, 1) << "as after Open";
-  EXPECT_EQ(platform.boxes.size(), 0u) << "Open asks nothing, nor does a pick";
+  ASSERT_EQ(platform.boxes.size(), 1u) << "a pick asks about the unsaved changes as Open does";
+  EXPECT_EQ(platform.boxes[0].text, "データが変更されています。保存しますか？");
+  platform.boxes.clear();
   EXPECT_EQ(form->RecentFiles, (Items{b, a, c}));
   ASSERT_TRUE(ClickMenuItem(*form, "KR4"));  // beyond the list: nothing
   EXPECT_EQ(form->OpenFileName, b);
 
-  for (const char* name : {"d.txt", "e.txt", "f.txt"}) open(Put(name, "X TV1 1 CODE None 03*\r\n"));
+  for (const char* name : {"d.txt", "e.txt", "f.txt"}) {
+    platform.answers.push_back(TMsgAnswer::No);  // the flag stays after an open: asked each time
+    open(Put(name, "X TV1 1 CODE None 03*\r\n"));
+  }
   EXPECT_EQ(form->RecentFiles, (Items{dir.File("f.txt"), dir.File("e.txt"), dir.File("d.txt"), b}));
 }
 

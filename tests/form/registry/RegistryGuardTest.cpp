@@ -549,6 +549,7 @@ TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, NewOrOpenDuringTheWaitEndsItWitho
              form->Dispatch([&] { form->KN1Click(); });
            },
            [&] {
+             platform.answers = {TMsgAnswer::No};  // the changes given up
              platform.openFiles = {other2};
              form->Dispatch([&] { form->KO1Click(); });
            }}) {
