@@ -397,6 +397,20 @@ TEST_F(ServeListeners, AStaleSocketIsReplacedALiveOneIsNeverTakenOver) {
   EXPECT_NE(lstat(socket.c_str(), &st), 0);
 }
 
+TEST_F(ServeListeners, TheSettingsAloneStartTheSocketAndThePageAsTheSystemdUnitStartsThem) {
+  const std::string tcp = std::to_string(test::FreePort()), page = std::to_string(test::FreePort());
+  // Socket with no value: the default path; Listen with a port: TCP too.
+  test::WriteBytes(dir.File("serve.ini"),
+                   "[Com]\r\nFirstSend=0\r\n[Lirc]\r\nSocket=\r\nListen=" + tcp + "\r\n[Http]\r\nListen=" + page + "\r\n");
+  auto service = StartService({});
+  ASSERT_TRUE(Listening()) << Log();
+  EXPECT_TRUE(LogShows("listening with lircd's protocol on 127.0.0.1:" + tcp + "\n")) << Log();
+  EXPECT_TRUE(LogShows("the page's address: http://127.0.0.1:" + page + "/#token=")) << Log();
+  EXPECT_EQ(RunTool({"irsend", "-a", "127.0.0.1:" + tcp, "SEND_ONCE", "SONY", "TV2_1"}).status, 0);
+  EXPECT_EQ(Commands(), std::vector<std::string>{"10*"});
+  EXPECT_EQ(service->Stop(), 0) << Log();
+}
+
 // ---- The phone page -----------------------------------------------------------
 
 // The address the service printed for the page; empty when none came.
