@@ -178,7 +178,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   auto* timerPut = timer->add_subcommand("put", "replaces the schedule by the lines of FILE (- for standard input)");
   timerPut->add_option("file", o.TimerFile, "FILE, or - for standard input")->required();
   auto* timerClear = timer->add_subcommand("clear", "empties the schedule");
-  auto* serve = app.add_subcommand("serve", "the registered buttons as Home Assistant buttons over MQTT");
+  auto* serve = app.add_subcommand("serve", "the registered buttons for Home Assistant (MQTT), LIRC clients and a phone's browser");
   serve->add_option("--mqtt", o.MqttUrl, "mqtt://[USER@]HOST[:PORT] or mqtts://... (default: Url of [Mqtt])");
   serve->add_option("--mqtt-ca", o.MqttCa, "the CA certificate of a TLS broker (PEM)");
   serve->add_option("--mqtt-password-file", o.MqttPasswordFile,
@@ -186,6 +186,19 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   serve->add_option("--discovery-prefix", o.DiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)");
   serve->add_option("--node-id", o.NodeId, "the unit's id in the topics (default: from the host and the port's device)");
   serve->add_option("--name", o.Name, "the device's name in Home Assistant");
+  serve->add_option("--lirc", o.Lirc, "a socket that speaks lircd's protocol, at PATH (default: Socket of [Lirc], "
+                                      "else $XDG_RUNTIME_DIR/lirc/lircd, else /run/lirc/lircd)")
+      ->expected(0, 1)
+      ->type_name("[PATH]");
+  serve->add_option("--lirc-listen", o.LircListen,
+                    "the lircd socket also on TCP, as lircd --listen (default 127.0.0.1:8765)")
+      ->expected(0, 1)
+      ->type_name("[[ADDR:]PORT]");
+  serve->add_option("--http", o.Http, "the phone page on [ADDR:]PORT (127.0.0.1 unless ADDR is given)")
+      ->type_name("[ADDR:]PORT");
+  serve->add_flag("--http-new-token", o.HttpNewToken, "a new access token for the page (the old address stops working)");
+  serve->add_option("--http-cert", o.HttpCert, "the page over TLS: its certificate (PEM), with --http-key");
+  serve->add_option("--http-key", o.HttpKey, "the page over TLS: the certificate's key (PEM), with --http-cert");
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
   help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");

@@ -71,6 +71,12 @@ struct TOptions {
   std::string TimerFile;
   // serve; each empty: from [Mqtt] of the settings
   std::string MqttUrl, MqttCa, MqttPasswordFile, DiscoveryPrefix, NodeId, Name;
+  // serve's lircd socket and phone page; each unset or empty: from [Lirc]
+  // and [Http] of the settings. --lirc and --lirc-listen given with no value
+  // are "": the default path, lircd's port.
+  std::optional<std::string> Lirc, LircListen;
+  std::string Http, HttpCert, HttpKey;
+  bool HttpNewToken = false;
 };
 
 class Runner {

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli serve: its options and settings read, the broker's password
-// found, and the service (serve/ServeLoop) run with the Home Assistant
-// client (serve/MqttListener) as its listener.
+// found, and the service (serve/ServeLoop) run with the listeners asked for:
+// the Home Assistant client (serve/MqttListener), the lircd socket
+// (serve/LircListener) and the phone page (serve/HttpListener), all in one
+// loop with one queue.
 #include "Runner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <limits.h>
+#include <memory>
+#include <optional>
 
 #include "HomeAssistant.h"
 #include "TerminalText.h"
@@ -18,6 +23,8 @@
 #include "core/link/ComPort.h"
 #include "core/settings/PortPaths.h"
 #include "core/texts/Messages.h"
+#include "serve/HttpListener.h"
+#include "serve/LircListener.h"
 #include "serve/MqttListener.h"
 #include "serve/ServeLoop.h"
 
@@ -27,20 +34,66 @@ namespace {
 
 constexpr std::size_t kPasswordFileLimit = 4096;
 
+// Where lircd's clients look for its socket: the user's runtime folder for a
+// user's service, the system's for a system service (an absolute
+// $XDG_RUNTIME_DIR only, as the folder's specification reads it).
+std::string DefaultLircSocket() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return std::string(runtime) + "/lirc/lircd";
+  return "/run/lirc/lircd";
+}
+
 }  // namespace
 
 int Runner::Serve() {
-  const TProgramSettings::TMqtt& ini = Settings().Mqtt;
+  const TProgramSettings& settings = Settings();
+  const TProgramSettings::TMqtt& ini = settings.Mqtt;
   auto either = [](const std::string& option, const std::string& setting) { return option.empty() ? setting : option; };
+  // Each listener is asked for by its option, else by its keys in the settings.
   const std::string urlText = either(o_.MqttUrl, ini.Url);
-  if (urlText.empty()) Refuse(S("--mqtt mqtt://[USER@]HOST[:PORT] を指定して下さい"));
-  std::optional<ha::TBrokerUrl> url = ha::ParseBrokerUrl(urlText);
-  if (!url) Refuse(S("{} は MQTT の URL ではありません (mqtt://[USER@]HOST[:PORT])", {ForTerminal(urlText)}));
-  if (url->User.empty()) url->User = ini.User;
+  const bool lircOn = o_.Lirc || o_.LircListen || settings.Lirc.Socket || settings.Lirc.Listen;
+  const std::string httpText = either(o_.Http, settings.Http.Listen);
+  if (urlText.empty() && !lircOn && httpText.empty())
+    Refuse(S("--mqtt mqtt://[USER@]HOST[:PORT]、--lirc [PATH] か --http [ADDR:]PORT を指定して下さい"));
+
+  std::optional<serve::TLircOptions> lirc;
+  if (lircOn) {
+    lirc.emplace();
+    const std::string socket = o_.Lirc ? *o_.Lirc : settings.Lirc.Socket.value_or("");
+    lirc->SocketPath = socket.empty() ? DefaultLircSocket() : socket;
+    lirc->Listen = o_.LircListen ? o_.LircListen : settings.Lirc.Listen;
+    lirc->Version = ZECON_VERSION_TEXT;
+    lirc->Lang = lang_;
+  }
+
+  std::optional<serve::THttpOptions> http;
+  const std::string cert = either(o_.HttpCert, settings.Http.CertFile);
+  const std::string key = either(o_.HttpKey, settings.Http.KeyFile);
+  if (httpText.empty()) {
+    for (const auto& [option, given] : {std::pair{"--http-cert", !o_.HttpCert.empty()},
+                                        std::pair{"--http-key", !o_.HttpKey.empty()},
+                                        std::pair{"--http-new-token", o_.HttpNewToken}})
+      if (given) Refuse(S("{} は --http [ADDR:]PORT と共に指定して下さい", {option}));
+  } else {
+    const std::optional<serve::THttpAddress> address = serve::ParseHttpAddress(httpText);
+    if (!address) Refuse(S(Japanese(TMessage::NotAnAddress), {ForTerminal(httpText)}));
+    if (cert.empty() != key.empty()) Refuse(S("--http-cert と --http-key は両方指定して下さい"));
+    http.emplace();
+    http->Address = *address;
+    http->CertFile = cert;
+    http->KeyFile = key;
+    http->LogLanguage = lang_;
+  }
+
+  std::optional<ha::TBrokerUrl> url;
+  if (!urlText.empty()) url = ha::ParseBrokerUrl(urlText);
+  if (!urlText.empty() && !url)
+    Refuse(S("{} は MQTT の URL ではありません (mqtt://[USER@]HOST[:PORT])", {ForTerminal(urlText)}));
+  if (url && url->User.empty()) url->User = ini.User;
 
   // The password never on the command line, where every user of the machine sees it.
   std::string password;
-  const std::string passwordFile = either(o_.MqttPasswordFile, ini.PasswordFile);
+  const std::string passwordFile = url ? either(o_.MqttPasswordFile, ini.PasswordFile) : std::string();
   if (!passwordFile.empty()) {
     // Not through a link that another user planted in a shared folder (one
     // naming a password of theirs), as a save would not follow it either.
@@ -56,28 +109,30 @@ int Runner::Serve() {
     if (::stat(passwordFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH) != 0)
       *env_.Err << "zecon-cli: " << S("{} は他のユーザーも読めます (chmod o-r)", {passwordFile}) << "\n";
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
-  } else if (const char* fromEnvironment = std::getenv("ZECON_MQTT_PASSWORD")) {
+  } else if (const char* fromEnvironment = url ? std::getenv("ZECON_MQTT_PASSWORD") : nullptr) {
     password = fromEnvironment;
   }
 
   ha::TNames names;
   names.Prefix = either(o_.DiscoveryPrefix, either(ini.DiscoveryPrefix, "homeassistant"));
-  if (!ha::IsTopicWord(names.Prefix))
+  if (url && !ha::IsTopicWord(names.Prefix))
     Refuse(S("{} はトピックに使えません (英数字、_ と - で64文字迄)", {ForTerminal(names.Prefix)}));
 
   ChoosePort();
   names.NodeId = either(o_.NodeId, ini.NodeId);
-  if (names.NodeId.empty()) {
+  if (url && names.NodeId.empty()) {
     char host[HOST_NAME_MAX + 1] = {};
     gethostname(host, sizeof host - 1);
     const std::string device = portPath_.empty() ? PortPath(profile_, ComPortName(portIndex_)) : portPath_;
     names.NodeId = ha::DerivedNodeId(host, device).substr(0, 64);
   }
-  if (!ha::IsTopicWord(names.NodeId))
+  if (url && !ha::IsTopicWord(names.NodeId))
     Refuse(S("{} はトピックに使えません (英数字、_ と - で64文字迄)", {ForTerminal(names.NodeId)}));
   names.DeviceName = either(o_.Name, SjisToUtf8(ini.Name));
   if (names.DeviceName.empty()) names.DeviceName = "ZEKU-17 " + names.NodeId;
   names.Version = ZECON_VERSION_TEXT;
+  // Made before anything listens: a token that cannot be kept ends the start.
+  const std::string token = http ? serve::HttpToken(o_.HttpNewToken) : std::string();
 
   const bool dataFirst = Settings().DataFirst();
   const std::string registryPath = RegistryPath();
@@ -87,11 +142,54 @@ int Runner::Serve() {
   serve::ServeLoop loop(*this, dataFirst);
   loop.Follow(registryPath, registry.Lines);
   UseTicks(loop.Ticks());
-  serve::MqttListener mqtt(loop, names, url->Host + ":" + std::to_string(url->Port), lang_, loop.WaitMask());
-  loop.Add(mqtt);
-  mqtt.Connect(*url, password, either(o_.MqttCa, ini.CaFile));
+  // The sockets first: a socket or a port another service holds ends the
+  // start before the broker is told anything.
+  std::unique_ptr<serve::LircListener> lircd;
+  if (lirc) {
+    lircd = std::make_unique<serve::LircListener>(loop, *lirc);
+    loop.Add(*lircd);
+    Note(S("lircd のプロトコルで待ち受けています: {}", {ForTerminal(lirc->SocketPath)}));
+    if (lircd->TcpPort() != 0) {
+      const std::string& listen = *lirc->Listen;
+      std::string host = "127.0.0.1";
+      if (!listen.empty() && listen[0] == '[')
+        host = listen.substr(0, listen.find(']') + 1);
+      else if (const std::size_t colon = listen.rfind(':'); colon != std::string::npos)
+        host = listen.substr(0, colon);
+      Note(S("lircd のプロトコルで待ち受けています: {}", {ForTerminal(host + ":" + std::to_string(lircd->TcpPort()))}));
+    }
+  }
+  std::unique_ptr<serve::TListener> page;
+  int pagePort = 0;
+  if (http) {
+    http->Token = token;
+    serve::THttpStart start = serve::StartHttpListener(loop, *http);
+    if (!start.Listener) throw TFailure{kExitRefused, start.Failure};
+    page = std::move(start.Listener);
+    pagePort = start.BoundPort;
+    loop.Add(*page);
+  }
+  std::unique_ptr<serve::MqttListener> mqtt;
+  if (url) {
+    mqtt = std::make_unique<serve::MqttListener>(loop, names, url->Host + ":" + std::to_string(url->Port), lang_,
+                                                 loop.WaitMask());
+    loop.Add(*mqtt);
+    mqtt->Connect(*url, password, either(o_.MqttCa, ini.CaFile));
+  }
+  if (page) {
+    // The address to open, whatever --quiet says: without it the page
+    // cannot be reached. On a terminal also as a code for a phone's camera.
+    const std::vector<std::string> hosts = serve::HttpHostsToOpen(http->Address.Host);
+    for (const std::string& host : hosts)
+      *env_.Err << "zecon-cli: "
+                << S("ページのアドレス: {}", {serve::HttpStartLine(host, pagePort, token, !http->CertFile.empty())})
+                << "\n";
+    if (env_.Err == &std::cerr && isatty(STDERR_FILENO))
+      *env_.Err << serve::QrCodeText(serve::HttpStartLine(hosts.front(), pagePort, token, !http->CertFile.empty()));
+    env_.Err->flush();
+  }
   loop.Run();
-  mqtt.Disconnect();
+  if (mqtt) mqtt->Disconnect();
   return kExitDone;
 }
 

@@ -144,7 +144,7 @@ void LircListener::ListenTcp(const std::string& listen) {
   if (!listen.empty() && listen[0] == '[') {
     const std::size_t close = listen.find(']');
     if (close == std::string::npos || (close + 1 < listen.size() && listen[close + 1] != ':'))
-      Fail("{} は [ADDR:]PORT ではありません", {listen});
+      Fail(Japanese(TMessage::NotAnAddress), {listen});
     host = listen.substr(1, close - 1);
     port = close + 1 < listen.size() ? listen.substr(close + 2) : "";
   } else if (const std::size_t colon = listen.rfind(':'); colon != std::string::npos) {
@@ -154,7 +154,7 @@ void LircListener::ListenTcp(const std::string& listen) {
   if (port.empty()) port = std::to_string(lirc::kDefaultPort);
   if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535 ||
       host.empty())
-    Fail("{} は [ADDR:]PORT ではありません", {listen});
+    Fail(Japanese(TMessage::NotAnAddress), {listen});
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -162,7 +162,7 @@ void LircListener::ListenTcp(const std::string& listen) {
   hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-    Fail("{} は [ADDR:]PORT ではありません", {listen});
+    Fail(Japanese(TMessage::NotAnAddress), {listen});
   const int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   int error = fd < 0 ? errno : 0;
   if (fd >= 0) {

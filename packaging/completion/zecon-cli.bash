@@ -7,7 +7,7 @@ _zecon_cli() {
   _init_completion -n =: || return
 
   local common="--port --handshake --registry --config -q --quiet --json --help"
-  local subcommands="ports info list send learn transfer set clock timer help"
+  local subcommands="ports info list send learn transfer set clock timer serve help"
   local sub="" timer_sub="" i
   local -a given=()  # the common options typed so far, for the makers' registry
   for ((i = 1; i < cword; i++)); do
@@ -28,6 +28,11 @@ _zecon_cli() {
     --handshake) COMPREPLY=($(compgen -W "none cts-dsr" -- "$cur")); return ;;
     --first) COMPREPLY=($(compgen -W "code data" -- "$cur")); return ;;
     --code | --comment | --correct | --wait | --memory | --signal | --count) return ;;
+    --mqtt | --discovery-prefix | --node-id | --name | --http) return ;;
+    --mqtt-ca | --mqtt-password-file | --http-cert | --http-key) _filedir; return ;;
+    # Their value may be left out: an option typed after them is one.
+    --lirc) [[ $cur != -* ]] && { _filedir; return; } ;;
+    --lirc-listen) [[ $cur != -* ]] && return ;;
   esac
 
   if [[ $cur == -* ]]; then
@@ -37,6 +42,8 @@ _zecon_cli() {
       learn) own="--register --comment --correct --wait" ;;
       transfer) own="--memory --signal" ;;
       clock) own="--from-pc" ;;
+      serve) own="--mqtt --mqtt-ca --mqtt-password-file --discovery-prefix --node-id --name --lirc --lirc-listen
+                  --http --http-new-token --http-cert --http-key" ;;
     esac
     [[ -z $sub ]] && own="--version"
     COMPREPLY=($(compgen -W "$common $own" -- "$cur"))

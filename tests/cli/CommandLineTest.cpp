@@ -164,6 +164,16 @@ const Row kRows[] = {
      "none could not be read"},
     {"ServeTakesNoPasswordOnTheCommandLine", {"serve", "--mqtt", "mqtt://u@broker", "--mqtt-password", "x"}, 1,
      "--mqtt-password"},
+    {"ServeSaysWhichListenersThereAre", {"serve"}, 1, "--lirc [PATH] or --http [ADDR:]PORT"},
+    {"ServeWithAPageAddressOfIpv6WithoutBrackets", {"serve", "--http", "::1:8080"}, 1, "::1:8080 is no [ADDR:]PORT"},
+    {"ServeWithACertificateWithoutItsKey", {"serve", "--http", "8080", "--http-cert", "@cert.pem"}, 1,
+     "give both --http-cert and --http-key"},
+    {"ServeWithACertificateButNoPage", {"serve", "--mqtt", "mqtt://broker", "--http-cert", "@cert.pem"}, 1,
+     "--http-cert goes with --http"},
+    {"ServeWithANewTokenButNoPage", {"serve", "--lirc", "@lirc/lircd", "--http-new-token"}, 1,
+     "--http-new-token goes with --http"},
+    {"ServeWithALircTcpAddressThatIsNone", {"serve", "--lirc", "@lirc/lircd", "--lirc-listen", "1.2.3:4:"}, 1,
+     "1.2.3:4: is no [ADDR:]PORT"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLine, ::testing::ValuesIn(kRows),

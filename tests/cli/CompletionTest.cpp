@@ -46,6 +46,7 @@ struct Case {
   const char* name;
   std::string maker;  // UTF-8; the registry holds it in CP932
   const char* typed;  // the line before TAB
+  const char* word = nullptr;  // the word TAB ends the line with, when it is no maker
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -62,6 +63,12 @@ const Case kCases[] = {
     {"Colon", "a:b", "zecon-cli send a:"},
     {"EqualsSign", "a=b", "zecon-cli send a="},
     {"Japanese", "ソニー", "zecon-cli send "},
+    // serve and its options: the lircd socket's, the page's and the broker's.
+    {"ServeSubcommand", "SONY", "zecon-cli ser", "serve"},
+    {"ServeLircListen", "SONY", "zecon-cli serve --lirc-l", "--lirc-listen"},
+    {"ServeAfterLircWithoutPath", "SONY", "zecon-cli serve --lirc --http-n", "--http-new-token"},
+    {"ServeHttpKey", "SONY", "zecon-cli serve --http 8080 --http-k", "--http-key"},
+    {"ServeMqttPasswordFile", "SONY", "zecon-cli serve --mqtt-p", "--mqtt-password-file"},
 };
 
 class Completion : public ::testing::TestWithParam<std::tuple<const char*, Case>> {};
@@ -110,7 +117,7 @@ TEST_P(Completion, OffersTheMakerQuotedAndRunsNothing) {
   // The line's last word is the maker, whole, and the completion ended it.
   const std::string words = test::ReadBytes(dir.File("words.out"));
   const std::string last = words.substr(words.rfind('\n', words.size() - 2) + 1);
-  EXPECT_EQ(last, c.maker + "\n") << "line: " << buffer;
+  EXPECT_EQ(last, (c.word ? std::string(c.word) : c.maker) + "\n") << "line: " << buffer;
   EXPECT_EQ(buffer.back() == '\n' ? buffer.substr(0, buffer.size() - 1).back() : buffer.back(), ' ')
       << "line: " << buffer;
 }

@@ -10,7 +10,7 @@ namespace zecon {
 
 namespace {
 // Paths and addresses: far longer than the 255 bytes of the other keys.
-constexpr std::size_t kMqttValueLimit = 4096;
+constexpr std::size_t kLongValueLimit = 4096;
 
 std::string RecentKey(std::size_t index) { return "File" + DecimalText(static_cast<int>(index + 1)); }
 
@@ -63,13 +63,26 @@ TProgramSettings ReadProgramSettings(const ProfileFile& profile) {
   s.FallbackPassword = profile.GetPrivateProfileString("Device", "FallbackPassword", s.FallbackPassword);
   s.RecentFiles = ReadRecentFiles(profile);
 
-  s.Mqtt.Url = profile.GetPrivateProfileString("Mqtt", "Url", "", kMqttValueLimit);
-  s.Mqtt.User = profile.GetPrivateProfileString("Mqtt", "User", "", kMqttValueLimit);
-  s.Mqtt.PasswordFile = profile.GetPrivateProfileString("Mqtt", "PasswordFile", "", kMqttValueLimit);
-  s.Mqtt.CaFile = profile.GetPrivateProfileString("Mqtt", "CaFile", "", kMqttValueLimit);
-  s.Mqtt.DiscoveryPrefix = profile.GetPrivateProfileString("Mqtt", "DiscoveryPrefix", "", kMqttValueLimit);
-  s.Mqtt.NodeId = profile.GetPrivateProfileString("Mqtt", "NodeId", "", kMqttValueLimit);
-  s.Mqtt.Name = profile.GetPrivateProfileString("Mqtt", "Name", "", kMqttValueLimit);
+  s.Mqtt.Url = profile.GetPrivateProfileString("Mqtt", "Url", "", kLongValueLimit);
+  s.Mqtt.User = profile.GetPrivateProfileString("Mqtt", "User", "", kLongValueLimit);
+  s.Mqtt.PasswordFile = profile.GetPrivateProfileString("Mqtt", "PasswordFile", "", kLongValueLimit);
+  s.Mqtt.CaFile = profile.GetPrivateProfileString("Mqtt", "CaFile", "", kLongValueLimit);
+  s.Mqtt.DiscoveryPrefix = profile.GetPrivateProfileString("Mqtt", "DiscoveryPrefix", "", kLongValueLimit);
+  s.Mqtt.NodeId = profile.GetPrivateProfileString("Mqtt", "NodeId", "", kLongValueLimit);
+  s.Mqtt.Name = profile.GetPrivateProfileString("Mqtt", "Name", "", kLongValueLimit);
+
+  // A value never holds a line break: the default tells a missing key from
+  // one that is there with no value.
+  const auto present = [&](const char* section, const char* key) -> std::optional<std::string> {
+    std::string value = profile.GetPrivateProfileString(section, key, "\n", kLongValueLimit);
+    if (value == "\n") return std::nullopt;
+    return value;
+  };
+  s.Lirc.Socket = present("Lirc", "Socket");
+  s.Lirc.Listen = present("Lirc", "Listen");
+  s.Http.Listen = profile.GetPrivateProfileString("Http", "Listen", "", kLongValueLimit);
+  s.Http.CertFile = profile.GetPrivateProfileString("Http", "CertFile", "", kLongValueLimit);
+  s.Http.KeyFile = profile.GetPrivateProfileString("Http", "KeyFile", "", kLongValueLimit);
   return s;
 }
 

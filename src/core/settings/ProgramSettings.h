@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's settings in ZeCon.ini, typed and read by the window's rules
 // (the defaults, the port range, the over-long file name), so that every front
-// end reads the same values: [Com], [Maker], [Font], [Device], [Recent] and [Mqtt]. The devices
+// end reads the same values: [Com], [Maker], [Font], [Device], [Recent], [Mqtt], [Lirc]
+// and [Http]. The devices
 // of [Ports] are PortPaths', the code comments of [Comment] CodeComment's.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,21 @@ struct TProgramSettings {
   struct TMqtt {
     std::string Url, User, PasswordFile, CaFile, DiscoveryPrefix, NodeId, Name;
   } Mqtt;
+
+  // [Lirc]: the lircd socket of `zecon-cli serve`, named as lircd's own
+  // options name them (output, listen). A key that is there turns its part
+  // on, even with no value: Socket's value is the socket's path (none: the
+  // default one), Listen's the TCP address [ADDR:]PORT (none: lircd's port
+  // on the loopback); a key that is missing is nullopt.
+  struct TLirc {
+    std::optional<std::string> Socket, Listen;
+  } Lirc;
+
+  // [Http]: the phone page of `zecon-cli serve`. Listen is its [ADDR:]PORT
+  // (empty: no page); CertFile and KeyFile, both or neither, its TLS.
+  struct THttp {
+    std::string Listen, CertFile, KeyFile;
+  } Http;
 };
 
 // How many files [Recent] and the File menu keep.

@@ -56,6 +56,7 @@ enum class TMessage {
   CannotListen,         // "{} で待ち受けできません: {}": the lircd socket, the phone page
   QueueFull,            // "要求が多すぎます。押下を受け付けませんでした"
   MakerLabel,           // "メーカー": the data page's label, the phone page's maker lists
+  NotAnAddress,         // "{} は [ADDR:]PORT ではありません": the lircd socket's TCP, the phone page
   Unexpected,           // "予期しないエラーです: {}" (the last: Cp932 counts up to it)
 };
 
@@ -98,6 +99,7 @@ constexpr const char* Japanese(TMessage message) {
     case TMessage::CannotListen: return "{} で待ち受けできません: {}";
     case TMessage::QueueFull: return "要求が多すぎます。押下を受け付けませんでした";
     case TMessage::MakerLabel: return "メーカー";
+    case TMessage::NotAnAddress: return "{} は [ADDR:]PORT ではありません";
     case TMessage::Unexpected: return "予期しないエラーです: {}";
   }
   return "";

@@ -67,6 +67,37 @@ TEST(ProgramSettingsTest, TheMqttSectionIsReadWithLongPaths) {
   EXPECT_EQ(m.Name, "Living room");
 }
 
+TEST(ProgramSettingsTest, TheLircAndHttpSectionsTellAKeyWithNoValueFromAMissingOne) {
+  test::TempDir dir;
+  ProfileFile profile(dir.File("ZeCon.ini"));
+  struct TCase {
+    std::string Text;
+    std::optional<std::string> Socket, Listen;
+  };
+  const std::vector<TCase> cases = {
+      {"", std::nullopt, std::nullopt},
+      {"[Lirc]\r\n", std::nullopt, std::nullopt},
+      // There with no value: on, at the default path and port.
+      {"[Lirc]\r\nSocket=\r\n", "", std::nullopt},
+      {"[lirc]\r\nlisten= \r\n", std::nullopt, ""},
+      {"[Lirc]\r\nSocket=/run/user/1000/lirc/lircd\r\nListen=0.0.0.0:8765\r\n", "/run/user/1000/lirc/lircd",
+       "0.0.0.0:8765"},
+  };
+  for (const TCase& c : cases) {
+    test::WriteBytes(profile.Path(), c.Text);
+    const TProgramSettings s = ReadProgramSettings(profile);
+    EXPECT_EQ(s.Lirc.Socket, c.Socket) << c.Text;
+    EXPECT_EQ(s.Lirc.Listen, c.Listen) << c.Text;
+    EXPECT_EQ(s.Http.Listen, "") << c.Text;
+  }
+  const std::string longPath = "/" + std::string(600, 'c');
+  test::WriteBytes(profile.Path(), "[Http]\r\nListen=0.0.0.0:8080\r\nCertFile=" + longPath + "\r\nKeyFile=/k.pem\r\n");
+  const TProgramSettings::THttp h = ReadProgramSettings(profile).Http;
+  EXPECT_EQ(h.Listen, "0.0.0.0:8080");
+  EXPECT_EQ(h.CertFile, longPath);
+  EXPECT_EQ(h.KeyFile, "/k.pem");
+}
+
 TEST(ProgramSettingsTest, TheExitKeysReadBackAsWritten) {
   test::TempDir dir;
   ProfileFile profile(dir.File("ZeCon.ini"));
