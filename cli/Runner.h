@@ -16,8 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Cli.h"
+#include "CliEnvironment.h"
 #include "CliSession.h"
+#include "Failure.h"
 #include "core/files/Errors.h"
 #include "core/files/WholeFile.h"
 #include "core/link/PosixSerialPort.h"
@@ -30,15 +31,6 @@
 namespace zecon::cli {
 
 using nlohmann::json;
-
-// A refusal carried to the end of the command with its exit status.
-struct TFailure {
-  int Status;
-  std::string Message;  // UTF-8, in the user's language
-  // The same in the window's words (Japanese, UTF-8) where the service may
-  // show it on Home Assistant's sensor; empty where none is made.
-  std::string Window = {};
-};
 
 // What --json prints on standard output for a command that failed, beside
 // the message on standard error: {"error": MESSAGE, "status": STATUS}.
