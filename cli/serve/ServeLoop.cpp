@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "CliContext.h"
 #include "CliSession.h"
 #include "HomeAssistant.h"
-#include "Runner.h"
 #include "TerminalText.h"
 #include "actions/EntryList.h"
 #include "core/registry/SignalRegistry.h"
@@ -26,7 +26,7 @@ namespace {
 
 timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
-TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
+TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
   return {outcome.Status == kExitDone, outcome.Window, outcome.Logged};
 }
 
@@ -67,8 +67,8 @@ HeldStopSignals::HeldStopSignals() {
 
 HeldStopSignals::~HeldStopSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-ServeLoop::ServeLoop(Runner& runner, bool dataFirst)
-    : r_(runner), dataFirst_(dataFirst), logLanguage_(runner.Lang()) {}
+ServeLoop::ServeLoop(TCliContext& context, bool dataFirst)
+    : r_(context), dataFirst_(dataFirst), logLanguage_(context.Lang()) {}
 
 ServeLoop::~ServeLoop() {
   if (inotify_ >= 0) close(inotify_);
@@ -155,7 +155,7 @@ void ServeLoop::ReadRegistryEvents() {
 }
 
 void ServeLoop::Refresh() {
-  Runner::TOutcome why;
+  TCliContext::TOutcome why;
   const std::optional<std::vector<std::string>> lines = r_.ReadRegistryAgain(why);
   if (!lines) {
     // The last good buttons stay; the listeners say why.
@@ -171,7 +171,7 @@ void ServeLoop::RunFront() {
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
   const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
-  Runner::TOutcome outcome;
+  TCliContext::TOutcome outcome;
   for (int attempt = 0;; ++attempt) {
     outcome = press.Button ? r_.PressButton(ButtonKey(press.Button->RegistryMaker, press.Button->Category,
                                                       press.Button->Number),
