@@ -53,8 +53,8 @@ std::string ButtonKeyOf(const TCliContext& c, const std::vector<std::string>& bu
   if (!panel) c.Refuse(c.S("カテゴリーは TV1, TV2, VTR1, VTR2, USER のいずれかです"));
   int n = 0;
   const std::string& digits = button.at(2);
-  if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
+  if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char ch) {
+        return ch >= '0' && ch <= '9';
       }) || (n = std::stoi(digits)) < 1)
     c.Refuse(c.S("ボタン番号は 1～99 の整数です"));
   // A button the panel does not have is one no press can ever send.
