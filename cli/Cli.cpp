@@ -3,123 +3,31 @@
 // the last catch that turns anything unexpected into a message.
 #include "Cli.h"
 
-#include "Runner.h"
-
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <memory>
 #include <sstream>
-#include <thread>
 
-#include "CliSession.h"
+#include "CliContext.h"
+#include "DeviceCommands.h"
+#include "ListCommand.h"
+#include "PortsCommand.h"
+#include "ServeCommand.h"
+#include "SignalCommands.h"
 #include "TerminalText.h"
-#include "core/files/Errors.h"
-#include "core/link/DeviceLock.h"
-#include "core/link/PosixSerialPort.h"
-#include "core/text/Cp932.h"
+#include "TimerCommands.h"
 #include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
 namespace {
 
-// Standard input or output on its descriptor, unbuffered, keeping the errno
-// of the first read or write that failed: a read error is then told from
-// the end of the input, and a failed write has its reason.
-class DescriptorBuffer : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd) : fd_(fd) {}
-  int Error() const { return error_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    std::streamsize done = 0;
-    while (done < count) {
-      const ssize_t n = ::write(fd_, bytes + done, static_cast<std::size_t>(count - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (error_ == 0) error_ = n < 0 ? errno : EIO;
-        break;
-      }
-      done += n;
-    }
-    return done;
-  }
-  int_type underflow() override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, &byte_, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && error_ == 0) error_ = errno;
-      if (n <= 0) return traits_type::eof();
-      setg(&byte_, &byte_, &byte_ + 1);
-      return traits_type::to_int_type(byte_);
-    }
-  }
-  std::streamsize xsgetn(char* bytes, std::streamsize count) override {
-    std::streamsize done = 0;
-    if (gptr() < egptr()) {  // the byte underflow gave, not yet taken
-      bytes[done++] = *gptr();
-      gbump(1);
-    }
-    while (done < count) {
-      const ssize_t n = ::read(fd_, bytes + done, static_cast<std::size_t>(count - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && error_ == 0) error_ = errno;
-      if (n <= 0) break;
-      done += n;
-    }
-    return done;
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-  char byte_ = 0;
-};
-
-}  // namespace
-
-TCliEnvironment TCliEnvironment::Standard() {
-  static DescriptorBuffer output(STDOUT_FILENO), input(STDIN_FILENO);
-  static std::ostream out(&output);
-  static std::istream in(&input);
-  TCliEnvironment env;
-  env.Out = &out;
-  env.Err = &std::cerr;
-  env.In = &in;
-  env.OutError = [] { return output.Error(); };
-  env.InError = [] { return input.Error(); };
-  env.InputIsTerminal = isatty(STDIN_FILENO) != 0;
-  env.Now = [] { return std::chrono::system_clock::now(); };
-  env.Ticks = CliSession::RealTicks;
-  env.LockFolders = DefaultLockFolders();
-  env.Devices = SerialDevices;
-  return env;
-}
-
-json ErrorJson(const std::string& message, int status) {
-  return {{"error", message}, {"status", status}};
-}
-
-namespace {
-
 // The options every subcommand takes, before or after its name: listed in
 // each subcommand's --help, bound to the same variables wherever they stand.
-void AddCommonOptions(CLI::App& app, TOptions& o) {
+void AddCommonOptions(CLI::App& app, TCommonOptions& o) {
   const std::string group = "Common options";
   app.add_option("--port", o.Port, "COM1..COM5 (from [Ports] of ZeCon.ini) or a device path")->group(group);
   app.add_option("--handshake", o.Handshake,
@@ -134,7 +42,14 @@ void AddCommonOptions(CLI::App& app, TOptions& o) {
 }
 
 int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
-  TOptions o;
+  TCommonOptions o;
+  TSendOptions sendOptions;
+  TLearnOptions learnOptions;
+  TTransferOptions transferOptions;
+  TSetOptions setOptions;
+  bool fromPc = false;
+  std::string timerFile;
+  TServeOptions serveOptions;
   CLI::App app{"zecon-cli: drives the ZEKU-17 learning remote unit on a serial line", "zecon-cli"};
   app.set_version_flag("--version", std::string("zecon-cli ") + ZECON_VERSION_TEXT);
   app.require_subcommand(1);
@@ -146,59 +61,59 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   auto* info = app.add_subcommand("info", "the unit's seven settings and its timer schedule");
   auto* list = app.add_subcommand("list", "the registered buttons, with the panel's caption of each");
   auto* send = app.add_subcommand("send", "sends a registered button, or a code with --code");
-  send->add_option("button", o.Button,
+  send->add_option("button", sendOptions.Button,
                    "MAKER CATEGORY NUMBER, or MAKER CATEGORY CAPTION (the panel's caption; CATEGORY may "
                    "also be TV or VTR)")
       ->expected(3);
-  send->add_option("--code", o.Code, "a ROM code (12*) or RAM memory (12#)");
-  send->add_option("--first", o.First, "which entry of a button goes first (default: FirstSend of ZeCon.ini)")
+  send->add_option("--code", sendOptions.Code, "a ROM code (12*) or RAM memory (12#)");
+  send->add_option("--first", sendOptions.First, "which entry of a button goes first (default: FirstSend of ZeCon.ini)")
       ->check(CLI::IsMember({"code", "data"}));
-  send->add_option("--count", o.Count, "presses, one exchange each (default 1)")->check(CLI::Range(1, 100));
+  send->add_option("--count", sendOptions.Count, "presses, one exchange each (default 1)")->check(CLI::Range(1, 100));
   auto* learn = app.add_subcommand("learn", "learning, then reception; prints the signal text");
-  learn->add_option("--register", o.Register, "MAKER CATEGORY NUMBER to register the signal to")->expected(3);
-  learn->add_option("--comment", o.Comment, "the comment of the registered entry");
-  learn->add_option("--correct", o.Correct, "corrects the output ratio by N");
-  learn->add_option("--wait", o.Wait, "seconds to wait for the remote when not on a terminal")
+  learn->add_option("--register", learnOptions.Register, "MAKER CATEGORY NUMBER to register the signal to")->expected(3);
+  learn->add_option("--comment", learnOptions.Comment, "the comment of the registered entry");
+  learn->add_option("--correct", learnOptions.Correct, "corrects the output ratio by N");
+  learn->add_option("--wait", learnOptions.Wait, "seconds to wait for the remote when not on a terminal")
       ->check(CLI::Range(0.0, 600.0));
   auto* transfer = app.add_subcommand("transfer", "a signal into a numbered memory of the unit");
-  transfer->add_option("--memory", o.Memory, "the memory number")->required();
-  transfer->add_option("--signal", o.Signal, "the signal text");
-  transfer->add_option("button", o.Button, "MAKER CATEGORY NUMBER of a DATA entry")->expected(3);
+  transfer->add_option("--memory", transferOptions.Memory, "the memory number")->required();
+  transfer->add_option("--signal", transferOptions.Signal, "the signal text");
+  transfer->add_option("button", transferOptions.Button, "MAKER CATEGORY NUMBER of a DATA entry")->expected(3);
   auto* set = app.add_subcommand("set", "sets one of the unit's settings");
-  set->add_option("setting", o.SetKind, "date|time|adjust|password|answer|wait|ratio")
+  set->add_option("setting", setOptions.Kind, "date|time|adjust|password|answer|wait|ratio")
       ->required()
       ->check(CLI::IsMember({"date", "time", "adjust", "password", "answer", "wait", "ratio"}));
-  set->add_option("value", o.SetValue, "the value, as the device page takes it")->required();
+  set->add_option("value", setOptions.Value, "the value, as the device page takes it")->required();
   auto* clock = app.add_subcommand("clock", "sets the unit's date and time");
-  clock->add_flag("--from-pc", o.FromPc, "from the PC clock")->required();
+  clock->add_flag("--from-pc", fromPc, "from the PC clock")->required();
   auto* timer = app.add_subcommand("timer", "the timer schedule as a text file of timer lines");
   timer->require_subcommand(1);
   auto* timerGet = timer->add_subcommand("get", "reads the schedule (to FILE, or standard output for - or none)");
-  timerGet->add_option("file", o.TimerFile, "FILE, or - for standard output");
+  timerGet->add_option("file", timerFile, "FILE, or - for standard output");
   auto* timerPut = timer->add_subcommand("put", "replaces the schedule by the lines of FILE (- for standard input)");
-  timerPut->add_option("file", o.TimerFile, "FILE, or - for standard input")->required();
+  timerPut->add_option("file", timerFile, "FILE, or - for standard input")->required();
   auto* timerClear = timer->add_subcommand("clear", "empties the schedule");
   auto* serve = app.add_subcommand("serve", "the registered buttons for Home Assistant (MQTT), LIRC clients and a phone's browser");
-  serve->add_option("--mqtt", o.MqttUrl, "mqtt://[USER@]HOST[:PORT] or mqtts://... (default: Url of [Mqtt])");
-  serve->add_option("--mqtt-ca", o.MqttCa, "the CA certificate of a TLS broker (PEM)");
-  serve->add_option("--mqtt-password-file", o.MqttPasswordFile,
+  serve->add_option("--mqtt", serveOptions.MqttUrl, "mqtt://[USER@]HOST[:PORT] or mqtts://... (default: Url of [Mqtt])");
+  serve->add_option("--mqtt-ca", serveOptions.MqttCa, "the CA certificate of a TLS broker (PEM)");
+  serve->add_option("--mqtt-password-file", serveOptions.MqttPasswordFile,
                     "the file holding the broker's password (else $ZECON_MQTT_PASSWORD)");
-  serve->add_option("--discovery-prefix", o.DiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)");
-  serve->add_option("--node-id", o.NodeId, "the unit's id in the topics (default: from the host and the port's device)");
-  serve->add_option("--name", o.Name, "the device's name in Home Assistant");
-  serve->add_option("--lirc", o.Lirc, "a socket that speaks lircd's protocol, at PATH (default: Socket of [Lirc], "
+  serve->add_option("--discovery-prefix", serveOptions.DiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)");
+  serve->add_option("--node-id", serveOptions.NodeId, "the unit's id in the topics (default: from the host and the port's device)");
+  serve->add_option("--name", serveOptions.Name, "the device's name in Home Assistant");
+  serve->add_option("--lirc", serveOptions.Lirc, "a socket that speaks lircd's protocol, at PATH (default: Socket of [Lirc], "
                                       "else $XDG_RUNTIME_DIR/lirc/lircd, else /run/lirc/lircd)")
       ->expected(0, 1)
       ->type_name("[PATH]");
-  serve->add_option("--lirc-listen", o.LircListen,
+  serve->add_option("--lirc-listen", serveOptions.LircListen,
                     "the lircd socket also on TCP, as lircd --listen (default 127.0.0.1:8765)")
       ->expected(0, 1)
       ->type_name("[[ADDR:]PORT]");
-  serve->add_option("--http", o.Http, "the phone page on [ADDR:]PORT (127.0.0.1 unless ADDR is given)")
+  serve->add_option("--http", serveOptions.Http, "the phone page on [ADDR:]PORT (127.0.0.1 unless ADDR is given)")
       ->type_name("[ADDR:]PORT");
-  serve->add_flag("--http-new-token", o.HttpNewToken, "a new access token for the page (the old address stops working)");
-  serve->add_option("--http-cert", o.HttpCert, "the page over TLS: its certificate (PEM), with --http-key");
-  serve->add_option("--http-key", o.HttpKey, "the page over TLS: the certificate's key (PEM), with --http-cert");
+  serve->add_flag("--http-new-token", serveOptions.HttpNewToken, "a new access token for the page (the old address stops working)");
+  serve->add_option("--http-cert", serveOptions.HttpCert, "the page over TLS: its certificate (PEM), with --http-key");
+  serve->add_option("--http-key", serveOptions.HttpKey, "the page over TLS: the certificate's key (PEM), with --http-cert");
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
   help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");
@@ -265,30 +180,33 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
     return kExitDone;
   }
 
-  Runner runner(o, env);
-  runner.RemoveSaveLeftoversOfItsFile(learn->parsed() && !o.Register.empty(),
-                                      timerGet->parsed() && o.TimerFile != "-");
+  TCliContext context(o, env);
+  // What saves killed half-way left beside the file the command writes goes
+  // first: the registry of "learn --register", the file of "timer get".
+  if (learn->parsed() && !learnOptions.Register.empty()) context.RemoveRegistrySaveLeftovers();
+  if (timerGet->parsed() && !timerFile.empty() && timerFile != kStandardStream)
+    context.RemoveSaveLeftoversOf(timerFile);
   // Every subcommand reads the settings (the ports, the registry, the
   // broker): a settings file that cannot be read ends it before anything.
-  auto guarded = [&](int (Runner::*command)()) {
-    return runner.Guard([&] {
-      runner.CheckSettingsFile();
-      return (runner.*command)();
+  auto guarded = [&](auto command) {
+    return context.Guard([&] {
+      context.CheckSettingsFile();
+      return command();
     });
   };
-  if (*ports) return guarded(&Runner::Ports);
-  if (*info) return guarded(&Runner::Info);
-  if (*list) return guarded(&Runner::List);
-  if (*send) return guarded(&Runner::Send);
-  if (*learn) return guarded(&Runner::Learn);
-  if (*transfer) return guarded(&Runner::Transfer);
-  if (*set) return guarded(&Runner::Set);
-  if (*clock) return guarded(&Runner::Clock);
-  if (*serve) return guarded(&Runner::Serve);
-  if (*complete) return guarded(&Runner::CompleteMakers);
-  if (*timerGet) return guarded(&Runner::TimerGet);
-  if (*timerPut) return guarded(&Runner::TimerPut);
-  return guarded(&Runner::TimerClear);
+  if (*ports) return guarded([&] { return Ports(context); });
+  if (*info) return guarded([&] { return Info(context); });
+  if (*list) return guarded([&] { return List(context); });
+  if (*send) return guarded([&] { return Send(context, sendOptions); });
+  if (*learn) return guarded([&] { return Learn(context, learnOptions); });
+  if (*transfer) return guarded([&] { return Transfer(context, transferOptions); });
+  if (*set) return guarded([&] { return Set(context, setOptions); });
+  if (*clock) return guarded([&] { return Clock(context); });
+  if (*serve) return guarded([&] { return Serve(context, serveOptions); });
+  if (*complete) return guarded([&] { return CompleteMakers(context); });
+  if (*timerGet) return guarded([&] { return TimerGet(context, timerFile); });
+  if (*timerPut) return guarded([&] { return TimerPut(context, timerFile); });
+  return guarded([&] { return TimerClear(context); });
 }
 
 }  // namespace

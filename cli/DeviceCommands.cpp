@@ -1,31 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli info, set and clock: the unit's settings read and written.
-#include "Runner.h"
-
-#include <unistd.h>
+#include "DeviceCommands.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <memory>
-#include <sstream>
-#include <thread>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
 
-#include "CliSession.h"
+#include "CliContext.h"
 #include "TerminalText.h"
-#include "core/files/Errors.h"
+#include "TimerCommands.h"
 #include "actions/DeviceSetting.h"
 #include "actions/Information.h"
-#include "core/device/PcClock.h"
 #include "core/link/Commands.h"
-#include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"
 
 namespace zecon::cli {
@@ -123,26 +116,26 @@ json NumberField(const std::optional<std::string>& value) {
 
 }  // namespace
 
-int Runner::Info() {
-  ChoosePort();
-  session_ = NewSession();
+int Info(TCliContext& c) {
+  c.ChoosePort();
+  CliSession& session = c.OpenSession();
   TDeviceFields fields;
   std::vector<std::string> timer;
-  session_->OnInfoReply = [&] {
-    TInformation info = ReadInformation(session_->Engine.InfoBuffer.CStr(), session_->Engine.ReplyCut(), false);
+  session.OnInfoReply = [&] {
+    TInformation info = ReadInformation(session.Engine.InfoBuffer.CStr(), session.Engine.ReplyCut(), false);
     fields = std::move(info.Fields);
     timer = std::move(info.Timer);
   };
-  RunSession(InfoRequest());
+  c.RunSession(InfoRequest());
   // What is shown goes with the settings, as the device page takes them.
-  CheckReply(false);
+  c.CheckReply(false);
 
   // The keys are the names of "set".
   const std::pair<const char*, const std::optional<std::string>*> rows[] = {
       {"date", &fields.Date},       {"time", &fields.Time},         {"adjust", &fields.TimeAdjust},
       {"password", &fields.Password}, {"answer", &fields.AnswerTime}, {"wait", &fields.SendWait},
       {"ratio", &fields.Ratio}};
-  if (o_.Json) {
+  if (c.AsJson()) {
     // The date, the time and the password (leading zeros count) are texts.
     json data;
     for (const auto& [key, value] : rows) {
@@ -151,64 +144,48 @@ int Runner::Info() {
     }
     data["timer"] = json::array();
     for (const std::string& line : timer) data["timer"].push_back(TimerLineJson(line));
-    Print(data);
+    c.Print(data);
     return kExitDone;
   }
   // The unit's bytes are shown, never obeyed by the terminal.
   for (const auto& [key, value] : rows)
-    *env_.Out << key << "\t" << (*value ? ForTerminal(SjisToUtf8(**value)) : std::string()) << "\n";
-  *env_.Out << "timer\t" << timer.size() << "\n";
-  for (const std::string& line : timer) *env_.Out << ForTerminal(SjisToUtf8(line)) << "\n";
+    c.Out() << key << "\t" << (*value ? ForTerminal(SjisToUtf8(**value)) : std::string()) << "\n";
+  c.Out() << "timer\t" << timer.size() << "\n";
+  for (const std::string& line : timer) c.Out() << ForTerminal(SjisToUtf8(line)) << "\n";
   return kExitDone;
 }
 
-
-int Runner::Set() {
-  const std::string& value = o_.SetValue;
-  const std::string& k = o_.SetKind;
+int Set(TCliContext& c, const TSetOptions& o) {
+  const std::string& value = o.Value;
+  const std::string& k = o.Kind;
   // The names are checked when the command line is read; the last stands for any other.
   const TDeviceSetting kind = DeviceSettingNamed(k).value_or(TDeviceSetting::Ratio);
   // The fallback password is read only for the password, as the settings file may be unreadable.
   const TSetting setting =
-      DeviceSetting(kind, value, kind == TDeviceSetting::Password ? Settings().FallbackPassword : std::string());
+      DeviceSetting(kind, value, kind == TDeviceSetting::Password ? c.Settings().FallbackPassword : std::string());
   const TSetterResult& result = setting.Checked;
-  if (setting.Refused()) Refuse(S932(result.Refusal));
-  ChoosePort();
-  session_ = NewSession();
-  RunSession(setting.Request);
+  if (setting.Refused()) c.Refuse(c.S932(result.Refusal));
+  c.ChoosePort();
+  c.OpenSession();
+  c.RunSession(setting.Request);
   // The window sends its fallback for a text that is no number without a
   // word; a script is told what went out instead.
-  if (result.Fallback) Note(S("{} の代わりに {} を送信しました", {value, *result.Fallback}));
-  if (o_.Json)
-    Print({{"setting", k},
+  if (result.Fallback) c.Note(c.S("{} の代わりに {} を送信しました", {value, *result.Fallback}));
+  if (c.AsJson())
+    c.Print({{"setting", k},
            {"value", value},
            {"sent", result.Fallback ? SjisToUtf8(*result.Fallback) : result.EditText ? SjisToUtf8(*result.EditText) : value},
            {"status", kExitDone}});
   return kExitDone;
 }
 
-std::pair<std::string, std::string> Runner::ClockFromPc() {
-  // As the window's "PCの時刻を設定": the clock is read just before each of the
-  // two exchanges, so that the unit does not end behind by the first one.
-  const TClockFields forDate = PcClockFields(env_.Now());
-  const TSetting date = ClockDateSetting(forDate);
-  if (date.Refused()) RefuseSayingCp932(date.Checked.Refusal);
-  session_ = NewSession();
-  RunSession(date.Request);
-  const TClockFields forTime = PcClockFields(env_.Now());
-  const TSetting time = ClockTimeSetting(forTime);
-  if (time.Refused()) RefuseSayingCp932(time.Checked.Refusal);
-  RunSession(time.Request);
-  return {forDate.Date, forTime.Time};
-}
-
-int Runner::Clock() {
-  ChoosePort();
-  const auto [date, time] = ClockFromPc();
-  if (o_.Json) {
-    Print({{"date", date}, {"time", time}, {"status", kExitDone}});
+int Clock(TCliContext& c) {
+  c.ChoosePort();
+  const auto [date, time] = c.ClockFromPc();
+  if (c.AsJson()) {
+    c.Print({{"date", date}, {"time", time}, {"status", kExitDone}});
   } else {
-    *env_.Out << date << " " << time << "\n";
+    c.Out() << date << " " << time << "\n";
   }
   return kExitDone;
 }

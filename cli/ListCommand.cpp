@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli list: the registered buttons as a table or JSON, with the caption
 // each has on the window's panel; and the makers for the shell completion.
-#include "Runner.h"
+#include "ListCommand.h"
+
+#include <nlohmann/json.hpp>
 
 #include <set>
+#include <string>
 
+#include "CliContext.h"
 #include "TerminalText.h"
 #include "actions/EntryList.h"
 #include "core/registry/SignalRegistry.h"
@@ -14,9 +18,9 @@
 
 namespace zecon::cli {
 
-int Runner::List() {
-  TRegistry registry;
-  LoadRegistry(RegistryPath(), registry, false);
+int List(TCliContext& c) {
+  TCliContext::TRegistry registry;
+  c.LoadRegistry(c.RegistryPath(), registry, false);
   json rows = json::array();
   std::string text;
   for (const TListedEntry& listed : ListEntries(registry.Lines)) {
@@ -38,20 +42,20 @@ int Runner::List() {
             ForTerminal(SjisToUtf8(entry.Number())) + "\t" + ForTerminal(SjisToUtf8(entry.Kind())) + "\t" +
             ForTerminal(SjisToUtf8(entry.Comment())) + "\t" + ForTerminal(SjisToUtf8(caption)) + "\n";
   }
-  if (o_.Json) {
-    Print({{"buttons", rows}});
+  if (c.AsJson()) {
+    c.Print({{"buttons", rows}});
   } else {
-    *env_.Out << text;
+    c.Out() << text;
   }
   return kExitDone;
 }
 
-int Runner::CompleteMakers() {
-  TRegistry registry;
-  LoadRegistry(RegistryPath(), registry, false);
+int CompleteMakers(TCliContext& c) {
+  TCliContext::TRegistry registry;
+  c.LoadRegistry(c.RegistryPath(), registry, false);
   std::set<std::string> makers;
   for (const std::string& line : registry.Lines) makers.insert(SjisToUtf8(line.substr(0, line.find(' '))));
-  for (const std::string& maker : makers) *env_.Out << ForTerminal(maker) << "\n";
+  for (const std::string& maker : makers) c.Out() << ForTerminal(maker) << "\n";
   return kExitDone;
 }
 

@@ -4,8 +4,8 @@
 // A message is named by its Japanese text, so that what the core refuses
 // with (CP932) is found as it is.
 //
-// Adding a message: write it as Say(lang, "日本語の文 {}", {arg}) (or S(...)
-// in a subcommand) and give it its English in po/en.po (msgid the Japanese,
+// Adding a message: write it as Say(lang, "日本語の文 {}", {arg}) (or c.S(...)
+// on a subcommand's context) and give it its English in po/en.po (msgid the Japanese,
 // msgstr the English, "{}" kept); the test Catalogue.* fails on a Japanese
 // literal of src/ or cli/ without one. po/README says more.
 #pragma once

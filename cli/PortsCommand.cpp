@@ -1,33 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zecon-cli ports: the serial devices and COM1..COM5, whether each is free.
-#include "Runner.h"
-
-#include <unistd.h>
+#include "PortsCommand.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <memory>
 #include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
+#include "CliContext.h"
 #include "TerminalText.h"
-#include "core/files/Errors.h"
 #include "core/link/ComPort.h"
+#include "core/link/SerialDevices.h"
 #include "core/settings/PortPaths.h"
-#include "core/settings/ProfileFile.h"
 #include "core/text/Cp932.h"
 
 namespace zecon::cli {
 
-int Runner::Ports() {
-  const std::vector<TSerialDevice> devices = env_.Devices();
-  PortProbe probe(env_.LockFolders);
+int Ports(TCliContext& c) {
+  const std::vector<TSerialDevice> devices = c.Env().Devices();
+  PortProbe probe(c.Env().LockFolders);
   json data = {{"devices", json::array()}, {"ports", json::array()}};
   std::ostringstream text;
   for (const TSerialDevice& d : devices) {
@@ -43,19 +35,18 @@ int Runner::Ports() {
   for (int i = 0; i < kComPortCount; ++i) {
     const std::string name = ComPortName(i);
     // The settings file is CP932, as every text of the window.
-    const std::string path = PortPath(profile_, name);
+    const std::string path = PortPath(c.Profile(), name);
     const TPortState state = probe.State(path);
     const std::string shown = SjisToUtf8(path);
     data["ports"].push_back({{"name", name}, {"path", shown}, {"state", PortStateName(state)}});
     text << name << "\t" << ForTerminal(shown) << "\t" << PortStateName(state) << "\n";
   }
-  if (o_.Json) {
-    Print(data);
+  if (c.AsJson()) {
+    c.Print(data);
   } else {
-    *env_.Out << text.str();
+    c.Out() << text.str();
   }
   return kExitDone;
 }
-
 
 }  // namespace zecon::cli

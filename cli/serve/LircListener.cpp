@@ -14,8 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "Runner.h"
+#include "Failure.h"
 #include "core/texts/Messages.h"
 
 namespace zecon::cli::serve {

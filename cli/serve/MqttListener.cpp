@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "CliSession.h"
-#include "Runner.h"
+#include "Failure.h"
 #include "TerminalText.h"
 #include "core/texts/Messages.h"
 

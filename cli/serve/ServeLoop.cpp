@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "CliContext.h"
 #include "CliSession.h"
 #include "HomeAssistant.h"
-#include "Runner.h"
 #include "TerminalText.h"
 #include "actions/EntryList.h"
 #include "core/registry/SignalRegistry.h"
@@ -29,7 +29,7 @@ timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 // A press waiting in the queue for a button a save has removed since.
 constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
 
-TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
+TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
   TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged};
   if (outcome.Status == kExitDone) ended.UnitAnswered = true;
   if (outcome.Status == kExitNoAnswer || outcome.Status == kExitPortFailed) ended.UnitAnswered = false;
@@ -73,8 +73,8 @@ HeldStopSignals::HeldStopSignals() {
 
 HeldStopSignals::~HeldStopSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-ServeLoop::ServeLoop(Runner& runner, bool dataFirst)
-    : r_(runner), dataFirst_(dataFirst), logLanguage_(runner.Lang()) {}
+ServeLoop::ServeLoop(TCliContext& context, bool dataFirst)
+    : r_(context), dataFirst_(dataFirst), logLanguage_(context.Lang()) {}
 
 ServeLoop::~ServeLoop() {
   if (inotify_ >= 0) close(inotify_);
@@ -161,7 +161,7 @@ void ServeLoop::ReadRegistryEvents() {
 }
 
 void ServeLoop::Refresh() {
-  Runner::TOutcome why;
+  TCliContext::TOutcome why;
   const std::optional<std::vector<std::string>> lines = r_.ReadRegistryAgain(why);
   if (!lines) {
     // The last good buttons stay; the listeners say why.
@@ -186,7 +186,7 @@ void ServeLoop::RunFront() {
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
   const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
-  Runner::TOutcome outcome;
+  TCliContext::TOutcome outcome;
   // A press whose button was removed while it waited is refused; it is no
   // other button, and never the clock.
   const bool removed = press.Button && !StillRegistered(*press.Button);

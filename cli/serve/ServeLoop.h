@@ -20,7 +20,7 @@
 #include "serve/Listener.h"
 
 namespace zecon::cli {
-class Runner;
+class TCliContext;
 }
 
 namespace zecon::cli::serve {
@@ -53,7 +53,7 @@ class ServeLoop : public TService {
   // A port another program holds is tried again this often, a second apart.
   static constexpr int kPortRetries = 3;
 
-  ServeLoop(Runner& runner, bool dataFirst);
+  ServeLoop(TCliContext& context, bool dataFirst);
   ~ServeLoop() override;
   ServeLoop(const ServeLoop&) = delete;
   ServeLoop& operator=(const ServeLoop&) = delete;
@@ -93,7 +93,7 @@ class ServeLoop : public TService {
   void RunFront();
   bool StillRegistered(const TButton& button) const;
 
-  Runner& r_;
+  TCliContext& r_;
   bool dataFirst_;
   Language logLanguage_;
   HeldStopSignals held_;

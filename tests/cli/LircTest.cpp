@@ -25,7 +25,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Runner.h"
+#include "CliContext.h"
 #include "serve/LircListener.h"
 #include "serve/LircProtocol.h"
 #include "support/Files.h"

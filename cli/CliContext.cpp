@@ -1,42 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The parts of a subcommand that all of them share.
-#include "Runner.h"
+// The context every subcommand of zecon-cli and the service share.
+#include "CliContext.h"
 
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <memory>
-#include <sstream>
-#include <thread>
 
-#include "CliSession.h"
-#include "core/files/Errors.h"
-#include "core/files/SafeFile.h"
-#include "core/files/WholeFile.h"
+#include "actions/DeviceSetting.h"
+#include "actions/Press.h"
 #include "core/device/InfoReply.h"
-#include "core/learning/Registration.h"
-#include "core/link/PosixSerialPort.h"
+#include "core/device/PcClock.h"
+#include "core/files/SafeFile.h"
+#include "core/link/ComPort.h"
 #include "core/registry/RegistryFile.h"
 #include "core/registry/RegistryLoad.h"
-#include "core/registry/SignalRegistry.h"
-#include "core/registry/SignalTable.h"
-#include "core/link/ComPort.h"
 #include "core/settings/PortPaths.h"
-#include "core/settings/ProgramSettings.h"
-#include "core/settings/ProfileFile.h"
-#include "core/text/Cp932.h"
-#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 
-void Runner::ChoosePort() {
+json ErrorJson(const std::string& message, int status) {
+  return {{"error", message}, {"status", status}};
+}
+
+void TCliContext::ChoosePort() {
   if (!o_.Port.empty()) {
     const std::string& p = o_.Port;
     if (const std::optional<int> index = ComPortIndex(p)) {
@@ -58,7 +45,16 @@ void Runner::ChoosePort() {
   portIndex_ = Settings().PortIndex;
 }
 
-std::unique_ptr<CliSession> Runner::NewSession() {
+std::string TCliContext::ChosenDevice() const {
+  return portPath_.empty() ? PortPath(profile_, ComPortName(portIndex_)) : portPath_;
+}
+
+CliSession& TCliContext::OpenSession() {
+  session_ = NewSession();
+  return *session_;
+}
+
+std::unique_ptr<CliSession> TCliContext::NewSession() {
   SerialPort* port = env_.Port;
   if (port == nullptr) {
     if (!serial_) {
@@ -86,7 +82,7 @@ constexpr const char* kInterruptedText = "中断しました";
 constexpr const char* kSentText = "送信しました";
 }  // namespace
 
-std::string Runner::PortFailure(Language lang) const {
+std::string TCliContext::PortFailure(Language lang) const {
   if (serial_ && serial_->LastOpenFailure().Error != 0) {
     const TOpenFailure& failure = serial_->LastOpenFailure();
     std::string name = failure.Device;
@@ -96,7 +92,7 @@ std::string Runner::PortFailure(Language lang) const {
   return session_ ? SayCp932(lang, session_->Message()) : std::string();
 }
 
-void Runner::RunSession(const TSessionRequest& request) {
+void TCliContext::RunSession(const TSessionRequest& request) {
   switch (session_->Run(request)) {
     case TSessionEnd::Done:
       return;
@@ -116,7 +112,30 @@ void Runner::RunSession(const TSessionRequest& request) {
   }
 }
 
-Runner::TOutcome Runner::PressButton(const std::string& key, bool dataFirst) {
+TCliContext::TPressOf TCliContext::PressOf(const std::string& key, bool dataFirst) const {
+  TRegistry registry;
+  LoadRegistry(RegistryPath(), registry, false, key);
+  TPress press = PressEntry(registry.Lines, registry.Signals, key, dataFirst);
+  if (press.Refusal) RefuseSaying(Japanese(*press.Refusal));
+  return {std::move(press.Request), press.IsCode, registry.Lines[press.Entry]};
+}
+
+std::pair<std::string, std::string> TCliContext::ClockFromPc() {
+  // As the window's "PCの時刻を設定": the clock is read just before each of the
+  // two exchanges, so that the unit does not end behind by the first one.
+  const TClockFields forDate = PcClockFields(env_.Now());
+  const TSetting date = ClockDateSetting(forDate);
+  if (date.Refused()) RefuseSayingCp932(date.Checked.Refusal);
+  session_ = NewSession();
+  RunSession(date.Request);
+  const TClockFields forTime = PcClockFields(env_.Now());
+  const TSetting time = ClockTimeSetting(forTime);
+  if (time.Refused()) RefuseSayingCp932(time.Checked.Refusal);
+  RunSession(time.Request);
+  return {forDate.Date, forTime.Time};
+}
+
+TCliContext::TOutcome TCliContext::PressButton(const std::string& key, bool dataFirst) {
   std::optional<TOutcome> failed = FailureOf([&] {
     const TPressOf press = PressOf(key, dataFirst);
     session_ = NewSession();
@@ -126,13 +145,13 @@ Runner::TOutcome Runner::PressButton(const std::string& key, bool dataFirst) {
   return failed ? *failed : TOutcome{kExitDone, S(kSentText), kSentText};
 }
 
-Runner::TOutcome Runner::SetClockFromPc() {
+TCliContext::TOutcome TCliContext::SetClockFromPc() {
   std::optional<TOutcome> failed = FailureOf([&] { ClockFromPc(); });
   session_.reset();
   return failed ? *failed : TOutcome{kExitDone, S(kSentText), kSentText};
 }
 
-std::optional<std::vector<std::string>> Runner::ReadRegistryAgain(TOutcome& why) const {
+std::optional<std::vector<std::string>> TCliContext::ReadRegistryAgain(TOutcome& why) const {
   TRegistry registry;
   if (std::optional<TOutcome> failed = FailureOf([&] { LoadRegistry(RegistryPath(), registry, false); })) {
     why = std::move(*failed);
@@ -141,21 +160,19 @@ std::optional<std::vector<std::string>> Runner::ReadRegistryAgain(TOutcome& why)
   return std::move(registry.Lines);
 }
 
-const TProgramSettings& Runner::Settings() const {
+const TProgramSettings& TCliContext::Settings() const {
   if (!settings_) settings_ = ReadProgramSettings(profile_);
   return *settings_;
 }
 
-std::string Runner::RegistryPath() const {
+std::string TCliContext::RegistryPath() const {
   std::string path = o_.Registry;
   if (path.empty()) path = Settings().File;
   if (NamesNoFile(path)) Refuse(S("登録ファイルが指定されていません (--registry)"));
   return path;
 }
 
-std::string Runner::ReadTextFile(const std::string& path) const {
-  // The file of "timer put", else a registry: each with the limit the core gives it.
-  const std::size_t limit = !o_.TimerFile.empty() && path == o_.TimerFile ? kTimerFileLimit : kRegistryFileLimit;
+std::string TCliContext::ReadTextFile(const std::string& path, std::size_t limit) const {
   try {
     return ReadWholeFile(path, limit);
   } catch (const EFileReadError& e) {
@@ -165,13 +182,13 @@ std::string Runner::ReadTextFile(const std::string& path) const {
   }
 }
 
-std::string Runner::ReadRefusalReason(const EFileReadError& e, Language lang) const {
+std::string TCliContext::ReadRefusalReason(const EFileReadError& e, Language lang) const {
   if (e.Refusal == TReadRefusal::TooLarge) return Say(lang, kTooLargeText, {std::to_string(e.Limit)});
   if (e.Error != 0) return std::strerror(e.Error);
   return Say(lang, kNotARegularFileText);
 }
 
-void Runner::CheckSettingsFile() const {
+void TCliContext::CheckSettingsFile() const {
   try {
     ReadWholeFileIfExists(profile_.Path(), kProfileFileLimit);
   } catch (const EFileReadError& e) {
@@ -179,61 +196,55 @@ void Runner::CheckSettingsFile() const {
   }
 }
 
-void Runner::RemoveSaveLeftoversOfItsFile(bool registry, bool timerFile) {
-  if (timerFile && !o_.TimerFile.empty()) RemoveSaveLeftovers(o_.TimerFile);
-  if (registry) {
-    try {
-      RemoveSaveLeftovers(RegistryPath());
-    } catch (const TFailure&) {
-      // No registry named: the command itself refuses.
-    }
+void TCliContext::RemoveRegistrySaveLeftovers() const {
+  try {
+    RemoveSaveLeftovers(RegistryPath());
+  } catch (const TFailure&) {
+    // No registry named: the command itself refuses.
   }
 }
 
-void Runner::LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew,
+void TCliContext::RemoveSaveLeftoversOf(const std::string& file) const { RemoveSaveLeftovers(file); }
+
+void TCliContext::LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew,
                           std::string_view onlyButton) const {
   if (mayBeNew && access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
   // In the order of the window's sorted list, so that a press finds the same line.
-  TLoadedRegistry loaded = LoadRegistryEntries(ReadTextFile(path), onlyButton);
+  TLoadedRegistry loaded = LoadRegistryEntries(ReadTextFile(path, kRegistryFileLimit), onlyButton);
   registry.Lines = std::move(loaded.Lines);
   registry.Signals = std::move(loaded.Signals);
   registry.Incomplete = loaded.Incomplete;
 }
 
-std::string Runner::ButtonKeyOf(const std::vector<std::string>& button, bool saveOnly, int* number,
-                                std::string* category) const {
-  // The maker the registry would hold: a name CP932 cannot hold exactly, or
-  // one with a control byte, names no entry and may not make one.
-  const TEntryText checked = EntryTextFromUtf8(button.at(0), TEntryField::Maker);
-  if (!checked.Refusal.empty()) Refuse(S932(checked.Refusal));
-  const std::string& maker = checked.Text;
-  if (maker.empty()) Refuse(S(Japanese(TMessage::NoMaker)));
-  if (maker.size() > kEntryMakerLimit) Refuse(S(Japanese(TMessage::MakerTooLong)));
-  const std::string& cat = button.at(1);
-  const std::optional<TCategory> panel = CategoryNamed(cat);
-  if (!panel) Refuse(S("カテゴリーは TV1, TV2, VTR1, VTR2, USER のいずれかです"));
-  int n = 0;
-  const std::string& digits = button.at(2);
-  if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      }) || (n = std::stoi(digits)) < 1)
-    Refuse(S("ボタン番号は 1～99 の整数です"));
-  // A button the panel does not have is one no press can ever send.
-  const bool allowed = saveOnly ? IsRegistrableButton(cat, n) : PanelHasButton(cat, n);
-  if (!allowed) Refuse(S("{} のボタンは 1～{} です", {cat, std::to_string(panel->Buttons)}));
-  if (number) *number = n;
-  if (category) *category = cat;
-  return ButtonKey(SpacesToUnderscores(maker), cat, n);
+std::string TCliContext::ConversionMessage(const std::string& what, Language lang) const {
+  // "'<text>' は整数ではありません": the text between the quotes.
+  const std::string utf8 = SjisToUtf8(what);
+  const std::size_t open = utf8.find('\'');
+  const std::size_t close = utf8.rfind('\'');
+  if (open == std::string::npos || close <= open) return utf8;
+  return Say(lang, "'{}' は整数ではありません", {std::string_view(utf8).substr(open + 1, close - open - 1)});
 }
 
-// ---- Subcommands -------------------------------------------------------------
+std::string TCliContext::InOutMessage(const std::string& what, Language lang) const {
+  const std::string utf8 = SjisToUtf8(what);
+  const std::string prefix = Japanese(TMessage::InOutErrorPrefix);
+  if (utf8.rfind(prefix, 0) != 0) return utf8;
+  const std::size_t open = utf8.find(" (", prefix.size());
+  const std::string action = utf8.substr(prefix.size(), open - prefix.size());
+  std::string place = open == std::string::npos ? "" : utf8.substr(open);
+  // A reason of the program's own ("not a regular file") in the language
+  // too; the system's reasons are in it already.
+  const std::size_t colon = place.rfind(": ");
+  if (colon != std::string::npos && place.back() == ')')
+    place = place.substr(0, colon + 2) + Say(lang, place.substr(colon + 2, place.size() - colon - 3)) + ")";
+  return Say(lang, prefix) + Say(lang, action) + place;
+}
 
-
-void Runner::CheckReply(bool forTimerList) {
+void TCliContext::CheckReply(bool forTimerList) {
   const TInfoReplyCheck check =
       CheckInfoReply(session_->Engine.InfoBuffer.CStr(), session_->Engine.ReplyCut(), forTimerList);
   if (!check.Usable) throw TFailure{kExitNoAnswer, S932(check.Message)};
-  if (!check.Message.empty()) *env_.Err << "zecon-cli: " << S932(check.Message) << "\n";
+  if (!check.Message.empty()) Warn(S932(check.Message));
 }
 
 }  // namespace zecon::cli
