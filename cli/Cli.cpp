@@ -186,6 +186,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   serve->add_option("--discovery-prefix", o.DiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)");
   serve->add_option("--node-id", o.NodeId, "the unit's id in the topics (default: from the host and the port's device)");
   serve->add_option("--name", o.Name, "the device's name in Home Assistant");
+  serve->add_flag("--take-over", o.TakeOver, "take the place of a running service of the same node id");
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
   help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");

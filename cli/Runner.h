@@ -71,6 +71,7 @@ struct TOptions {
   std::string TimerFile;
   // serve; each empty: from [Mqtt] of the settings
   std::string MqttUrl, MqttCa, MqttPasswordFile, DiscoveryPrefix, NodeId, Name;
+  bool TakeOver = false;  // a service of the same node id running: take its place
 };
 
 class Runner {

@@ -89,10 +89,10 @@ int Runner::Serve() {
   UseTicks(loop.Ticks());
   serve::MqttListener mqtt(loop, names, url->Host + ":" + std::to_string(url->Port), lang_, loop.WaitMask());
   loop.Add(mqtt);
-  mqtt.Connect(*url, password, either(o_.MqttCa, ini.CaFile));
+  mqtt.Connect(*url, password, either(o_.MqttCa, ini.CaFile), o_.TakeOver);
   loop.Run();
   mqtt.Disconnect();
-  return kExitDone;
+  return loop.Status();
 }
 
 }  // namespace zecon::cli

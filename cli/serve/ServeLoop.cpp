@@ -108,7 +108,7 @@ bool ServeLoop::QueueClock(TDone done) {
 void ServeLoop::Log(const std::string& line) { r_.Note(line); }
 
 void ServeLoop::Run() {
-  while (!gInterrupted) {
+  while (!gInterrupted && !stopStatus_) {
     if (std::exchange(registryChanged_, false)) Refresh();
     if (!queue_.empty()) {
       RunFront();

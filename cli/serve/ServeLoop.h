@@ -79,6 +79,10 @@ class ServeLoop : public TService {
   bool QueuePress(const TButton& button, TDone done) override;
   bool QueueClock(TDone done) override;
   void Log(const std::string& line) override;
+  void Stop(int status) override { stopStatus_ = status; }
+
+  // The status the service ends with: kExitDone unless a listener stopped it.
+  int Status() const { return stopStatus_.value_or(0); }
 
  private:
   struct TQueued {
@@ -104,6 +108,7 @@ class ServeLoop : public TService {
   std::string registryName_;
   bool registryChanged_ = false;
   std::vector<pollfd> fds_;
+  std::optional<int> stopStatus_;
 };
 
 }  // namespace zecon::cli::serve

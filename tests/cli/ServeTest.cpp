@@ -198,7 +198,8 @@ class ServeFixture : public test::FormTest {
   }
 
   std::unique_ptr<Child> StartService(std::vector<std::string> extra = {}, std::string url = {},
-                                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+                                      std::vector<std::pair<std::string, std::string>> environment = {},
+                                      const std::string& errName = "serve.err") {
     if (url.empty()) url = "mqtt://127.0.0.1:" + std::to_string(port);
     std::vector<std::string> args = {ZECON_CLI_PATH,
                                      "--config",
@@ -214,9 +215,9 @@ class ServeFixture : public test::FormTest {
                                      kNode};
     args.insert(args.end(), extra.begin(), extra.end());
     environment.emplace_back("LANG", "C");
-    return std::make_unique<Child>(args, dir.File("serve.err"), environment);
+    return std::make_unique<Child>(args, dir.File(errName), environment);
   }
-  std::string Log() const { return test::ReadBytes(dir.File("serve.err")); }
+  std::string Log(const std::string& errName = "serve.err") const { return test::ReadBytes(dir.File(errName)); }
 
   // The service's stop: offline published, exit 0.
   void StopService(std::unique_ptr<Child>& service) {
@@ -225,10 +226,10 @@ class ServeFixture : public test::FormTest {
   }
 
   // Waits until the service's log holds `text`; false after 30 s.
-  bool LogShows(const std::string& text) const {
+  bool LogShows(const std::string& text, const std::string& errName = "serve.err") const {
     for (const auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(20ms))
-      if (Log().find(text) != std::string::npos) return true;
+      if (Log(errName).find(text) != std::string::npos) return true;
     return false;
   }
 
@@ -883,6 +884,41 @@ TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
   ASSERT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/unit", "OFF", 1)) << Log();
   EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
   StopService(service);
+}
+
+// ---- Two services, one node id ---------------------------------------------
+
+TEST_F(ServeFixture, ASecondServiceOfTheSameNodeIdSaysSoAndExitsUnlessToldToTakeOver) {
+  const std::string availability = std::string("zecon/") + kNode + "/availability";
+  // "online" left retained by a service that is gone: no one answers, the start goes on.
+  ha->Publish(availability, "online", true);
+  ASSERT_TRUE(ha->WaitForPayload(availability, "online"));
+  auto first = StartService({}, {}, {}, "first.err");
+  ASSERT_TRUE(LogShows("connected to", "first.err")) << Log("first.err");
+  ASSERT_TRUE(Online(2)) << Log("first.err");
+
+  auto second = StartService({}, {}, {}, "second.err");
+  ASSERT_TRUE(LogShows("is connected to", "second.err")) << Log("second.err");
+  EXPECT_EQ(second->Wait(), 1) << Log("second.err");
+  EXPECT_NE(Log("second.err").find(std::string("a service of node ") + kNode), std::string::npos)
+      << Log("second.err");
+  // The first was never knocked off, and still presses.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log("first.err");
+  EXPECT_EQ(Log("first.err").find("was lost"), std::string::npos) << Log("first.err");
+
+  // Told to: the third takes the node, the first stops (and does not come back to knock it off).
+  auto third = StartService({"--take-over"}, {}, {}, "third.err");
+  ASSERT_TRUE(LogShows("another service took the place", "first.err")) << Log("first.err") << Log("third.err");
+  EXPECT_EQ(first->Wait(), 1) << Log("first.err");
+  EXPECT_EQ(Log("first.err").find("was lost"), std::string::npos) << Log("first.err");
+  ASSERT_TRUE(Online(3)) << Log("third.err");
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 2)) << Log("third.err");
+  EXPECT_EQ(Commands(dir.File("serve.log")), (std::vector<std::string>{"10*", "12*"}));
+  EXPECT_EQ(ha->Last()[availability], "online");
+  EXPECT_EQ(third->Stop(), 0) << Log("third.err");
+  EXPECT_TRUE(ha->WaitForPayload(availability, "offline")) << Log("third.err");
 }
 
 }  // namespace
