@@ -28,6 +28,10 @@ timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
 // A press waiting in the queue for a button a save has removed since.
 constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
+// A registry that reads but holds no button (emptied, or another file's
+// bytes) where the last one had some: taken for a mishap, not a wish to
+// remove every entity of Home Assistant.
+constexpr const char* kNoButtonsText = "{} にボタンがありません。前に読んだボタンのままにします";
 
 TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
   TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged};
@@ -38,13 +42,18 @@ TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
 
 }  // namespace
 
-std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst) {
+std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst,
+                               std::vector<std::string>* skipped) {
   // The captions of the panel, by key, beside the names Home Assistant gives.
   std::map<std::string, std::string, std::less<>> captions;
   for (const TListedEntry& listed : ListEntries(lines))
     if (listed.Pressable) captions.try_emplace(std::string(listed.Words.Key()), listed.Caption);
   std::vector<TButton> buttons;
   for (const ha::TButtonEntity& entity : ha::ButtonEntities(lines, dataFirst)) {
+    if (!IsCp932(entity.Maker)) {
+      if (skipped) skipped->push_back(entity.ObjectId());
+      continue;
+    }
     TButton b;
     b.Maker = SjisToUtf8(entity.Maker);
     b.Category = entity.Category;
@@ -80,8 +89,17 @@ ServeLoop::~ServeLoop() {
   if (inotify_ >= 0) close(inotify_);
 }
 
+std::vector<TButton> ServeLoop::ButtonsNoted(const std::vector<std::string>& lines) {
+  std::vector<std::string> skipped;
+  std::vector<TButton> buttons = ButtonsOf(lines, dataFirst_, &skipped);
+  for (const std::string& id : skipped)
+    Log(Say(logLanguage_, "メーカー名が CP932 の文字ではないボタンは Home Assistant に出しません: {}", {id}));
+  return buttons;
+}
+
 void ServeLoop::Follow(const std::string& path, const std::vector<std::string>& lines) {
-  buttons_ = ButtonsOf(lines, dataFirst_);
+  registryPath_ = path;
+  buttons_ = ButtonsNoted(lines);
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   registryName_ = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -169,7 +187,16 @@ void ServeLoop::Refresh() {
     for (TListener* listener : listeners_) listener->RegistryUnread(OutcomeOf(why));
     return;
   }
-  buttons_ = ButtonsOf(*lines, dataFirst_);
+  std::vector<TButton> buttons = ButtonsNoted(*lines);
+  if (buttons.empty() && !buttons_.empty()) {
+    const std::string path = ForTerminal(registryPath_);
+    const TPressOutcome why{false, Say(Language::Japanese, kNoButtonsText, {path}),
+                            Say(logLanguage_, kNoButtonsText, {path}), std::nullopt};
+    Log(why.Logged);
+    for (TListener* listener : listeners_) listener->RegistryUnread(why);
+    return;
+  }
+  buttons_ = std::move(buttons);
   for (TListener* listener : listeners_) listener->RegistryChanged();
 }
 

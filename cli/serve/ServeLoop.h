@@ -26,8 +26,12 @@ class Runner;
 namespace zecon::cli::serve {
 
 // The buttons of the registry's lines that a press of the panel reaches, as
-// every listener names them (FirstSend: `dataFirst`).
-std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst);
+// every listener names them (FirstSend: `dataFirst`). A maker that is not
+// CP932 (a file of another program) has no name to show and no name
+// `learn --register` would give: its buttons are left out, their ids in
+// `skipped` when given.
+std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst,
+                               std::vector<std::string>* skipped = nullptr);
 
 // SIGINT and SIGTERM are held back while the service runs and let through
 // only inside its waits, so that a stop that comes just before a wait ends
@@ -94,6 +98,8 @@ class ServeLoop : public TService {
   void PollOnce(int ms);
   void ReadRegistryEvents();
   void Refresh();
+  // The buttons of `lines`, with a line on the log for those left out.
+  std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
   void RunFront();
   bool StillRegistered(const TButton& button) const;
 
@@ -105,7 +111,7 @@ class ServeLoop : public TService {
   std::vector<TButton> buttons_;
   std::deque<TQueued> queue_;
   int inotify_ = -1;
-  std::string registryName_;
+  std::string registryPath_, registryName_;
   bool registryChanged_ = false;
   std::vector<pollfd> fds_;
   std::optional<int> stopStatus_;

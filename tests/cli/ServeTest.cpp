@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -883,6 +884,50 @@ TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
   ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
   ASSERT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/unit", "OFF", 1)) << Log();
   EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
+  StopService(service);
+}
+
+// ---- A registry that reads as nothing ------------------------------------------
+
+TEST_F(ServeFixture, ARegistryThatYieldsNoButtonKeepsTheAnnouncedOnesAndSaysWhy) {
+  // A maker of bytes that are not CP932 beside the good ones.
+  test::WriteBytes(dir.File("reg.txt"), std::string("SONY TV2 1 CODE Power 10*\r\nSONY TV2 4 CODE Mute 12*\r\n") +
+                                            "\xFF\xFE TV2 1 CODE Bad 13*\r\n");
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, prefix + "SONY-TV2-4/config") >= 1; }))
+      << Log();
+  EXPECT_NE(Log().find("is not shown to Home Assistant: _FF_FE-TV2-1"), std::string::npos) << Log();
+  const std::string noButton = "にボタンがありません";
+  std::mt19937 random(26);
+  std::string junk(3000, '\0');
+  for (char& c : junk) c = static_cast<char>(random());
+  std::size_t told = 0;
+  for (const std::string& content : {std::string(), junk}) {
+    test::WriteBytes(dir.File("reg.new"), content);
+    ASSERT_EQ(std::rename(dir.File("reg.new").c_str(), dir.File("reg.txt").c_str()), 0);
+    // Said on the sensor (or why the file cannot be read), and nothing cleared.
+    ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+      return ResultsHolding(all, noButton) + ResultsHolding(all, "を読み込めません") > told;
+    })) << Log();
+    ++told;
+    for (const Message& m : ha->Messages())
+      EXPECT_FALSE(m.topic.rfind(prefix, 0) == 0 && m.payload.empty()) << m.topic << "\n" << Log();
+  }
+  EXPECT_NE(Log().find("holds no button; the buttons read before stay"), std::string::npos) << Log();
+  // A file with buttons again: what it lacks is cleared, the sensor's word ended.
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\n");
+  ASSERT_TRUE(ha->WaitForPayload(prefix + "SONY-TV2-4/config", "")) << Log();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](const Message& m) { return m.topic == kResult; });
+    return last != all.rend() && last->payload.empty();
+  })) << Log();
+  EXPECT_NE(ha->Last()[prefix + "SONY-TV2-1/config"], "");
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // No name with U+FFFD was ever announced.
+  for (const Message& m : ha->Messages()) EXPECT_EQ(m.payload.find("\xEF\xBF\xBD"), std::string::npos) << m.topic;
   StopService(service);
 }
 
