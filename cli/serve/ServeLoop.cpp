@@ -2,10 +2,12 @@
 #include "serve/ServeLoop.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -100,15 +102,33 @@ std::vector<TButton> ServeLoop::ButtonsNoted(const std::vector<std::string>& lin
 void ServeLoop::Follow(const std::string& path, const std::vector<std::string>& lines) {
   registryPath_ = path;
   buttons_ = ButtonsNoted(lines);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  registryName_ = slash == std::string::npos ? path : path.substr(slash + 1);
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) return;
-  if (inotify_add_watch(inotify_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
-    close(inotify_);
-    inotify_ = -1;
+  if (inotify_ >= 0) WatchRegistry();
+}
+
+void ServeLoop::WatchRegistry() {
+  for (const auto& [wd, names] : watches_) inotify_rm_watch(inotify_, wd);
+  watches_.clear();
+  constexpr uint32_t kReplaced = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
+  std::string path = registryPath_;
+  // As the kernel follows links: at most 40 on the way.
+  for (int hop = 0; hop <= 40; ++hop) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int wd = inotify_add_watch(inotify_, folder.c_str(), kReplaced);
+    if (wd >= 0) watches_[wd].push_back(name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) break;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : folder + "/" + target;
   }
+  // The file itself, wherever it is: written through a name of its own.
+  if (const int wd = inotify_add_watch(inotify_, registryPath_.c_str(), IN_CLOSE_WRITE); wd >= 0)
+    watches_.try_emplace(wd);
 }
 
 bool ServeLoop::QueuePress(const TButton& button, TDone done) {
@@ -167,15 +187,28 @@ void ServeLoop::PollOnce(int ms) {
 
 void ServeLoop::ReadRegistryEvents() {
   alignas(inotify_event) char buffer[4096];
+  bool moved = false;
   for (ssize_t n; (n = read(inotify_, buffer, sizeof buffer)) > 0;) {
     for (char* at = buffer; at < buffer + n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      // Events lost while the service did not read them may have named it.
-      if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && registryName_ == event->name))
-        registryChanged_ = true;
       at += sizeof(inotify_event) + event->len;
+      // Events lost while the service did not read them may have named it.
+      if (event->mask & IN_Q_OVERFLOW) {
+        moved = true;
+        continue;
+      }
+      if (event->mask & IN_IGNORED) continue;
+      const auto watch = watches_.find(event->wd);
+      if (watch == watches_.end()) continue;
+      const std::vector<std::string>& names = watch->second;
+      if (names.empty() || (event->len > 0 && std::find(names.begin(), names.end(), event->name) != names.end()))
+        moved = true;
     }
   }
+  if (!moved) return;
+  registryChanged_ = true;
+  // A link made, removed or pointed elsewhere: the way is another now.
+  WatchRegistry();
 }
 
 void ServeLoop::Refresh() {

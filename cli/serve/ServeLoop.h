@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +70,10 @@ class ServeLoop : public TService {
   // Listeners are served in the order added; each outlives the loop's Run.
   void Add(TListener& listener) { listeners_.push_back(&listener); }
   // The registry's lines as first read; then the file is followed: its
-  // folder is watched, as a save replaces the file by another of the name.
+  // folder is watched, as a save replaces the file by another of the name
+  // (a rename, a link made there, a copy), and so is each symbolic link on
+  // the way and the folder it leads to, and the file itself (a write
+  // through another of its hard links).
   void Follow(const std::string& path, const std::vector<std::string>& lines);
 
   // Serves until SIGINT or SIGTERM.
@@ -97,6 +101,8 @@ class ServeLoop : public TService {
   // an event or a listener's deadline), then lets each listener serve.
   void PollOnce(int ms);
   void ReadRegistryEvents();
+  // Watches the registry's way as it is now (the links may have changed).
+  void WatchRegistry();
   void Refresh();
   // The buttons of `lines`, with a line on the log for those left out.
   std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
@@ -111,7 +117,10 @@ class ServeLoop : public TService {
   std::vector<TButton> buttons_;
   std::deque<TQueued> queue_;
   int inotify_ = -1;
-  std::string registryPath_, registryName_;
+  std::string registryPath_;
+  // Each watch and the names in its folder that lead to the registry; none:
+  // the watch of the file itself, where every write counts.
+  std::map<int, std::vector<std::string>> watches_;
   bool registryChanged_ = false;
   std::vector<pollfd> fds_;
   std::optional<int> stopStatus_;

@@ -887,6 +887,58 @@ TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
   StopService(service);
 }
 
+// ---- Every way a registry is replaced ---------------------------------------
+
+TEST_F(ServeFixture, ARegistryReplacedByALinkOrWrittenThroughOneIsFollowed) {
+  std::filesystem::create_directory(dir.File("sub"));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string reg = dir.File("reg.txt");
+  const auto announced = [&](const std::string& maker) {
+    const std::string topic = std::string("homeassistant/button/") + kNode + "/" + maker + "-TV2-1/config";
+    return ha->WaitFor([&](const std::vector<Message>& all) {
+      return std::any_of(all.begin(), all.end(), [&](const Message& m) { return m.topic == topic && !m.payload.empty(); });
+    });
+  };
+  const auto entry = [](const std::string& maker) { return maker + " TV2 1 CODE Power 10*\r\n"; };
+  std::size_t gone = 0;
+  const auto removed = [&] {
+    ASSERT_EQ(std::remove(reg.c_str()), 0);
+    ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, "を読み込めません") > gone; }))
+        << Log();
+    ++gone;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> change;
+    const char* maker;
+  } steps[] = {
+      {"a symbolic link made in its place (ln -s)",
+       [&] {
+         removed();
+         test::WriteBytes(dir.File("sub/real.txt"), entry("LINKA"));
+         ASSERT_EQ(symlink("sub/real.txt", reg.c_str()), 0);
+       },
+       "LINKA"},
+      {"the link's file written in its own folder", [&] { test::WriteBytes(dir.File("sub/real.txt"), entry("LINKB")); },
+       "LINKB"},
+      {"a hard link made in its place (ln)",
+       [&] {
+         removed();
+         test::WriteBytes(dir.File("sub/hard.txt"), entry("HARDA"));
+         ASSERT_EQ(link(dir.File("sub/hard.txt").c_str(), reg.c_str()), 0);
+       },
+       "HARDA"},
+      {"written through its other hard link", [&] { test::WriteBytes(dir.File("sub/hard.txt"), entry("HARDB")); },
+       "HARDB"},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    ASSERT_TRUE(announced(step.maker)) << step.how << "\n" << Log();
+  }
+  StopService(service);
+}
+
 // ---- A registry that reads as nothing ------------------------------------------
 
 TEST_F(ServeFixture, ARegistryThatYieldsNoButtonKeepsTheAnnouncedOnesAndSaysWhy) {
