@@ -33,6 +33,8 @@ constexpr const char* kRemovedText = "そのボタンは登録ファイルから
 // A registry that reads but holds no button (emptied, or another file's
 // bytes) where the last one had some: taken for a mishap, not a wish to
 // remove every entity of Home Assistant.
+// A press still waiting when the service stops.
+constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
 constexpr const char* kNoButtonsText = "{} にボタンがありません。前に読んだボタンのままにします";
 
 TPressOutcome OutcomeOf(const Runner::TOutcome& outcome) {
@@ -154,6 +156,19 @@ void ServeLoop::Run() {
     }
     PollOnce(-1);
   }
+  // Presses taken but never begun: each told, none sent.
+  if (!queue_.empty())
+    Log(Say(logLanguage_, "{} 件の押下を送信せずに終了します", {std::to_string(queue_.size())}));
+  for (; !queue_.empty(); queue_.pop_front()) {
+    const TQueued& press = queue_.front();
+    const TPressOutcome ended{false, kNotSentText, Say(logLanguage_, kNotSentText), std::nullopt};
+    Log(ForTerminal(Label(press)) + ": " + ended.Logged);
+    if (press.Done) press.Done(ended);
+  }
+}
+
+std::string ServeLoop::Label(const TQueued& press) const {
+  return press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
 }
 
 std::function<void()> ServeLoop::Ticks() {
@@ -245,7 +260,7 @@ void ServeLoop::RunFront() {
   if (std::exchange(registryChanged_, false)) Refresh();
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
-  const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
+  const std::string label = Label(press);
   Runner::TOutcome outcome;
   // A press whose button was removed while it waited is refused; it is no
   // other button, and never the clock.

@@ -108,6 +108,8 @@ class ServeLoop : public TService {
   std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
   void RunFront();
   bool StillRegistered(const TButton& button) const;
+  // The press's name on the log.
+  std::string Label(const TQueued& press) const;
 
   Runner& r_;
   bool dataFirst_;

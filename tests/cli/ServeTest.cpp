@@ -27,6 +27,7 @@
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Mqtt.h"
+#include "support/Pty.h"
 #include "support/RealTicks.h"
 #include "support/SimProcess.h"
 #include "core/text/Cp932.h"
@@ -885,6 +886,45 @@ TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
   ASSERT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/unit", "OFF", 1)) << Log();
   EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
   StopService(service);
+}
+
+// ---- A stop ----------------------------------------------------------------
+
+TEST_F(ServeFixture, AStopTellsEveryPressNotSentAndWhetherTheCutExchangeReachedTheUnit) {
+  // The test plays a unit that answers the first handshake, takes the command and then says nothing.
+  test::Pty unit;
+  ASSERT_TRUE(unit.Ok());
+  servicePort = unit.Path();
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  for (int i = 0; i < 3; ++i) ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ha->Publish(PressTopic("SONY-TV2-4"), "queued?");
+  ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+  std::string line;
+  bool answered = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+       line.find("10*") == std::string::npos && std::chrono::steady_clock::now() < deadline;) {
+    pollfd p{unit.Master(), POLLIN, 0};
+    if (poll(&p, 1, 100) != 1) continue;
+    char chunk[256];
+    const ssize_t n = read(unit.Master(), chunk, sizeof chunk);
+    if (n <= 0) continue;
+    line.append(chunk, static_cast<std::size_t>(n));
+    if (!answered && line.find('Q') != std::string::npos) answered = unit.SendToPort("A");
+  }
+  ASSERT_NE(line.find("10*"), std::string::npos) << line << "\n" << Log();
+  StopService(service);
+  const std::string log = Log();
+  EXPECT_NE(log.find("SONY TV2 電源 Power: interrupted (what was sent had reached the unit)"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("stopping with 3 presses not sent"), std::string::npos) << log;
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = log.find("SONY TV2 MUTE Mute: not sent: the service stopped", at)) != std::string::npos;
+       ++at)
+    ++told;
+  EXPECT_EQ(told, 3u) << log;
+  EXPECT_TRUE(ha->WaitForPayload(kResult, "サービスの終了で送信しませんでした", 3)) << Log();
 }
 
 // ---- Every way a registry is replaced ---------------------------------------
