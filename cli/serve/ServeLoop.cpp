@@ -260,7 +260,6 @@ void ServeLoop::RunFront() {
   if (std::exchange(registryChanged_, false)) Refresh();
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
-  const std::string label = Label(press);
   Runner::TOutcome outcome;
   // A press whose button was removed while it waited is refused; it is no
   // other button, and never the clock.
@@ -277,7 +276,24 @@ void ServeLoop::RunFront() {
     for (int i = 0; i < 10 && !gInterrupted; ++i) tick();
   }
   const TPressOutcome ended = OutcomeOf(outcome);
-  Log(ForTerminal(label) + ": " + ForTerminal(ended.Logged));
+  End(press, ended);
+  // The port still held after every try: the presses that waited behind
+  // this one would each wait as long for the same answer. They are told
+  // now; a press made later tries the port again.
+  if (outcome.Status == kExitPortFailed && !gInterrupted) {
+    // A removed button is still told as removed.
+    if (inotify_ >= 0) ReadRegistryEvents();
+    if (std::exchange(registryChanged_, false)) Refresh();
+    std::deque<TQueued> behind = std::exchange(queue_, {});
+    for (TQueued& waiting : behind)
+      End(waiting, waiting.Button && !StillRegistered(*waiting.Button)
+                       ? OutcomeOf({kExitRefused, Say(logLanguage_, kRemovedText), kRemovedText})
+                       : ended);
+  }
+}
+
+void ServeLoop::End(const TQueued& press, const TPressOutcome& ended) {
+  Log(ForTerminal(Label(press)) + ": " + ForTerminal(ended.Logged));
   if (press.Done) press.Done(ended);
   const TButton* button = press.Button ? &*press.Button : nullptr;
   for (TListener* listener : listeners_) listener->PressEnded(button, ended);

@@ -55,7 +55,8 @@ class ServeLoop : public TService {
  public:
   // Presses waiting for their exchange; one more is refused.
   static constexpr std::size_t kQueueLimit = 100;
-  // A port another program holds is tried again this often, a second apart.
+  // A port another program holds is tried again this often, a second apart;
+  // the presses waiting behind are then told at once that it is held.
   static constexpr int kPortRetries = 3;
 
   ServeLoop(Runner& runner, bool dataFirst);
@@ -108,6 +109,8 @@ class ServeLoop : public TService {
   std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
   void RunFront();
   bool StillRegistered(const TButton& button) const;
+  // Tells the log, the press's listener and every listener how it ended.
+  void End(const TQueued& press, const TPressOutcome& ended);
   // The press's name on the log.
   std::string Label(const TQueued& press) const;
 

@@ -888,6 +888,29 @@ TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
   StopService(service);
 }
 
+// ---- A held port -------------------------------------------------------------
+
+TEST_F(ServeFixture, PressesWaitingBehindAPortStillHeldAfterItsTriesAreToldAtOnce) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string held = "COM1 open error!";
+  {
+    HeldPort port(sim->TerminalPath());
+    ASSERT_TRUE(port.Held());
+    for (int i = 0; i < 5; ++i) ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    ha->Publish(PressTopic("SONY-TV2-1"), "queued?");
+    ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+    // The first press's tries end...
+    ASSERT_TRUE(ha->WaitForPayload(kResult, held)) << Log();
+  }
+  // ...and the four behind it were told with it: none was left to find the port free.
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  EXPECT_EQ(HaClient::Count(ha->Messages(), kResult, held), 5u) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"12*"});
+  StopService(service);
+}
+
 // ---- A stop ----------------------------------------------------------------
 
 TEST_F(ServeFixture, AStopTellsEveryPressNotSentAndWhetherTheCutExchangeReachedTheUnit) {
