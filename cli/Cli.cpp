@@ -114,6 +114,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   serve->add_flag("--http-new-token", serveOptions.HttpNewToken, "a new access token for the page (the old address stops working)");
   serve->add_option("--http-cert", serveOptions.HttpCert, "the page over TLS: its certificate (PEM), with --http-key");
   serve->add_option("--http-key", serveOptions.HttpKey, "the page over TLS: the certificate's key (PEM), with --http-cert");
+  serve->add_flag("--take-over", serveOptions.TakeOver, "take the place of a running service of the same node id");
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
   help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");

@@ -79,6 +79,8 @@ std::unique_ptr<CliSession> TCliContext::NewSession() {
 namespace {
 // What a session that ended so says, in every language.
 constexpr const char* kInterruptedText = "中断しました";
+// Cut off after the unit answered: what was written may have been acted on.
+constexpr const char* kInterruptedReachedText = "中断しました (命令はユニットに届いています)";
 constexpr const char* kSentText = "送信しました";
 }  // namespace
 
@@ -107,8 +109,10 @@ void TCliContext::RunSession(const TSessionRequest& request) {
       throw TFailure{kExitNoAnswer, S932(session_->Message()), SayCp932(Language::Japanese, session_->Message())};
     case TSessionEnd::Refused:
       RefuseSayingCp932(session_->Message());
-    case TSessionEnd::Interrupted:
-      throw TFailure{kExitInterrupted, S(kInterruptedText), kInterruptedText};
+    case TSessionEnd::Interrupted: {
+      const char* text = session_->Engine.UnitAnswered() ? kInterruptedReachedText : kInterruptedText;
+      throw TFailure{kExitInterrupted, S(text), text};
+    }
   }
 }
 

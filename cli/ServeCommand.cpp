@@ -177,7 +177,7 @@ int Serve(TCliContext& c, const TServeOptions& o) {
     mqtt = std::make_unique<serve::MqttListener>(loop, names, url->Host + ":" + std::to_string(url->Port), c.Lang(),
                                                  loop.WaitMask());
     loop.Add(*mqtt);
-    mqtt->Connect(*url, password, either(o.MqttCa, ini.CaFile));
+    mqtt->Connect(*url, password, either(o.MqttCa, ini.CaFile), o.TakeOver);
   }
   if (page) {
     // The address to open, whatever --quiet says: without it the page
@@ -193,7 +193,7 @@ int Serve(TCliContext& c, const TServeOptions& o) {
   }
   loop.Run();
   if (mqtt) mqtt->Disconnect();
-  return kExitDone;
+  return loop.Status();
 }
 
 }  // namespace zecon::cli

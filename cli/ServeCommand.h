@@ -19,6 +19,7 @@ struct TServeOptions {
   std::optional<std::string> Lirc, LircListen;
   std::string Http, HttpCert, HttpKey;
   bool HttpNewToken = false;
+  bool TakeOver = false;  // a service of the same node id running: take its place
 };
 
 int Serve(TCliContext& c, const TServeOptions& o);

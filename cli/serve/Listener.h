@@ -56,6 +56,9 @@ class TService {
   virtual bool QueueClock(TDone done) = 0;
   // A line of the service's log, in the user's language.
   virtual void Log(const std::string& line) = 0;
+  // Ends the service once the exchange under way (if any) has ended; it
+  // exits with `status`. (A stand-in service of a test may ignore it.)
+  virtual void Stop(int status) {}
 };
 
 class TListener {

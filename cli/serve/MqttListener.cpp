@@ -3,10 +3,12 @@
 
 #include <mosquitto.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "CliSession.h"
@@ -19,6 +21,9 @@ namespace zecon::cli::serve {
 namespace {
 
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
+// How long a start waits for a running service of its node to answer the
+// ping: one that answers at all does so within a round trip.
+constexpr auto kPingTimeout = std::chrono::seconds(3);
 // How long a clean stop waits for the broker to take its "offline".
 constexpr auto kOfflineTimeout = std::chrono::seconds(3);
 
@@ -64,13 +69,119 @@ void MqttListener::StartFailed(const std::string& reason) {
   throw TFailure{kExitBrokerFailed, Say(logLanguage_, "{} に接続できません: {}", {broker_, reason})};
 }
 
-void MqttListener::Connect(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile) {
+mosquitto* MqttListener::NewClient(const std::string& clientId, const ha::TBrokerUrl& url,
+                                   const std::string& password, const std::string& caFile, void* self) {
+  mosquitto* client = mosquitto_new(clientId.c_str(), true, self);
+  if (!client)
+    throw TFailure{kExitUnexpected, Say(logLanguage_, Japanese(TMessage::Unexpected), {"mosquitto_new"})};
+  int rc = MOSQ_ERR_SUCCESS;
+  if (!url.User.empty())
+    rc = mosquitto_username_pw_set(client, url.User.c_str(), password.empty() ? nullptr : password.c_str());
+  if (rc == MOSQ_ERR_SUCCESS && url.Tls)
+    rc = mosquitto_tls_set(client, caFile.empty() ? nullptr : caFile.c_str(),
+                           caFile.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    mosquitto_destroy(client);
+    StartFailed(Reason(rc));
+  }
+  return client;
+}
+
+bool MqttListener::NodeTaken(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile,
+                             bool takeOver) {
+  // A client id of its own, so that the running service is not knocked off
+  // by the look. Its own ping, coming back to it, comes after the retained
+  // availability: once it is back, that is known.
+  struct TProbe {
+    std::string availability, ping, pong, nonce, yieldNonce;
+    int connack = -1;
+    bool subscribed = false, echoed = false, answered = false, online = false, yielded = false;
+  } probe;
+  const std::string base = "zecon/" + names_.NodeId;
+  probe.availability = ha::AvailabilityTopic(names_);
+  probe.ping = PingTopic();
+  probe.pong = base + "/pong";
+  probe.nonce = std::to_string(getpid()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  probe.yieldNonce = probe.nonce + "-yield";
+  mosquitto* client = NewClient("zecon-" + names_.NodeId + "-look-" + std::to_string(getpid()), url, password,
+                                caFile, &probe);
+  std::unique_ptr<mosquitto, void (*)(mosquitto*)> owned(client, mosquitto_destroy);
+  mosquitto_connect_callback_set(client, [](mosquitto* m, void* self, int rc) {
+    auto* p = static_cast<TProbe*>(self);
+    p->connack = rc;
+    if (rc != 0) return;
+    const char* topics[] = {p->availability.c_str(), p->ping.c_str(), p->pong.c_str()};
+    mosquitto_subscribe_multiple(m, nullptr, 3, const_cast<char* const*>(topics), 1, 0, nullptr);
+  });
+  mosquitto_subscribe_callback_set(client, [](mosquitto* m, void* self, int, int, const int*) {
+    auto* p = static_cast<TProbe*>(self);
+    p->subscribed = true;
+    mosquitto_publish(m, nullptr, p->ping.c_str(), static_cast<int>(p->nonce.size()), p->nonce.data(), 1, false);
+  });
+  mosquitto_message_callback_set(client, [](mosquitto*, void* self, const mosquitto_message* m) {
+    auto* p = static_cast<TProbe*>(self);
+    const std::string_view topic = m->topic ? m->topic : "";
+    const std::string_view payload(static_cast<const char*>(m->payload), m->payload ? m->payloadlen : 0);
+    if (topic == p->availability) p->online = payload == ha::kOnline;
+    if (topic == p->ping && payload == p->nonce) p->echoed = true;
+    if (topic == p->pong && payload == p->nonce) p->answered = true;
+    if (topic == p->pong && payload == p->yieldNonce) p->yielded = true;
+  });
+  int rc = mosquitto_connect(client, url.Host.c_str(), url.Port, ha::kKeepAliveSeconds);
+  if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
+  // Serves the look's connection until `done`, the deadline or a stop.
+  auto serveUntil = [&](Clock::time_point deadline, auto done) {
+    while (!done() && !gInterrupted && Clock::now() < deadline) {
+      const int socket = mosquitto_socket(client);
+      if (socket < 0) StartFailed(Reason(MOSQ_ERR_NO_CONN));
+      pollfd fd{socket, POLLIN, 0};
+      if (mosquitto_want_write(client)) fd.events |= POLLOUT;
+      const timespec timeout = Milliseconds(100);
+      if (ppoll(&fd, 1, &timeout, waitMask_) < 0) {
+        if (errno != EINTR) StartFailed(Reason(MOSQ_ERR_ERRNO));
+        fd.revents = 0;
+      }
+      int looped = MOSQ_ERR_SUCCESS;
+      if (fd.revents & (POLLIN | POLLERR | POLLHUP)) looped = mosquitto_loop_read(client, 1);
+      if (looped == MOSQ_ERR_SUCCESS && mosquitto_socket(client) >= 0 && mosquitto_want_write(client))
+        looped = mosquitto_loop_write(client, 1);
+      if (looped == MOSQ_ERR_SUCCESS) looped = mosquitto_loop_misc(client);
+      // A refused connection is told by its CONNACK below.
+      if (looped != MOSQ_ERR_SUCCESS && probe.connack <= 0) StartFailed(Reason(looped));
+      if (looped != MOSQ_ERR_SUCCESS) return;
+    }
+  };
+  serveUntil(Clock::now() + kConnectTimeout, [&] { return probe.connack >= 0; });
+  if (gInterrupted) return false;
+  if (probe.connack > 0) StartFailed(mosquitto_connack_string(probe.connack));
+  if (probe.connack < 0) StartFailed(Say(logLanguage_, "応答がありません"));
+  serveUntil(Clock::now() + kConnectTimeout, [&] { return probe.echoed; });
+  // "online" left retained by a service that is gone (a broker that kept it
+  // over its own restart) answers no ping: taken for no service.
+  if (probe.echoed && probe.online) serveUntil(Clock::now() + kPingTimeout, [&] { return probe.answered; });
+  const bool taken = probe.online && probe.answered;
+  if (taken && takeOver) {
+    // Asked to yield, the running one says so and leaves the broker cleanly
+    // (no last will) rather than come back and knock this one off.
+    Tell("ノード {} のサービスを引き継ぎます", {names_.NodeId});
+    const std::string topic = TakeOverTopic();
+    mosquitto_publish(client, nullptr, topic.c_str(), static_cast<int>(probe.yieldNonce.size()),
+                      probe.yieldNonce.data(), 1, false);
+    serveUntil(Clock::now() + kPingTimeout, [&] { return probe.yielded; });
+  }
+  mosquitto_disconnect(client);
+  return taken;
+}
+
+void MqttListener::Connect(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile,
+                           bool takeOver) {
+  if (NodeTaken(url, password, caFile, takeOver) && !takeOver)
+    throw TFailure{kExitRefused, Say(logLanguage_, "ノード {} のサービスが既に {} に接続しています (引き継ぐには --take-over)",
+                                     {names_.NodeId, broker_})};
   announced_.clear();
   for (const TButton& button : service_.Buttons()) announced_.push_back(EntityOf(button));
-  const std::string clientId = "zecon-" + names_.NodeId;
-  mosq_ = mosquitto_new(clientId.c_str(), true, this);
-  if (!mosq_)
-    throw TFailure{kExitUnexpected, Say(logLanguage_, Japanese(TMessage::Unexpected), {"mosquitto_new"})};
+  mosq_ = NewClient("zecon-" + names_.NodeId, url, password, caFile, this);
   mosquitto_connect_callback_set(mosq_, [](mosquitto*, void* self, int rc) {
     static_cast<MqttListener*>(self)->OnConnect(rc);
   });
@@ -84,20 +195,10 @@ void MqttListener::Connect(const ha::TBrokerUrl& url, const std::string& passwor
     auto* listener = static_cast<MqttListener*>(self);
     if (mid == listener->offlineMid_) listener->offlineSent_ = true;
   });
-  int rc = MOSQ_ERR_SUCCESS;
-  if (!url.User.empty()) {
-    rc = mosquitto_username_pw_set(mosq_, url.User.c_str(), password.empty() ? nullptr : password.c_str());
-    if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
-  }
   const std::string availability = ha::AvailabilityTopic(names_);
-  rc = mosquitto_will_set(mosq_, availability.c_str(), static_cast<int>(ha::kOffline.size()), ha::kOffline.data(),
-                          1, true);
+  int rc = mosquitto_will_set(mosq_, availability.c_str(), static_cast<int>(ha::kOffline.size()), ha::kOffline.data(),
+                              1, true);
   if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
-  if (url.Tls) {
-    rc = mosquitto_tls_set(mosq_, caFile.empty() ? nullptr : caFile.c_str(),
-                           caFile.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
-  }
 
   rc = mosquitto_connect(mosq_, url.Host.c_str(), url.Port, ha::kKeepAliveSeconds);
   if (rc != MOSQ_ERR_SUCCESS) StartFailed(Reason(rc));
@@ -114,6 +215,14 @@ void MqttListener::Connect(const ha::TBrokerUrl& url, const std::string& passwor
 
 void MqttListener::Disconnect() {
   if (!mosq_ || !connected_) return;
+  // The availability is the new service's now; only the answer to it goes out.
+  if (takenOver_) {
+    for (const auto until = Clock::now() + kOfflineTimeout; mosquitto_want_write(mosq_) && Clock::now() < until;)
+      if (WaitOnce(100) != MOSQ_ERR_SUCCESS) break;
+    Checked(mosquitto_disconnect(mosq_), "mosquitto_disconnect");
+    WaitOnce(0);
+    return;
+  }
   const std::string availability = ha::AvailabilityTopic(names_);
   if (Checked(mosquitto_publish(mosq_, &offlineMid_, availability.c_str(), static_cast<int>(ha::kOffline.size()),
                                 ha::kOffline.data(), 1, true),
@@ -179,7 +288,8 @@ void MqttListener::Serve(const std::vector<pollfd>& fds) {
   }
   const auto mine = std::find_if(fds.begin(), fds.end(), [&](const pollfd& fd) { return fd.fd == socket; });
   const bool readable = mine != fds.end() && (mine->revents & (POLLIN | POLLERR | POLLHUP));
-  if (Loop(readable) != MOSQ_ERR_SUCCESS && !gInterrupted) Lost();
+  // Taken over: connecting again would knock the other off in turn.
+  if (Loop(readable) != MOSQ_ERR_SUCCESS && !gInterrupted && !takenOver_) Lost();
 }
 
 void MqttListener::Lost() {
@@ -213,6 +323,9 @@ void MqttListener::OnConnect(int rc) {
   const std::string commands = "zecon/" + names_.NodeId + "/+/press";
   Checked(mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  // A start of another service with this node id asks whether one runs.
+  Checked(mosquitto_subscribe(mosq_, nullptr, PingTopic().c_str(), 1), "mosquitto_subscribe");
+  Checked(mosquitto_subscribe(mosq_, nullptr, TakeOverTopic().c_str(), 1), "mosquitto_subscribe");
   // The configs the broker keeps under this node: those of buttons removed
   // while the service was away are cleared when they come back.
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::OwnConfigsFilter(names_).c_str(), 1), "mosquitto_subscribe");
@@ -287,6 +400,16 @@ void MqttListener::ShowResult(const std::string& result) {
 void MqttListener::OnMessage(const mosquitto_message& m) {
   const std::string topic = m.topic ? m.topic : "";
   const std::string_view payload(static_cast<const char*>(m.payload), m.payload ? m.payloadlen : 0);
+  if (topic == PingTopic() || topic == TakeOverTopic()) {
+    if (m.retain || payload.size() > 64) return;
+    Publish("zecon/" + names_.NodeId + "/pong", std::string(payload), false);
+    if (topic == TakeOverTopic() && !takenOver_) {
+      takenOver_ = true;
+      Tell("ノード {} は別のサービスに引き継がれました。終了します", {names_.NodeId});
+      service_.Stop(kExitRefused);
+    }
+    return;
+  }
   if (topic == ha::BirthTopic(names_)) {
     if (payload == ha::kOnline) announce_ = true;
     return;

@@ -35,8 +35,11 @@ class MqttListener : public TListener {
 
   // Connects and waits for the broker's answer (a wrong password is told
   // there); a broker that cannot be reached or refuses throws TFailure with
-  // kExitBrokerFailed.
-  void Connect(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile);
+  // kExitBrokerFailed. A service of the same node id that still answers on
+  // the broker is refused (kExitRefused) unless `takeOver`: the two would
+  // knock each other off, as the client id is the node's.
+  void Connect(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile,
+               bool takeOver);
   // A clean stop says "offline" itself (the last will is for a stop that is not).
   void Disconnect();
 
@@ -58,6 +61,13 @@ class MqttListener : public TListener {
   // Waits up to `ms` for the broker's socket and serves it.
   int WaitOnce(int ms);
   [[noreturn]] void StartFailed(const std::string& reason);
+  // A client of the library, with the user, password and TLS of `url`.
+  mosquitto* NewClient(const std::string& clientId, const ha::TBrokerUrl& url, const std::string& password,
+                       const std::string& caFile, void* self);
+  // Whether another service of the node answers on the broker now: its
+  // retained availability says "online" and it answers a ping.
+  // With `takeOver`, it is asked to yield and waited for.
+  bool NodeTaken(const ha::TBrokerUrl& url, const std::string& password, const std::string& caFile, bool takeOver);
   // A mosquitto call's result, told on the log when it failed.
   bool Checked(int rc, const char* call);
   void Publish(const std::string& topic, const std::string& payload, bool retain = true);
@@ -71,6 +81,8 @@ class MqttListener : public TListener {
   // True when `topic` is the config of an entity the service has now.
   bool Announces(const std::string& topic) const;
   void ShowResult(const std::string& result);
+  std::string PingTopic() const { return "zecon/" + names_.NodeId + "/ping"; }
+  std::string TakeOverTopic() const { return "zecon/" + names_.NodeId + "/take-over"; }
 
   TService& service_;
   ha::TNames names_;
@@ -80,6 +92,7 @@ class MqttListener : public TListener {
   mosquitto* mosq_ = nullptr;
   int connack_ = -1;
   bool connected_ = false;
+  bool takenOver_ = false;  // another service of the node id asked to take its place
   bool away_ = false;  // the connection was lost: a reconnection is due at reconnectAt_
   Clock::time_point reconnectAt_;
   int backoff_ = ha::kFirstReconnectDelay;

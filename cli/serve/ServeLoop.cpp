@@ -2,10 +2,12 @@
 #include "serve/ServeLoop.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -28,6 +30,12 @@ timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
 // A press waiting in the queue for a button a save has removed since.
 constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
+// A registry that reads but holds no button (emptied, or another file's
+// bytes) where the last one had some: taken for a mishap, not a wish to
+// remove every entity of Home Assistant.
+// A press still waiting when the service stops.
+constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
+constexpr const char* kNoButtonsText = "{} にボタンがありません。前に読んだボタンのままにします";
 
 TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
   TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged};
@@ -38,13 +46,18 @@ TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
 
 }  // namespace
 
-std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst) {
+std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst,
+                               std::vector<std::string>* skipped) {
   // The captions of the panel, by key, beside the names Home Assistant gives.
   std::map<std::string, std::string, std::less<>> captions;
   for (const TListedEntry& listed : ListEntries(lines))
     if (listed.Pressable) captions.try_emplace(std::string(listed.Words.Key()), listed.Caption);
   std::vector<TButton> buttons;
   for (const ha::TButtonEntity& entity : ha::ButtonEntities(lines, dataFirst)) {
+    if (!IsCp932(entity.Maker)) {
+      if (skipped) skipped->push_back(entity.ObjectId());
+      continue;
+    }
     TButton b;
     b.Maker = SjisToUtf8(entity.Maker);
     b.Category = entity.Category;
@@ -80,17 +93,44 @@ ServeLoop::~ServeLoop() {
   if (inotify_ >= 0) close(inotify_);
 }
 
+std::vector<TButton> ServeLoop::ButtonsNoted(const std::vector<std::string>& lines) {
+  std::vector<std::string> skipped;
+  std::vector<TButton> buttons = ButtonsOf(lines, dataFirst_, &skipped);
+  for (const std::string& id : skipped)
+    Log(Say(logLanguage_, "メーカー名が CP932 の文字ではないボタンは Home Assistant に出しません: {}", {id}));
+  return buttons;
+}
+
 void ServeLoop::Follow(const std::string& path, const std::vector<std::string>& lines) {
-  buttons_ = ButtonsOf(lines, dataFirst_);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  registryName_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  registryPath_ = path;
+  buttons_ = ButtonsNoted(lines);
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) return;
-  if (inotify_add_watch(inotify_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
-    close(inotify_);
-    inotify_ = -1;
+  if (inotify_ >= 0) WatchRegistry();
+}
+
+void ServeLoop::WatchRegistry() {
+  for (const auto& [wd, names] : watches_) inotify_rm_watch(inotify_, wd);
+  watches_.clear();
+  constexpr uint32_t kReplaced = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
+  std::string path = registryPath_;
+  // As the kernel follows links: at most 40 on the way.
+  for (int hop = 0; hop <= 40; ++hop) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int wd = inotify_add_watch(inotify_, folder.c_str(), kReplaced);
+    if (wd >= 0) watches_[wd].push_back(name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) break;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : folder + "/" + target;
   }
+  // The file itself, wherever it is: written through a name of its own.
+  if (const int wd = inotify_add_watch(inotify_, registryPath_.c_str(), IN_CLOSE_WRITE); wd >= 0)
+    watches_.try_emplace(wd);
 }
 
 bool ServeLoop::QueuePress(const TButton& button, TDone done) {
@@ -108,7 +148,7 @@ bool ServeLoop::QueueClock(TDone done) {
 void ServeLoop::Log(const std::string& line) { r_.Note(line); }
 
 void ServeLoop::Run() {
-  while (!gInterrupted) {
+  while (!gInterrupted && !stopStatus_) {
     if (std::exchange(registryChanged_, false)) Refresh();
     if (!queue_.empty()) {
       RunFront();
@@ -116,6 +156,19 @@ void ServeLoop::Run() {
     }
     PollOnce(-1);
   }
+  // Presses taken but never begun: each told, none sent.
+  if (!queue_.empty())
+    Log(Say(logLanguage_, "{} 件の押下を送信せずに終了します", {std::to_string(queue_.size())}));
+  for (; !queue_.empty(); queue_.pop_front()) {
+    const TQueued& press = queue_.front();
+    const TPressOutcome ended{false, kNotSentText, Say(logLanguage_, kNotSentText), std::nullopt};
+    Log(ForTerminal(Label(press)) + ": " + ended.Logged);
+    if (press.Done) press.Done(ended);
+  }
+}
+
+std::string ServeLoop::Label(const TQueued& press) const {
+  return press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
 }
 
 std::function<void()> ServeLoop::Ticks() {
@@ -149,15 +202,28 @@ void ServeLoop::PollOnce(int ms) {
 
 void ServeLoop::ReadRegistryEvents() {
   alignas(inotify_event) char buffer[4096];
+  bool moved = false;
   for (ssize_t n; (n = read(inotify_, buffer, sizeof buffer)) > 0;) {
     for (char* at = buffer; at < buffer + n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      // Events lost while the service did not read them may have named it.
-      if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && registryName_ == event->name))
-        registryChanged_ = true;
       at += sizeof(inotify_event) + event->len;
+      // Events lost while the service did not read them may have named it.
+      if (event->mask & IN_Q_OVERFLOW) {
+        moved = true;
+        continue;
+      }
+      if (event->mask & IN_IGNORED) continue;
+      const auto watch = watches_.find(event->wd);
+      if (watch == watches_.end()) continue;
+      const std::vector<std::string>& names = watch->second;
+      if (names.empty() || (event->len > 0 && std::find(names.begin(), names.end(), event->name) != names.end()))
+        moved = true;
     }
   }
+  if (!moved) return;
+  registryChanged_ = true;
+  // A link made, removed or pointed elsewhere: the way is another now.
+  WatchRegistry();
 }
 
 void ServeLoop::Refresh() {
@@ -169,7 +235,16 @@ void ServeLoop::Refresh() {
     for (TListener* listener : listeners_) listener->RegistryUnread(OutcomeOf(why));
     return;
   }
-  buttons_ = ButtonsOf(*lines, dataFirst_);
+  std::vector<TButton> buttons = ButtonsNoted(*lines);
+  if (buttons.empty() && !buttons_.empty()) {
+    const std::string path = ForTerminal(registryPath_);
+    const TPressOutcome why{false, Say(Language::Japanese, kNoButtonsText, {path}),
+                            Say(logLanguage_, kNoButtonsText, {path}), std::nullopt};
+    Log(why.Logged);
+    for (TListener* listener : listeners_) listener->RegistryUnread(why);
+    return;
+  }
+  buttons_ = std::move(buttons);
   for (TListener* listener : listeners_) listener->RegistryChanged();
 }
 
@@ -202,7 +277,24 @@ void ServeLoop::RunFront() {
     for (int i = 0; i < 10 && !gInterrupted; ++i) tick();
   }
   const TPressOutcome ended = OutcomeOf(outcome);
-  Log(ForTerminal(label) + ": " + ForTerminal(ended.Logged));
+  End(press, ended);
+  // The port still held after every try: the presses that waited behind
+  // this one would each wait as long for the same answer. They are told
+  // now; a press made later tries the port again.
+  if (outcome.Status == kExitPortFailed && !gInterrupted) {
+    // A removed button is still told as removed.
+    if (inotify_ >= 0) ReadRegistryEvents();
+    if (std::exchange(registryChanged_, false)) Refresh();
+    std::deque<TQueued> behind = std::exchange(queue_, {});
+    for (TQueued& waiting : behind)
+      End(waiting, waiting.Button && !StillRegistered(*waiting.Button)
+                       ? OutcomeOf({kExitRefused, Say(logLanguage_, kRemovedText), kRemovedText})
+                       : ended);
+  }
+}
+
+void ServeLoop::End(const TQueued& press, const TPressOutcome& ended) {
+  Log(ForTerminal(Label(press)) + ": " + ForTerminal(ended.Logged));
   if (press.Done) press.Done(ended);
   const TButton* button = press.Button ? &*press.Button : nullptr;
   for (TListener* listener : listeners_) listener->PressEnded(button, ended);

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,12 @@ class TCliContext;
 namespace zecon::cli::serve {
 
 // The buttons of the registry's lines that a press of the panel reaches, as
-// every listener names them (FirstSend: `dataFirst`).
-std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst);
+// every listener names them (FirstSend: `dataFirst`). A maker that is not
+// CP932 (a file of another program) has no name to show and no name
+// `learn --register` would give: its buttons are left out, their ids in
+// `skipped` when given.
+std::vector<TButton> ButtonsOf(const std::vector<std::string>& lines, bool dataFirst,
+                               std::vector<std::string>* skipped = nullptr);
 
 // SIGINT and SIGTERM are held back while the service runs and let through
 // only inside its waits, so that a stop that comes just before a wait ends
@@ -50,7 +55,8 @@ class ServeLoop : public TService {
  public:
   // Presses waiting for their exchange; one more is refused.
   static constexpr std::size_t kQueueLimit = 100;
-  // A port another program holds is tried again this often, a second apart.
+  // A port another program holds is tried again this often, a second apart;
+  // the presses waiting behind are then told at once that it is held.
   static constexpr int kPortRetries = 3;
 
   ServeLoop(TCliContext& context, bool dataFirst);
@@ -65,7 +71,10 @@ class ServeLoop : public TService {
   // Listeners are served in the order added; each outlives the loop's Run.
   void Add(TListener& listener) { listeners_.push_back(&listener); }
   // The registry's lines as first read; then the file is followed: its
-  // folder is watched, as a save replaces the file by another of the name.
+  // folder is watched, as a save replaces the file by another of the name
+  // (a rename, a link made there, a copy), and so is each symbolic link on
+  // the way and the folder it leads to, and the file itself (a write
+  // through another of its hard links).
   void Follow(const std::string& path, const std::vector<std::string>& lines);
 
   // Serves until SIGINT or SIGTERM.
@@ -79,6 +88,10 @@ class ServeLoop : public TService {
   bool QueuePress(const TButton& button, TDone done) override;
   bool QueueClock(TDone done) override;
   void Log(const std::string& line) override;
+  void Stop(int status) override { stopStatus_ = status; }
+
+  // The status the service ends with: kExitDone unless a listener stopped it.
+  int Status() const { return stopStatus_.value_or(0); }
 
  private:
   struct TQueued {
@@ -89,9 +102,17 @@ class ServeLoop : public TService {
   // an event or a listener's deadline), then lets each listener serve.
   void PollOnce(int ms);
   void ReadRegistryEvents();
+  // Watches the registry's way as it is now (the links may have changed).
+  void WatchRegistry();
   void Refresh();
+  // The buttons of `lines`, with a line on the log for those left out.
+  std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
   void RunFront();
   bool StillRegistered(const TButton& button) const;
+  // Tells the log, the press's listener and every listener how it ended.
+  void End(const TQueued& press, const TPressOutcome& ended);
+  // The press's name on the log.
+  std::string Label(const TQueued& press) const;
 
   TCliContext& r_;
   bool dataFirst_;
@@ -101,9 +122,13 @@ class ServeLoop : public TService {
   std::vector<TButton> buttons_;
   std::deque<TQueued> queue_;
   int inotify_ = -1;
-  std::string registryName_;
+  std::string registryPath_;
+  // Each watch and the names in its folder that lead to the registry; none:
+  // the watch of the file itself, where every write counts.
+  std::map<int, std::vector<std::string>> watches_;
   bool registryChanged_ = false;
   std::vector<pollfd> fds_;
+  std::optional<int> stopStatus_;
 };
 
 }  // namespace zecon::cli::serve

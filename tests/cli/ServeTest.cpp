@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "support/Files.h"
 #include "support/FormFixture.h"
 #include "support/Mqtt.h"
+#include "support/Pty.h"
 #include "support/RealTicks.h"
 #include "support/SimProcess.h"
 #include "core/text/Cp932.h"
@@ -198,7 +200,8 @@ class ServeFixture : public test::FormTest {
   }
 
   std::unique_ptr<Child> StartService(std::vector<std::string> extra = {}, std::string url = {},
-                                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+                                      std::vector<std::pair<std::string, std::string>> environment = {},
+                                      const std::string& errName = "serve.err") {
     if (url.empty()) url = "mqtt://127.0.0.1:" + std::to_string(port);
     std::vector<std::string> args = {ZECON_CLI_PATH,
                                      "--config",
@@ -214,9 +217,9 @@ class ServeFixture : public test::FormTest {
                                      kNode};
     args.insert(args.end(), extra.begin(), extra.end());
     environment.emplace_back("LANG", "C");
-    return std::make_unique<Child>(args, dir.File("serve.err"), environment);
+    return std::make_unique<Child>(args, dir.File(errName), environment);
   }
-  std::string Log() const { return test::ReadBytes(dir.File("serve.err")); }
+  std::string Log(const std::string& errName = "serve.err") const { return test::ReadBytes(dir.File(errName)); }
 
   // The service's stop: offline published, exit 0.
   void StopService(std::unique_ptr<Child>& service) {
@@ -225,10 +228,10 @@ class ServeFixture : public test::FormTest {
   }
 
   // Waits until the service's log holds `text`; false after 30 s.
-  bool LogShows(const std::string& text) const {
+  bool LogShows(const std::string& text, const std::string& errName = "serve.err") const {
     for (const auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(20ms))
-      if (Log().find(text) != std::string::npos) return true;
+      if (Log(errName).find(text) != std::string::npos) return true;
     return false;
   }
 
@@ -883,6 +886,199 @@ TEST_F(ServeFixture, AUnitThatDoesNotAnswerTurnsTheConnectivitySensorOff) {
   ASSERT_TRUE(ha->WaitForPayload(std::string("zecon/") + kNode + "/unit", "OFF", 1)) << Log();
   EXPECT_EQ(ha->Last()[std::string("zecon/") + kNode + "/availability"], "online");
   StopService(service);
+}
+
+// ---- A held port -------------------------------------------------------------
+
+TEST_F(ServeFixture, PressesWaitingBehindAPortStillHeldAfterItsTriesAreToldAtOnce) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string held = "COM1 open error!";
+  {
+    HeldPort port(sim->TerminalPath());
+    ASSERT_TRUE(port.Held());
+    for (int i = 0; i < 5; ++i) ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    ha->Publish(PressTopic("SONY-TV2-1"), "queued?");
+    ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+    // The first press's tries end...
+    ASSERT_TRUE(ha->WaitForPayload(kResult, held)) << Log();
+  }
+  // ...and the four behind it were told with it: none was left to find the port free.
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  EXPECT_EQ(HaClient::Count(ha->Messages(), kResult, held), 5u) << Log();
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{"12*"});
+  StopService(service);
+}
+
+// ---- A stop ----------------------------------------------------------------
+
+TEST_F(ServeFixture, AStopTellsEveryPressNotSentAndWhetherTheCutExchangeReachedTheUnit) {
+  // The test plays a unit that answers the first handshake, takes the command and then says nothing.
+  test::Pty unit;
+  ASSERT_TRUE(unit.Ok());
+  servicePort = unit.Path();
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  for (int i = 0; i < 3; ++i) ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ha->Publish(PressTopic("SONY-TV2-4"), "queued?");
+  ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+  std::string line;
+  bool answered = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+       line.find("10*") == std::string::npos && std::chrono::steady_clock::now() < deadline;) {
+    pollfd p{unit.Master(), POLLIN, 0};
+    if (poll(&p, 1, 100) != 1) continue;
+    char chunk[256];
+    const ssize_t n = read(unit.Master(), chunk, sizeof chunk);
+    if (n <= 0) continue;
+    line.append(chunk, static_cast<std::size_t>(n));
+    if (!answered && line.find('Q') != std::string::npos) answered = unit.SendToPort("A");
+  }
+  ASSERT_NE(line.find("10*"), std::string::npos) << line << "\n" << Log();
+  StopService(service);
+  const std::string log = Log();
+  EXPECT_NE(log.find("SONY TV2 電源 Power: interrupted (what was sent had reached the unit)"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("stopping with 3 presses not sent"), std::string::npos) << log;
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = log.find("SONY TV2 MUTE Mute: not sent: the service stopped", at)) != std::string::npos;
+       ++at)
+    ++told;
+  EXPECT_EQ(told, 3u) << log;
+  EXPECT_TRUE(ha->WaitForPayload(kResult, "サービスの終了で送信しませんでした", 3)) << Log();
+}
+
+// ---- Every way a registry is replaced ---------------------------------------
+
+TEST_F(ServeFixture, ARegistryReplacedByALinkOrWrittenThroughOneIsFollowed) {
+  std::filesystem::create_directory(dir.File("sub"));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string reg = dir.File("reg.txt");
+  const auto announced = [&](const std::string& maker) {
+    const std::string topic = std::string("homeassistant/button/") + kNode + "/" + maker + "-TV2-1/config";
+    return ha->WaitFor([&](const std::vector<Message>& all) {
+      return std::any_of(all.begin(), all.end(), [&](const Message& m) { return m.topic == topic && !m.payload.empty(); });
+    });
+  };
+  const auto entry = [](const std::string& maker) { return maker + " TV2 1 CODE Power 10*\r\n"; };
+  std::size_t gone = 0;
+  const auto removed = [&] {
+    ASSERT_EQ(std::remove(reg.c_str()), 0);
+    ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, "を読み込めません") > gone; }))
+        << Log();
+    ++gone;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> change;
+    const char* maker;
+  } steps[] = {
+      {"a symbolic link made in its place (ln -s)",
+       [&] {
+         removed();
+         test::WriteBytes(dir.File("sub/real.txt"), entry("LINKA"));
+         ASSERT_EQ(symlink("sub/real.txt", reg.c_str()), 0);
+       },
+       "LINKA"},
+      {"the link's file written in its own folder", [&] { test::WriteBytes(dir.File("sub/real.txt"), entry("LINKB")); },
+       "LINKB"},
+      {"a hard link made in its place (ln)",
+       [&] {
+         removed();
+         test::WriteBytes(dir.File("sub/hard.txt"), entry("HARDA"));
+         ASSERT_EQ(link(dir.File("sub/hard.txt").c_str(), reg.c_str()), 0);
+       },
+       "HARDA"},
+      {"written through its other hard link", [&] { test::WriteBytes(dir.File("sub/hard.txt"), entry("HARDB")); },
+       "HARDB"},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    ASSERT_TRUE(announced(step.maker)) << step.how << "\n" << Log();
+  }
+  StopService(service);
+}
+
+// ---- A registry that reads as nothing ------------------------------------------
+
+TEST_F(ServeFixture, ARegistryThatYieldsNoButtonKeepsTheAnnouncedOnesAndSaysWhy) {
+  // A maker of bytes that are not CP932 beside the good ones.
+  test::WriteBytes(dir.File("reg.txt"), std::string("SONY TV2 1 CODE Power 10*\r\nSONY TV2 4 CODE Mute 12*\r\n") +
+                                            "\xFF\xFE TV2 1 CODE Bad 13*\r\n");
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string prefix = std::string("homeassistant/button/") + kNode + "/";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, prefix + "SONY-TV2-4/config") >= 1; }))
+      << Log();
+  EXPECT_NE(Log().find("is not shown to Home Assistant: _FF_FE-TV2-1"), std::string::npos) << Log();
+  const std::string noButton = "にボタンがありません";
+  std::mt19937 random(26);
+  std::string junk(3000, '\0');
+  for (char& c : junk) c = static_cast<char>(random());
+  std::size_t told = 0;
+  for (const std::string& content : {std::string(), junk}) {
+    test::WriteBytes(dir.File("reg.new"), content);
+    ASSERT_EQ(std::rename(dir.File("reg.new").c_str(), dir.File("reg.txt").c_str()), 0);
+    // Said on the sensor (or why the file cannot be read), and nothing cleared.
+    ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+      return ResultsHolding(all, noButton) + ResultsHolding(all, "を読み込めません") > told;
+    })) << Log();
+    ++told;
+    for (const Message& m : ha->Messages())
+      EXPECT_FALSE(m.topic.rfind(prefix, 0) == 0 && m.payload.empty()) << m.topic << "\n" << Log();
+  }
+  EXPECT_NE(Log().find("holds no button; the buttons read before stay"), std::string::npos) << Log();
+  // A file with buttons again: what it lacks is cleared, the sensor's word ended.
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV2 1 CODE Power 10*\r\n");
+  ASSERT_TRUE(ha->WaitForPayload(prefix + "SONY-TV2-4/config", "")) << Log();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](const Message& m) { return m.topic == kResult; });
+    return last != all.rend() && last->payload.empty();
+  })) << Log();
+  EXPECT_NE(ha->Last()[prefix + "SONY-TV2-1/config"], "");
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  // No name with U+FFFD was ever announced.
+  for (const Message& m : ha->Messages()) EXPECT_EQ(m.payload.find("\xEF\xBF\xBD"), std::string::npos) << m.topic;
+  StopService(service);
+}
+
+// ---- Two services, one node id ---------------------------------------------
+
+TEST_F(ServeFixture, ASecondServiceOfTheSameNodeIdSaysSoAndExitsUnlessToldToTakeOver) {
+  const std::string availability = std::string("zecon/") + kNode + "/availability";
+  // "online" left retained by a service that is gone: no one answers, the start goes on.
+  ha->Publish(availability, "online", true);
+  ASSERT_TRUE(ha->WaitForPayload(availability, "online"));
+  auto first = StartService({}, {}, {}, "first.err");
+  ASSERT_TRUE(LogShows("connected to", "first.err")) << Log("first.err");
+  ASSERT_TRUE(Online(2)) << Log("first.err");
+
+  auto second = StartService({}, {}, {}, "second.err");
+  ASSERT_TRUE(LogShows("is connected to", "second.err")) << Log("second.err");
+  EXPECT_EQ(second->Wait(), 1) << Log("second.err");
+  EXPECT_NE(Log("second.err").find(std::string("a service of node ") + kNode), std::string::npos)
+      << Log("second.err");
+  // The first was never knocked off, and still presses.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log("first.err");
+  EXPECT_EQ(Log("first.err").find("was lost"), std::string::npos) << Log("first.err");
+
+  // Told to: the third takes the node, the first stops (and does not come back to knock it off).
+  auto third = StartService({"--take-over"}, {}, {}, "third.err");
+  ASSERT_TRUE(LogShows("another service took the place", "first.err")) << Log("first.err") << Log("third.err");
+  EXPECT_EQ(first->Wait(), 1) << Log("first.err");
+  EXPECT_EQ(Log("first.err").find("was lost"), std::string::npos) << Log("first.err");
+  ASSERT_TRUE(Online(3)) << Log("third.err");
+  ha->Publish(PressTopic("SONY-TV2-4"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 2)) << Log("third.err");
+  EXPECT_EQ(Commands(dir.File("serve.log")), (std::vector<std::string>{"10*", "12*"}));
+  EXPECT_EQ(ha->Last()[availability], "online");
+  EXPECT_EQ(third->Stop(), 0) << Log("third.err");
+  EXPECT_TRUE(ha->WaitForPayload(availability, "offline")) << Log("third.err");
 }
 
 }  // namespace

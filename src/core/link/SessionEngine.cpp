@@ -58,6 +58,7 @@ int SessionEngine::StartSession(const TSessionRequest& request) {
   infoIndex_ = 0;
   receivedIndex_ = 0;
   replyCut_ = false;
+  unitAnswered_ = false;
   endAfterReply_ = false;
   dataLength_ = 0;
   writtenSinceData_ = 0;
@@ -220,6 +221,7 @@ bool SessionEngine::Handshake() {
   if (ObserveQueue() > 0) return false;
   char c = 0;
   if (ReadByte(c) && c == command::kAnswer) {
+    unitAnswered_ = true;
     port_.FlushPort(portHandle_);
     queueSeen_ = 0;
     Drop();

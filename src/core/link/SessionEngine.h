@@ -108,6 +108,10 @@ class SessionEngine {
   // True when the reply collected last in this session was longer than its
   // buffer: the bytes past its end were read and dropped.
   bool ReplyCut() const { return replyCut_; }
+  // True once the unit has answered a handshake of this session: what the
+  // session wrote after it reached the unit, so a session cut off from then
+  // on may have acted there.
+  bool UnitAnswered() const { return unitAnswered_; }
   // Called by the host while it handles a reply: the session ends as soon as
   // that handling returns, without the rest of its script, so that a closing
   // "E" does not clear what the host has just put in the status line.
@@ -150,6 +154,7 @@ class SessionEngine {
   std::size_t infoIndex_ = 0;
   std::size_t receivedIndex_ = 0;
   bool replyCut_ = false;
+  bool unitAnswered_ = false;
   bool endAfterReply_ = false;
   // For Progress only: the ticks the current wait lasts, the length of the
   // send or timer text written in this session, the bytes written since it
