@@ -35,8 +35,8 @@ std::vector<const TButton*> Senders(const TZeControll& f) {
           // the data page
           &f.TransData, &f.Learn, &f.DataRec, &f.DataSend, &f.HoseiSet,
           // the device page
-          &f.GetSys, &f.DateSet, &f.TimeSet, &f.TimeAdjSet, &f.PassWordSet, &f.AnsSecSet,
-          &f.SendWaitSet, &f.RatioSet};
+          &f.DevicePage.GetSys, &f.DevicePage.DateSet, &f.DevicePage.TimeSet, &f.DevicePage.TimeAdjSet, &f.DevicePage.PassWordSet, &f.DevicePage.AnsSecSet,
+          &f.DevicePage.SendWaitSet, &f.DevicePage.RatioSet};
 }
 
 QString Seconds(int ticks) { return QString::number(ticks / 10.0, 'f', 1); }

@@ -47,7 +47,7 @@ void TimerPage::build(FormLink& link) {
   }
 
   auto* getSysTimer = Place<QPushButton>(this, 200, 24, 81, 25);
-  BindButton(link, getSysTimer, f.GetSysTimer, [&f] { f.GetSysClick(&f.GetSysTimer); });
+  BindButton(link, getSysTimer, f.GetSysTimer, [&f] { f.DevicePage.GetSysClick(&f.GetSysTimer); });
   auto* timerDel = Place<QPushButton>(this, 200, 56, 81, 25);
   BindButton(link, timerDel, f.TimerDel, [&f] { f.TimerDelClick(); });
   auto* timerSend = Place<QPushButton>(this, 200, 88, 81, 25);

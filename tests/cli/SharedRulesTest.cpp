@@ -57,8 +57,8 @@ class SharedRules : public test::FormTest {
 struct SetterRow {
   const char* name;
   const char* kind;   // the name of "set"
-  TEdit TZeControll::*edit;
-  void (TZeControll::*click)();
+  TEdit TDevicePage::*edit;
+  void (TDevicePage::*click)();
   std::string value;
   std::string refusal;  // UTF-8; empty: sent
   std::string command;  // what goes to the unit between the handshakes
@@ -71,8 +71,8 @@ class SharedSetter : public SharedRules, public ::testing::WithParamInterface<Se
 
 TEST_P(SharedSetter, TheWindowAndTheCommandLineRefuseOrSendTheSame) {
   const SetterRow& row = GetParam();
-  ((*form).*row.edit).SetText(row.value);
-  form->Dispatch([&] { ((*form).*row.click)(); });
+  (form->DevicePage.*row.edit).SetText(row.value);
+  form->Dispatch([&] { (form->DevicePage.*row.click)(); });
   const std::string windowWire = Finish();
   const test::CliResult r = Cli({"set", row.kind, row.value});
 
@@ -95,35 +95,35 @@ TEST_P(SharedSetter, TheWindowAndTheCommandLineRefuseOrSendTheSame) {
 }
 
 const SetterRow kSetterRows[] = {
-    {"DateMonthThirteen", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2024/13/40",
+    {"DateMonthThirteen", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2024/13/40",
      "日付指定に誤りがあります", "", ""},
-    {"DateNoLeapDay", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2023/02/29",
+    {"DateNoLeapDay", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2023/02/29",
      "日付指定に誤りがあります", "", ""},
-    {"DateDayZero", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2024/05/00",
+    {"DateDayZero", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2024/05/00",
      "日付指定に誤りがあります", "", ""},
-    {"DateLeapDay", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2024/02/29", "",
+    {"DateLeapDay", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2024/02/29", "",
      "**20240229*", ""},
-    {"TimeOutOfTheDay", "time", &TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "25:61:61",
+    {"TimeOutOfTheDay", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "25:61:61",
      "時刻指定に誤りがあります", "", ""},
-    {"TimeSixtySeconds", "time", &TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "12:00:60",
+    {"TimeSixtySeconds", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "12:00:60",
      "時刻指定に誤りがあります", "", ""},
-    {"TimeLastSecond", "time", &TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "23:59:59", "",
+    {"TimeLastSecond", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "23:59:59", "",
      "**235959*", ""},
     // A text that is no number: the window sends its fallback, and so does
     // the command line, saying so.
-    {"PasswordWithALetter", "password", &TZeControll::PassWord, &TZeControll::PassWordSetClick, "12a4", "",
+    {"PasswordWithALetter", "password", &TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "12a4", "",
      "P8065", "12a4 の代わりに 8065 を送信しました"},
-    {"RatioNotANumber", "ratio", &TZeControll::Ratio, &TZeControll::RatioSetClick, "x", "", "E32",
+    {"RatioNotANumber", "ratio", &TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x", "", "E32",
      "x の代わりに 2 を送信しました"},
-    {"WaitNotANumber", "wait", &TZeControll::SendWait, &TZeControll::SendWaitSetClick, "abc", "", "E25",
+    {"WaitNotANumber", "wait", &TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "abc", "", "E25",
      "abc の代わりに 0.5 を送信しました"},
-    {"AdjustNotANumber", "adjust", &TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "abc", "", "E400",
+    {"AdjustNotANumber", "adjust", &TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "abc", "", "E400",
      "abc の代わりに 0.0 を送信しました"},
     // A well-formed number is refused or sent as it stands, without a note.
-    {"AnswerOneDigit", "answer", &TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8", "", "E008", ""},
-    {"AnswerOutOfRange", "answer", &TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "20",
+    {"AnswerOneDigit", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8", "", "E008", ""},
+    {"AnswerOutOfRange", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "20",
      "01～19で入力して下さい", "", ""},
-    {"PasswordThreeDigits", "password", &TZeControll::PassWord, &TZeControll::PassWordSetClick, "123",
+    {"PasswordThreeDigits", "password", &TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "123",
      "4桁で入力して下さい", "", ""},
 };
 
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SharedSetter, ::testing::ValuesIn(kSetterRows),
 
 TEST_F(SharedRules, TheFallbackPasswordOfTheSettingsGoesOutFromBoth) {
   test::WriteBytes(profile.Path(), "[Device]\r\nFallbackPassword=4711\r\n");
-  form->PassWord.SetText("12a4");
-  form->Dispatch([&] { form->PassWordSetClick(); });
+  form->DevicePage.PassWord.SetText("12a4");
+  form->Dispatch([&] { form->DevicePage.PassWordSetClick(); });
   EXPECT_EQ(Finish(), "QP4711");
   const test::CliResult r = Cli({"set", "password", "12a4"});
   EXPECT_EQ(r.status, 0) << r.err;

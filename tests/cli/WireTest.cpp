@@ -111,10 +111,10 @@ TEST_P(Wire, TheCommandLineSendsWhatTheWindowSends) {
 }
 
 // The window's side of a row: the edits set, then the clicks, each run to its end.
-auto Setter(TEdit TZeControll::*edit, void (TZeControll::*click)(), const char* text) {
+auto Setter(TEdit TDevicePage::*edit, void (TDevicePage::*click)(), const char* text) {
   return [=](WireFixture& f, TZeControll& form) {
-    (form.*edit).SetText(text);
-    f.Click([&] { (form.*click)(); });
+    (form.DevicePage.*edit).SetText(text);
+    f.Click([&] { (form.DevicePage.*click)(); });
   };
 }
 
@@ -136,9 +136,9 @@ const std::vector<std::string> kTimerLines = {"06:00 02RAM 毎日", "07:30 10ROM
                                               "07:30 12ROM 月～金", "21:00 05RAM 当日"};
 
 const WireRow kWireRows[] = {
-    {"Info", {"info"}, [](WireFixture& f, TZeControll& form) { f.Click([&] { form.GetSysClick(&form.GetSys); }); }},
+    {"Info", {"info"}, [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.DevicePage.GetSys); }); }},
     {"TimerGet", {"timer", "get"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.GetSysClick(&form.GetSysTimer); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.GetSysTimer); }); }},
     {"SendCodeButton", {"send", "SONY", "TV2", "1"},
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
     {"SendDataButtonFirst", {"send", "SONY", "TV2", "2", "--first", "data"},
@@ -169,14 +169,14 @@ const WireRow kWireRows[] = {
      TransferData("7")},
     {"TransferSignal", {"transfer", "--memory", "12", "--signal", kSignal},
      TransferData("12")},
-    {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12")},
-    {"SetTime", {"set", "time", "21:05:33"}, Setter(&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33")},
-    {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5")},
+    {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "1996/05/12")},
+    {"SetTime", {"set", "time", "21:05:33"}, Setter(&TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "21:05:33")},
+    {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "-1.5")},
     {"SetPasswordFallback", {"set", "password", "abcd"},
-     Setter(&TZeControll::PassWord, &TZeControll::PassWordSetClick, "abcd")},
-    {"SetAnswer", {"set", "answer", "8"}, Setter(&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8")},
-    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "abc")},
-    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TZeControll::Ratio, &TZeControll::RatioSetClick, "x")},
+     Setter(&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "abcd")},
+    {"SetAnswer", {"set", "answer", "8"}, Setter(&TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8")},
+    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "abc")},
+    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x")},
     {"TimerPut", {"timer", "put", "@timer.txt"},
      [](WireFixture& f, TZeControll& form) {
        std::string file;
@@ -198,8 +198,8 @@ TEST_F(WireFixture, ClockFromThePcSendsWhatTheMenuCommandAndTheTwoSettersSend) {
   const auto moment = std::chrono::system_clock::from_time_t(1700000000);
   form->PcClock = [=] { return moment; };
   form->Dispatch([&] { form->KP1Click(); });
-  Click([&] { form->DateSetClick(); });
-  Click([&] { form->TimeSetClick(); });
+  Click([&] { form->DevicePage.DateSetClick(); });
+  Click([&] { form->DevicePage.TimeSetClick(); });
   cli.env.Now = [=] { return moment; };
   const test::CliResult r = Cli({"clock", "--from-pc"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -160,8 +160,8 @@ TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWe
   EXPECT_TRUE(done->isHidden());
   EXPECT_EQ(done->parentWidget(), status);
 
-  form->Ratio.SetText("4");
-  window->link().Forward([this] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("4");
+  window->link().Forward([this] { form->DevicePage.RatioSetClick(); });
   EXPECT_TRUE(done->isHidden()) << "not while the session runs";
   for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
     platform.port.Arrive("A");
@@ -180,8 +180,8 @@ TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWe
 
   // A session that fails shows nothing.
   platform.port.incoming.clear();  // answers the first session left unread
-  form->Ratio.SetText("4");
-  window->link().Forward([this] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("4");
+  window->link().Forward([this] { form->DevicePage.RatioSetClick(); });
   for (int i = 0; i < 200 && form->Timer.Enabled(); ++i) Tick();
   EXPECT_EQ(Status(), QStringLiteral("RS232C通信でタイムアウトが発生しました"));
   EXPECT_TRUE(done->isHidden());

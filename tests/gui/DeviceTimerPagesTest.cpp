@@ -83,7 +83,7 @@ TEST_F(DeviceTimerPagesTest, SpinButtonStepsTheCodeByKeyAndByMouse) {
   QTest::keyClick(spin, Qt::Key_Down);
   QTest::keyClick(spin, Qt::Key_Down);
   EXPECT_EQ(code->text(), QStringLiteral("99"));
-  EXPECT_EQ(form->CmCode.Text(), "99");
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "99");
 
   QStyleOptionSpinBox option;
   option.initFrom(spin);
@@ -108,21 +108,21 @@ TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
   ASSERT_NE(value, nullptr);
   // Increase and decrease as a screen reader does them: the value plus or minus a step.
   value->setCurrentValue(value->currentValue().toInt() + value->minimumStepSize().toInt());
-  EXPECT_EQ(form->CmCode.Text(), "1");
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "1");
   value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
   value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
-  EXPECT_EQ(form->CmCode.Text(), "99");
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "99");
   EXPECT_EQ(value->currentValue().toInt(), 99);
 
   QAccessibleInterface* ram = QAccessible::queryAccessibleInterface(Need<QAbstractButton>("CmId1"));
   ASSERT_NE(ram, nullptr);
   ASSERT_NE(ram->actionInterface(), nullptr);
   ram->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-  EXPECT_EQ(form->CmId.ItemIndex(), 1);
+  EXPECT_EQ(form->DevicePage.CmId.ItemIndex(), 1);
   // Showing the model's item is no pick of the user's.
-  form->CmId.SetItemIndex(0);
+  form->DevicePage.CmId.SetItemIndex(0);
   window->sync();
-  EXPECT_EQ(form->CmId.ItemIndex(), 0);
+  EXPECT_EQ(form->DevicePage.CmId.ItemIndex(), 0);
 }
 
 TEST_F(DeviceTimerPagesTest, SettingACommentThroughTheWindow) {

@@ -116,20 +116,20 @@ TEST_F(InfoRequestTest, GetSysFillsTheSevenFieldsAndGetSysTimerTheList) {
 
   struct Expected {
     const char* name;
-    TEdit TZeControll::*model;
+    TEdit TDevicePage::*model;
     QString text;
   };
   const Expected fields[] = {
-      {"Zeku17Date", &TZeControll::Zeku17Date, QStringLiteral("1996/05/12")},
-      {"TimeAdjS", &TZeControll::TimeAdjS, QStringLiteral("-1.5")},
-      {"PassWord", &TZeControll::PassWord, QStringLiteral("4321")},
-      {"AnsSec", &TZeControll::AnsSec, QStringLiteral("12")},
-      {"SendWait", &TZeControll::SendWait, QStringLiteral("0.3")},
-      {"Ratio", &TZeControll::Ratio, QStringLiteral("7")},
+      {"Zeku17Date", &TDevicePage::Zeku17Date, QStringLiteral("1996/05/12")},
+      {"TimeAdjS", &TDevicePage::TimeAdjS, QStringLiteral("-1.5")},
+      {"PassWord", &TDevicePage::PassWord, QStringLiteral("4321")},
+      {"AnsSec", &TDevicePage::AnsSec, QStringLiteral("12")},
+      {"SendWait", &TDevicePage::SendWait, QStringLiteral("0.3")},
+      {"Ratio", &TDevicePage::Ratio, QStringLiteral("7")},
   };
   for (const Expected& field : fields) {
     EXPECT_EQ(Field(field.name), field.text) << field.name;
-    EXPECT_EQ(U8(((*form).*field.model).Text()), field.text.toStdString()) << field.name;
+    EXPECT_EQ(U8((form->DevicePage.*field.model).Text()), field.text.toStdString()) << field.name;
   }
   // The unit's clock runs: only the minute is certain.
   EXPECT_TRUE(Field("Zeku17Time").startsWith(QStringLiteral("21:0"))) << Field("Zeku17Time").toStdString();

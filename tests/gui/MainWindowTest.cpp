@@ -22,6 +22,7 @@
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "support/FormFixture.h"
+#include "support/PageMembers.h"
 #include "gui/WindowFixture.h"
 
 namespace zecon::test {
@@ -77,7 +78,7 @@ TEST_F(MainWindowTest, NamedControlsAreWidgetsOfTheirNameWithAccessibleNames) {
 
 TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
   struct Case {
-    TEdit TZeControll::*model;
+    test::FormMember<TEdit> model;
     int page;
     QString typed;
     QString kept;
@@ -86,16 +87,16 @@ TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
       // Two bytes a character, limit 10.
       {&TZeControll::Comment, kPageData, QStringLiteral("あいうえおか"), QStringLiteral("あいうえお")},
       // Full-width digits, limit 4.
-      {&TZeControll::PassWord, kPageDevice, QStringLiteral("１２３"), QStringLiteral("１２")},
-      {&TZeControll::Zeku17Date, kPageDevice, QStringLiteral("1996/05/12X"), QStringLiteral("1996/05/12")},
-      {&TZeControll::Ratio, kPageDevice, QStringLiteral("12"), QStringLiteral("1")},
+      {&TDevicePage::PassWord, kPageDevice, QStringLiteral("１２３"), QStringLiteral("１２")},
+      {&TDevicePage::Zeku17Date, kPageDevice, QStringLiteral("1996/05/12X"), QStringLiteral("1996/05/12")},
+      {&TDevicePage::Ratio, kPageDevice, QStringLiteral("12"), QStringLiteral("1")},
       // Half-width katakana take one byte.
-      {&TZeControll::AnsSec, kPageDevice, QStringLiteral("1ｱ2"), QStringLiteral("1ｱ")},
+      {&TDevicePage::AnsSec, kPageDevice, QStringLiteral("1ｱ2"), QStringLiteral("1ｱ")},
       // A character CP932 cannot hold is refused, not kept as "?".
-      {&TZeControll::SendWait, kPageDevice, QStringLiteral("0한.5"), QStringLiteral("0.5")},
+      {&TDevicePage::SendWait, kPageDevice, QStringLiteral("0한.5"), QStringLiteral("0.5")},
   };
   for (const Case& c : cases) {
-    TEdit& model = (*form).*c.model;
+    TEdit& model = c.model(*form);
     auto* edit = Find<QLineEdit>(model.Name().c_str());
     ASSERT_NE(edit, nullptr) << model.Name();
     form->TabbedNotebook1.SetPage(c.page);
@@ -114,7 +115,7 @@ TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
   EXPECT_EQ(comboTv->currentText(), QStringLiteral("ソニーソニ"));
 
   // A handler may set any text; the limit is on typing only.
-  form->Zeku17Date.SetText("1996/05/12 and more");
+  form->DevicePage.Zeku17Date.SetText("1996/05/12 and more");
   window->sync();
   EXPECT_EQ(Find<QLineEdit>("Zeku17Date")->text(), QStringLiteral("1996/05/12 and more"));
 }

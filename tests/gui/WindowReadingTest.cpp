@@ -98,22 +98,22 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
   QAccessibleInterface* password = QAccessible::queryAccessibleInterface(Find<QLineEdit>("PassWord"));
   ASSERT_NE(password, nullptr);
   password->setText(QAccessible::Value, QStringLiteral("1234"));
-  EXPECT_EQ(form->PassWord.Text(), "1234");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
 
   QAccessibleInterface* date = QAccessible::queryAccessibleInterface(Find<QLineEdit>("Zeku17Date"));
   ASSERT_NE(date->editableTextInterface(), nullptr);
   date->editableTextInterface()->insertText(0, QStringLiteral("1996/05/12"));
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/05/12");
   date->editableTextInterface()->replaceText(5, 7, QStringLiteral("06"));
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996/06/12");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/06/12");
   date->editableTextInterface()->deleteText(4, 10);
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996");
 
   // What typing could not enter is refused, and the edit shows the form's text.
   password->setText(QAccessible::Value, QStringLiteral("12345"));
   QAccessibleInterface* comment = QAccessible::queryAccessibleInterface(Find<QLineEdit>("Comment"));
   comment->editableTextInterface()->insertText(0, QStringLiteral("あいうえおか"));
-  EXPECT_EQ(form->PassWord.Text(), "1234");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
   EXPECT_EQ(Find<QLineEdit>("PassWord")->text(), QStringLiteral("1234"));
   EXPECT_EQ(form->Comment.Text(), "");
   EXPECT_EQ(Find<QLineEdit>("Comment")->text(), QString());

@@ -44,32 +44,32 @@ class RoundTripTest : public test::FormTest {
 
 TEST_F(RoundTripTest, SettersThenInformationShowWhatWasSet) {
   struct Row {
-    TEdit TZeControll::*edit;
-    void (TZeControll::*click)();
+    TEdit TDevicePage::*edit;
+    void (TDevicePage::*click)();
     const char* text;
     const char* readBack;
   };
   const Row rows[] = {
-      {&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12", "1996/05/12"},
-      {&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5", "-1.5"},
-      {&TZeControll::PassWord, &TZeControll::PassWordSetClick, "4321", "4321"},
-      {&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "12", "12"},
-      {&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "0.3", "0.3"},
-      {&TZeControll::Ratio, &TZeControll::RatioSetClick, "7", "7"},
-      {&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33", nullptr},
+      {&TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "1996/05/12", "1996/05/12"},
+      {&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "-1.5", "-1.5"},
+      {&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "4321", "4321"},
+      {&TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "12", "12"},
+      {&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "0.3", "0.3"},
+      {&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "7", "7"},
+      {&TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "21:05:33", nullptr},
   };
   form->TabbedNotebook1.SetPage(kPageDevice);
   for (const Row& row : rows) {
-    ((*form).*row.edit).SetText(row.text);
-    ASSERT_NO_FATAL_FAILURE(Click([&] { ((*form).*row.click)(); })) << row.text;
+    (form->DevicePage.*row.edit).SetText(row.text);
+    ASSERT_NO_FATAL_FAILURE(Click([&] { (form->DevicePage.*row.click)(); })) << row.text;
   }
-  for (const Row& row : rows) ((*form).*row.edit).SetText("");
+  for (const Row& row : rows) (form->DevicePage.*row.edit).SetText("");
 
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSys); }));
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); }));
   for (const Row& row : rows)
-    if (row.readBack) { EXPECT_EQ(((*form).*row.edit).Text(), row.readBack) << ((*form).*row.edit).Name(); }
+    if (row.readBack) { EXPECT_EQ((form->DevicePage.*row.edit).Text(), row.readBack) << (form->DevicePage.*row.edit).Name(); }
   // The unit's clock runs on: the minute is certain, the seconds are not.
-  EXPECT_TRUE(form->Zeku17Time.Text().starts_with("21:0")) << form->Zeku17Time.Text();
+  EXPECT_TRUE(form->DevicePage.Zeku17Time.Text().starts_with("21:0")) << form->DevicePage.Zeku17Time.Text();
 }
 
 TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
@@ -107,14 +107,14 @@ TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
       << test::ReadBytes(dir.File("sim.log"));
 
   form->ListTimer.Clear();
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSysTimer); }));
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->GetSysTimer); }));
   EXPECT_EQ(form->ListTimer.Items(), sent);
 
   // An empty list clears the unit's schedule.
   form->ListTimer.Clear();
   ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
   form->ListTimer.Add("stale");
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSysTimer); }));
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->GetSysTimer); }));
   EXPECT_TRUE(form->ListTimer.Items().empty());
 }
 

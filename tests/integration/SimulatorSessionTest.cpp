@@ -66,16 +66,16 @@ TEST_F(SimulatorSessionTest, InformationReplyFillsTheDevicePage) {
       << "ZEKU-17\r\nDATE 1996/05/12 SUN 21:05:33\r\nPASSWORD 1234\r\nRATIO +5\r\n"
          "RING TIME 08\r\nWAIT 0.5\r\nADJUST TIME = -1.5SEC\r\nTIMER\r\n";
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--info-reply", reply}));
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   RunSession();
   EXPECT_EQ(Status(), "");
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
-  EXPECT_EQ(form->Zeku17Time.Text(), "21:05:33");
-  EXPECT_EQ(form->PassWord.Text(), "1234");
-  EXPECT_EQ(form->Ratio.Text(), "5");
-  EXPECT_EQ(form->AnsSec.Text(), "08");
-  EXPECT_EQ(form->SendWait.Text(), "0.5");
-  EXPECT_EQ(form->TimeAdjS.Text(), "-1.5");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/05/12");
+  EXPECT_EQ(form->DevicePage.Zeku17Time.Text(), "21:05:33");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
+  EXPECT_EQ(form->DevicePage.Ratio.Text(), "5");
+  EXPECT_EQ(form->DevicePage.AnsSec.Text(), "08");
+  EXPECT_EQ(form->DevicePage.SendWait.Text(), "0.5");
+  EXPECT_EQ(form->DevicePage.TimeAdjS.Text(), "-1.5");
   EXPECT_LT(form->Engine.PortHandle(), 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(SimulatorSessionTest, TimerScheduleWrittenIsReadBackWithItsDayWords) {
   ASSERT_EQ(form->Engine.StartSession(script::kTimerText), 0);
   RunSession();
   ASSERT_EQ(Status(), "");
-  form->GetSysClick(&form->GetSysTimer);
+  form->DevicePage.GetSysClick(&form->GetSysTimer);
   RunSession();
   ASSERT_EQ(Status(), "");
   std::vector<std::string> lines;
@@ -164,7 +164,7 @@ TEST_F(SimulatorSessionTest, CodeReachesTheUnit) {
 
 TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--silent"}));
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   int ticks = RunSession();
   EXPECT_EQ(ticks, 51);
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
@@ -178,13 +178,13 @@ TEST_F(SimulatorSessionTest, ReplyThatComesTooLateTimesOutAndKeepsTheDevicePage)
   // reply long after the wait for its first character. (With --slow-reply
   // alone, the late answers to the repeated "Q"s would fill the reply.)
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--slow-reply", "3000", "--unanswered-repeats"}));
-  form->PassWord.SetText("9999");
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.PassWord.SetText("9999");
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   RunSession();
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
   EXPECT_NE(Log().find(R"("cmd":"I","kind":"information")"), std::string::npos)
       << "the unit took the command, so it was the reply that timed out: " << Log();
-  EXPECT_EQ(form->PassWord.Text(), "9999");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "9999");
   EXPECT_LT(form->Engine.PortHandle(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
   int holder = ::open(sim->TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_FALSE(form->Timer.Enabled());
   ::close(holder);
@@ -220,7 +220,7 @@ TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
       LockFolder() + "/LCK.." + std::filesystem::path(sim->TerminalPath()).filename().string();
   test::WriteBytes(lock, LockFileText(1));
   form->WriteStatus("");
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_FALSE(form->Timer.Enabled());
 }

@@ -105,7 +105,7 @@ void TZeControll::SettingCodeHint() {
     WriteStatus({});
     return;
   }
-  ShowCodeComment(*key);
+  DevicePage.ShowCodeComment(*key);
 }
 
 }  // namespace zecon

@@ -9,36 +9,13 @@
 #include "core/text/Cp932.h"
 #include "core/texts/DayWords.h"
 #include "core/texts/Messages.h"
+#include "form/controls/ControlDesign.h"
 
 namespace zecon {
-namespace {
-
-void Button(TButton& b, const char* caption, const char* hint = nullptr) {
-  b.SetCaption(Sjis(caption));
-  if (hint) b.SetHint(Sjis(hint));
-}
-
-void Edit(TEdit& e, int maxLength, const char* hint = nullptr) {
-  e.SetMaxLength(maxLength);
-  if (hint) e.SetHint(Sjis(hint));
-}
-
-void MakerCombo(TComboBox& c) {
-  c.SetSorted(true);
-  c.SetMaxLength(static_cast<int>(kEntryMakerLimit));
-}
-
-void Radio(TRadioGroup& r, const char* caption, std::vector<const char*> items,
-           int itemIndex, const char* hint = nullptr) {
-  r.SetCaption(Sjis(caption));
-  std::vector<std::string> texts;
-  for (const char* item : items) texts.push_back(Sjis(item));
-  r.SetItems(std::move(texts));
-  r.SetItemIndex(itemIndex);
-  if (hint) r.SetHint(Sjis(hint));
-}
-
-}  // namespace
+using design::Button;
+using design::Edit;
+using design::MakerCombo;
+using design::Radio;
 
 TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
     : Plat(platform), Profile(profile), Engine(platform.Serial(), *this) {
@@ -53,7 +30,6 @@ TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
   BuildOperationPage();
   BuildTimerPage();
   BuildDataPage();
-  BuildDevicePage();
   BuildEnvironmentPage();
 }
 
@@ -85,7 +61,7 @@ void TZeControll::BuildTimerPage() {
   Label5.SetCaption(Sjis("一覧"));
   ListTimer.SetMultiSelect(true);
   ListTimerFont = {"System", 0, 13};
-  Button(GetSysTimer, "情報受信", "タイマーデータを受信します");
+  Button(GetSysTimer, design::kInfoRequestCaption, "タイマーデータを受信します");
   std::vector<std::string> days;
   for (std::string_view word : kDayWords) days.push_back(Sjis(word));
   ListWeek.SetItems(std::move(days));
@@ -123,33 +99,6 @@ void TZeControll::BuildDataPage() {
   Hosei.SetText("0");
   Button(HoseiSet, "適用", "補正値をデータに適用します");
   Button(DataPlot, "波形", "受信データの波形を表示します");
-}
-
-void TZeControll::BuildDevicePage() {
-  Edit(Zeku17Date, 10);
-  Edit(Zeku17Time, 8);
-  Edit(TimeAdjS, 4, "-9.9～+9.9");
-  Edit(PassWord, 4, "４桁の数字");
-  Edit(AnsSec, 2, "01～19秒");
-  Edit(SendWait, 3, "0.1～0.9秒");
-  Edit(Ratio, 1, "0～9");
-  Button(GetSys, "情報受信", "ZEKU-17から設定値を受信します");
-
-  // Seven buttons share the caption; their hints tell them apart.
-  Button(DateSet, "転送", "日付をZEKU-17に設定します");
-  Button(TimeSet, "転送", "時刻をZEKU-17に設定します");
-  Button(TimeAdjSet, "転送", "時刻修正をZEKU-17に設定します");
-  Button(PassWordSet, "転送", "パスワードをZEKU-17に設定します");
-  Button(AnsSecSet, "転送", "外線応答時間をZEKU-17に設定します");
-  Button(SendWaitSet, "転送", "送信WaitをZEKU-17に設定します");
-  Button(RatioSet, "転送", "出力比調整をZEKU-17に設定します");
-
-  Label14.SetCaption(Sjis("コード"));
-  Edit(CmCode, 2);
-  CmCode.SetText("0");
-  Radio(CmId, "種別", {"ROM", "RAM"}, 0);
-  Edit(CmComment, 40);
-  Button(Button7, "設定");
 }
 
 void TZeControll::BuildEnvironmentPage() {

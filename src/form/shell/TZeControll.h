@@ -17,6 +17,7 @@
 #include "core/link/SessionEngine.h"
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalTable.h"
+#include "form/device/TDevicePage.h"
 
 namespace zecon {
 
@@ -57,6 +58,9 @@ class TZeControll : public SessionHost {
   TTimer Timer{"Timer"};                     // 100 ms; Enabled() while a session runs
   std::string OpenFileName = "*.txt";        // file name of the OpenFile dialog: the current registry file
   TFont FontDialogFont;                      // FontDialog1's own font
+
+  // ---- The pages ---------------------------------------------------------
+  TDevicePage DevicePage{*this};             // "ZEKU-17"
 
   // ---- Operation page ("操作") ---------------------------------------------
   TGroupBox GroupTvVtr{"GroupTvVtr"};
@@ -102,11 +106,6 @@ class TZeControll : public SessionHost {
   TButton HoseiSet{"HoseiSet"};              // "適用"
   TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
 
-  // ---- Device page ("ZEKU-17") ---------------------------------------------
-  TEdit Zeku17Date{"Zeku17Date"}, Zeku17Time{"Zeku17Time"}, TimeAdjS{"TimeAdjS"};
-  TEdit PassWord{"PassWord"}, AnsSec{"AnsSec"}, SendWait{"SendWait"}, Ratio{"Ratio"};
-  TButton GetSys{"GetSys"};
-
   // ---- Timer page: deleting, transfer and the easy setting ----------------
   TButton TimerDel{"TimerDel"}, TimerSend{"TimerSend"};
   TGroupBox GroupBox7{"GroupBox7"};           // "簡単設定"
@@ -116,16 +115,6 @@ class TZeControll : public SessionHost {
   TLabel Label16{"Label16"};                  // "内容"
   TListBox ListEasy{"ListEasy"};              // lines recorded by code-entry presses
   TButton EasyAppend{"EasyAppend"};
-
-  // ---- Device page: the setters and the code comment group -----------------
-  TButton DateSet{"DateSet"}, TimeSet{"TimeSet"}, TimeAdjSet{"TimeAdjSet"}, PassWordSet{"PassWordSet"};
-  TButton AnsSecSet{"AnsSecSet"}, SendWaitSet{"SendWaitSet"}, RatioSet{"RatioSet"};
-  TLabel Label14{"Label14"};                  // "コード"
-  TEdit CmCode{"CmCode"};
-  TControl SpinButton1{"SpinButton1"};        // up: CmCodeUp, down: CmCodeDown
-  TRadioGroup CmId{"CmId"};                   // "ROM", "RAM"
-  TEdit CmComment{"CmComment"};
-  TButton Button7{"Button7"};                 // "設定": CmSetting
 
   // ---- Environment page ("環境") -------------------------------------------
   TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
@@ -231,10 +220,6 @@ class TZeControll : public SessionHost {
   void RegisterByPress(int number, const std::string& category);
   void CodeEntryPress(int number, const std::string& category, const std::string& maker);
 
-  // ---- Device information --------------------------------------------------
-  void GetSysClick(const TControl* sender);
-  void ParseInfoReply();
-
   // ---- Learning ------------------------------------------------------------
   void LearnClick();
   void DataRecClick();
@@ -265,25 +250,6 @@ class TZeControll : public SessionHost {
   // A completed "R" that is no signal text is refused here.
   bool AcceptSignal(std::string_view signal) override;
 
-  // ---- Device parameters ---------------------------------------------------
-  void DateSetClick();
-  void TimeSetClick();
-  void TimeAdjSetClick();
-  void PassWordSetClick();
-  void AnsSecSetClick();
-  void SendWaitSetClick();
-  void RatioSetClick();
-  // The fallback password from the settings file ([Device] FallbackPassword).
-  std::string FallbackPassword() const;
-
-  // ---- Code comments -------------------------------------------------------
-  void CmSetting();
-  void CmCodeUp();
-  void CmCodeDown();
-  // Shows the comment of a code key ("10ROM") in the status line and returns
-  // it; a key that is neither ROM nor RAM leaves the line as it was.
-  std::string ShowCodeComment(const std::string& codeKey);
-
   // ---- Timer list, easy setting and transfer -------------------------------
   void EasySetStartClick();
   void EasyAppendClick();
@@ -299,24 +265,21 @@ class TZeControll : public SessionHost {
   void TimerLineChangeClick();
 
   // ---- Session engine glue -------------------------------------------------
+  // StartSession for an action that DoneCount announces once its session
+  // ends without an error.
+  void StartAnnouncedSession(const TSessionRequest& request);
+  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}, {}}); }
   void TimerInt();                            // OnTimer of Timer
   int PortItemIndex() const override;
   void StatusText(const std::string& text) override { WriteStatus(text); }
   // The tick also runs while a save waits for the registry's lock.
   void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled || saveWait_.has_value()); }
-  void InfoReplyComplete() override { ParseInfoReply(); }
+  void InfoReplyComplete() override { DevicePage.ParseInfoReply(); }
   void SignalReceived() override;
   // The status line's hint names the device tried and the system's reason.
   void PortOpenFailed() override;
 
  private:
-  // The common end of the seven setters: the edit shows what the check made
-  // of it, then the command goes out or the refusal to the status line.
-  void SendSetting(TEdit& edit, const TSetting& setting);
-  // StartSession for an action that DoneCount announces once its session
-  // ends without an error.
-  void StartAnnouncedSession(const TSessionRequest& request);
-  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}, {}}); }
   // KP2Click's second exchange, started when its first has ended well.
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well
@@ -345,7 +308,6 @@ class TZeControll : public SessionHost {
   void BuildOperationPage();
   void BuildTimerPage();
   void BuildDataPage();
-  void BuildDevicePage();
   void BuildEnvironmentPage();
 };
 

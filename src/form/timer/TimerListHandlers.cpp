@@ -45,12 +45,12 @@ void TZeControll::TimerDelClick() {
 
 void TZeControll::TimerInfoDisp() {
   if (ListTimer.ItemIndex() < 0) return;
-  ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
+  DevicePage.ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
 }
 
 void TZeControll::TimerInfoDisp2() {
   if (ListEasy.ItemIndex() < 0) return;
-  ShowCodeComment(CodeKeyOfLine(ListEasy.Item(ListEasy.ItemIndex())));
+  DevicePage.ShowCodeComment(CodeKeyOfLine(ListEasy.Item(ListEasy.ItemIndex())));
 }
 
 namespace {

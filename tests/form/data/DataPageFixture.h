@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/FormFixture.h"
+#include "support/PageMembers.h"
 
 namespace zecon::test {
 
@@ -26,7 +27,7 @@ class DataPageTest : public FormTest {
     form->WorkingSignal.Set(signal);
     form->SettingData.SetCaption(Sjis("データ有"));
   }
-  void Click(void (TZeControll::*handler)()) { form->Dispatch([&] { (form.get()->*handler)(); }); }
+  void Click(FormHandler handler) { form->Dispatch([&] { handler(*form); }); }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const std::string& item : form->ListBox.Items()) lines.push_back(U8(item));

@@ -281,7 +281,7 @@ TEST_F(RegistrationTest, SettingCodeHintShowsTheRegistryCommentOfTheCode) {
   }
   // A key that is neither ROM nor RAM leaves the status line alone.
   form->MsgOut.SetCaption("old");
-  EXPECT_EQ(form->ShowCodeComment("10XYZ"), "");
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("10XYZ"), "");
   EXPECT_EQ(Status(), "old");
 }
 

@@ -189,7 +189,7 @@ TEST_F(TimerSendTest, CancelSendsNothingEitherWay) {
 }
 
 TEST_F(TimerSendTest, BusyAfterTheQuestionLeavesTheRunningSessionsTexts) {
-  form->GetSysClick(&form->GetSysTimer);
+  form->DevicePage.GetSysClick(&form->GetSysTimer);
   platform.port.TakeWritten();
   form->Engine.InfoBuffer.Set("running");
   Fill(form->ListTimer, 1);
