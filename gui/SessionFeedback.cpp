@@ -31,7 +31,7 @@ std::vector<const TButton*> Senders(const TZeControll& f) {
           &f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause, &f.Ext1, &f.Ext2, &f.Ext3,
           &f.Ext4, &f.Ext5, &f.Ext6,
           // the timer page
-          &f.GetSysTimer, &f.TimerSend,
+          &f.TimerPage.GetSysTimer, &f.TimerPage.TimerSend,
           // the data page
           &f.TransData, &f.Learn, &f.DataRec, &f.DataSend, &f.HoseiSet,
           // the device page

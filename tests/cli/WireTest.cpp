@@ -138,7 +138,7 @@ const std::vector<std::string> kTimerLines = {"06:00 02RAM 毎日", "07:30 10ROM
 const WireRow kWireRows[] = {
     {"Info", {"info"}, [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.DevicePage.GetSys); }); }},
     {"TimerGet", {"timer", "get"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.GetSysTimer); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.TimerPage.GetSysTimer); }); }},
     {"SendCodeButton", {"send", "SONY", "TV2", "1"},
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
     {"SendDataButtonFirst", {"send", "SONY", "TV2", "2", "--first", "data"},
@@ -181,14 +181,14 @@ const WireRow kWireRows[] = {
      [](WireFixture& f, TZeControll& form) {
        std::string file;
        for (const std::string& line : kTimerLines) {
-         form.ListTimer.Add(Sjis(line));
+         form.TimerPage.ListTimer.Add(Sjis(line));
          file += line + "\n";
        }
        test::WriteBytes(f.File("timer.txt"), file);
-       f.Click([&] { form.TimerSendClick(); });
+       f.Click([&] { form.TimerPage.TimerSendClick(); });
      }},
     {"TimerClear", {"timer", "clear"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TimerSendClick(); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TimerPage.TimerSendClick(); }); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, Wire, ::testing::ValuesIn(kWireRows),

@@ -61,9 +61,9 @@ TEST_F(DesktopKeysTest, F1OpensThePagesHelpBeforeTheHelpCommandRan) {
 }
 
 TEST_F(DesktopKeysTest, EscapeOnTheOperationPageEndsCodeEntry) {
-  form->TimerTime.SetText("07:30");
+  form->TimerPage.TimerTime.SetText("07:30");
   Show(kPageTimer);
-  window->link().Forward([this] { form->EasySetStartClick(); });
+  window->link().Forward([this] { form->TimerPage.EasySetStartClick(); });
   ASSERT_EQ(form->CodeEntryMode, 1);
   ASSERT_FALSE(Status().isEmpty());
   QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -91,8 +91,8 @@ TEST_F(DesktopKeysTest, NewAndOpenEndAPressModeAndItsPrompt) {
       ASSERT_EQ(form->RegisterMode, 1) << what;
       ASSERT_EQ(Status(), QStringLiteral("登録するボタンを押して下さい")) << what;
     } else {
-      form->TimerTime.SetText("07:30");
-      window->link().Forward([this] { form->EasySetStartClick(); });
+      form->TimerPage.TimerTime.SetText("07:30");
+      window->link().Forward([this] { form->TimerPage.EasySetStartClick(); });
       ASSERT_EQ(form->CodeEntryMode, 1) << what;
       ASSERT_EQ(Status(), QStringLiteral("実行順に操作してタイマーに戻して下さい")) << what;
     }
@@ -196,10 +196,10 @@ TEST_F(DesktopKeysTest, TimerListsContextMenuChangesALineInPlace) {
   EXPECT_EQ(captions, (QStringList{QStringLiteral("ファイルに保存(&S)..."), QStringLiteral("ファイルから読込(&L)..."),
                                    QStringLiteral("時間と曜日を変更(&C)")}));
 
-  form->ListTimer.Add(Sjis("07:30 10ROM 毎週日曜"));
-  form->ListTimer.SetItemIndex(0);
-  form->TimerTime.SetText("08:15");
-  form->ListWeek.SetItemIndex(18);  // 毎日
+  form->TimerPage.ListTimer.Add(Sjis("07:30 10ROM 毎週日曜"));
+  form->TimerPage.ListTimer.SetItemIndex(0);
+  form->TimerPage.TimerTime.SetText("08:15");
+  form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
   window->sync();
   list->findChild<QAction*>(QStringLiteral("KT3"))->trigger();
   ASSERT_EQ(list->count(), 1);

@@ -146,7 +146,7 @@ TEST_F(InfoRequestTest, GetSysFillsTheSevenFieldsAndGetSysTimerTheList) {
   QStringList shown;
   for (int i = 0; i < list->count(); ++i) shown.append(list->item(i)->text());
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(form->ListTimer.Count(), 3);
+  EXPECT_EQ(form->TimerPage.ListTimer.Count(), 3);
   // The timer list keeps its own font, whatever the window's is.
   EXPECT_EQ(list->font().pixelSize(), 13);
 }

@@ -227,7 +227,7 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
   form->ComboExt.SetText(Sjis("ソニー"));
   form->Dispatch([&] { form->UserChange(); });
   form->WriteStatus(Sjis("送信データが設定されていません"));
-  form->Dispatch([&] { form->ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
+  form->Dispatch([&] { form->TimerPage.ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
   // The 環境 page's device at its longest: an adapter by its stable name.
   const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9ZK17XY-if00-port0";
   ASSERT_TRUE(WritePortPath(profile, "COM1", byId));

@@ -87,35 +87,35 @@ TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
                       {"21:30", 11, {&TZeControll::VolUp}}};                         // 毎週日曜
   for (const Run& run : runs) {
     form->TabbedNotebook1.SetPage(kPageTimer);
-    form->ListWeek.SetItemIndex(run.day);
-    form->TimerTime.SetText(run.time);
-    form->Dispatch([&] { form->EasySetStartClick(); });
+    form->TimerPage.ListWeek.SetItemIndex(run.day);
+    form->TimerPage.TimerTime.SetText(run.time);
+    form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
     ASSERT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
     for (auto button : run.presses) form->Dispatch([&] { form->TvClick(&((*form).*button)); });
     EXPECT_EQ(test::U8(form->MsgOut.Caption()), "次の指示を入力して下さい");
     form->TabbedNotebook1.SetPage(kPageTimer);
-    form->Dispatch([&] { form->EasyAppendClick(); });
+    form->Dispatch([&] { form->TimerPage.EasyAppendClick(); });
   }
-  const std::vector<std::string> sent = form->ListTimer.Items();
+  const std::vector<std::string> sent = form->TimerPage.ListTimer.Items();
   std::vector<std::string> expected;
   for (const char* line : {"06:00 10ROM 毎日", "06:00 05RAM 毎日", "21:30 05RAM 毎週日曜"}) expected.push_back(Sjis(line));
   ASSERT_EQ(sent, expected);
 
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerPage.TimerSendClick(); }));
   EXPECT_NE(test::ReadBytes(dir.File("sim.log")).find("\"cmd\":\"##999999#*0600**10**05#*102130**05#\""),
             std::string::npos)
       << test::ReadBytes(dir.File("sim.log"));
 
-  form->ListTimer.Clear();
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->GetSysTimer); }));
-  EXPECT_EQ(form->ListTimer.Items(), sent);
+  form->TimerPage.ListTimer.Clear();
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer); }));
+  EXPECT_EQ(form->TimerPage.ListTimer.Items(), sent);
 
   // An empty list clears the unit's schedule.
-  form->ListTimer.Clear();
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
-  form->ListTimer.Add("stale");
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->GetSysTimer); }));
-  EXPECT_TRUE(form->ListTimer.Items().empty());
+  form->TimerPage.ListTimer.Clear();
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerPage.TimerSendClick(); }));
+  form->TimerPage.ListTimer.Add("stale");
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer); }));
+  EXPECT_TRUE(form->TimerPage.ListTimer.Items().empty());
 }
 
 }  // namespace

@@ -85,11 +85,11 @@ TEST_F(SimulatorSessionTest, TimerScheduleWrittenIsReadBackWithItsDayWords) {
   ASSERT_EQ(form->Engine.StartSession(script::kTimerText), 0);
   RunSession();
   ASSERT_EQ(Status(), "");
-  form->DevicePage.GetSysClick(&form->GetSysTimer);
+  form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer);
   RunSession();
   ASSERT_EQ(Status(), "");
   std::vector<std::string> lines;
-  for (const auto& item : form->ListTimer.Items()) lines.push_back(test::U8(item));
+  for (const auto& item : form->TimerPage.ListTimer.Items()) lines.push_back(test::U8(item));
   EXPECT_EQ(lines, (std::vector<std::string>{"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜",
                                              "07:30 11ROM 毎週日曜", "07:30 12ROM 月～金"}));
 }

@@ -17,6 +17,8 @@ template <>
 inline TZeControll& PageOf<TZeControll>(TZeControll& form) { return form; }
 template <>
 inline TDevicePage& PageOf<TDevicePage>(TZeControll& form) { return form.DevicePage; }
+template <>
+inline TTimerPage& PageOf<TTimerPage>(TZeControll& form) { return form.TimerPage; }
 
 // A handler without arguments: form.DataPage.LearnClick(), form.KN1Click(), ...
 class FormHandler {

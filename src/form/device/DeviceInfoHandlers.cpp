@@ -11,7 +11,7 @@ namespace zecon {
 
 void TDevicePage::GetSysClick(const TControl* sender) {
   if (Shell.Engine.RefuseBusy()) return;
-  Shell.TimerRequest = sender == &Shell.GetSysTimer;
+  Shell.TimerRequest = sender == &Shell.TimerPage.GetSysTimer;
   Shell.WriteStatus(Sjis("情報を受信しています"));
   Shell.Engine.StartSession(InfoRequest());
 }
@@ -30,7 +30,7 @@ void TDevicePage::ParseInfoReply() {
   }
   if (!check.Usable) return;
   if (Shell.TimerRequest) {
-    Shell.ListTimer.SetItems(info.Timer);
+    Shell.TimerPage.ListTimer.SetItems(info.Timer);
     return;
   }
   const TDeviceFields& fields = info.Fields;

@@ -50,15 +50,15 @@ void TZeControll::RegisterByPress(int number, const std::string& category) {
 }
 
 void TZeControll::CodeEntryPress(int number, const std::string& category, const std::string& maker) {
-  const int day = ListWeek.ItemIndex();
-  TCodeEntryResult entry = CodeEntryLine(ListBox.Items(), maker, category, number, TimerTime.Text(),
-                                         day >= 0 ? ListWeek.Item(day) : std::string());
+  const int day = TimerPage.ListWeek.ItemIndex();
+  TCodeEntryResult entry = CodeEntryLine(ListBox.Items(), maker, category, number, TimerPage.TimerTime.Text(),
+                                         day >= 0 ? TimerPage.ListWeek.Item(day) : std::string());
   if (!entry.Line) {
     TabbedNotebook1.SetPage(kPageTimer);
     ErrorOut(entry.Refusal);
     return;
   }
-  ListEasy.Add(*entry.Line);
+  TimerPage.ListEasy.Add(*entry.Line);
   WriteStatus(Sjis("次の指示を入力して下さい"));
 }
 

@@ -69,7 +69,7 @@ void TZeControll::GetParam() {
   font.Height = 0;
   Font.SetFont(font);
 
-  ListWeek.SetItemIndex(0);
+  TimerPage.ListWeek.SetItemIndex(0);
   TabbedNotebook1.SetPage(kPageOperation);
 }
 

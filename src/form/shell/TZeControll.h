@@ -18,6 +18,7 @@
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalTable.h"
 #include "form/device/TDevicePage.h"
+#include "form/timer/TTimerPage.h"
 
 namespace zecon {
 
@@ -60,6 +61,7 @@ class TZeControll : public SessionHost {
   TFont FontDialogFont;                      // FontDialog1's own font
 
   // ---- The pages ---------------------------------------------------------
+  TTimerPage TimerPage{*this};               // "タイマー"
   TDevicePage DevicePage{*this};             // "ZEKU-17"
 
   // ---- Operation page ("操作") ---------------------------------------------
@@ -78,13 +80,6 @@ class TZeControll : public SessionHost {
   TGroupBox GroupExt{"GroupExt"};
   TButton Ext1{"Ext1"}, Ext2{"Ext2"}, Ext3{"Ext3"}, Ext4{"Ext4"}, Ext5{"Ext5"}, Ext6{"Ext6"};
   TComboBox ComboExt{"ComboExt"};
-
-  // ---- Timer page ("タイマー") ---------------------------------------------
-  TLabel Label5{"Label5"};                   // "一覧"
-  TListBox ListTimer{"ListTimer"};
-  TFont ListTimerFont;                       // its own font, not the window's
-  TButton GetSysTimer{"GetSysTimer"};
-  TListBox ListWeek{"ListWeek"};             // the 19 day words
 
   // ---- Data page ("データ") ------------------------------------------------
   TListBox ListBox{"ListBox"};               // the registry: sorted entry lines
@@ -105,16 +100,6 @@ class TZeControll : public SessionHost {
   TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
   TButton HoseiSet{"HoseiSet"};              // "適用"
   TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
-
-  // ---- Timer page: deleting, transfer and the easy setting ----------------
-  TButton TimerDel{"TimerDel"}, TimerSend{"TimerSend"};
-  TGroupBox GroupBox7{"GroupBox7"};           // "簡単設定"
-  TLabel Label15{"Label15"};                  // "時間"
-  TEdit TimerTime{"TimerTime"};               // start time HH:MM
-  TButton EasySetStart{"EasySetStart"};
-  TLabel Label16{"Label16"};                  // "内容"
-  TListBox ListEasy{"ListEasy"};              // lines recorded by code-entry presses
-  TButton EasyAppend{"EasyAppend"};
 
   // ---- Environment page ("環境") -------------------------------------------
   TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
@@ -250,20 +235,6 @@ class TZeControll : public SessionHost {
   // A completed "R" that is no signal text is refused here.
   bool AcceptSignal(std::string_view signal) override;
 
-  // ---- Timer list, easy setting and transfer -------------------------------
-  void EasySetStartClick();
-  void EasyAppendClick();
-  void TimerDelClick();
-  void TimerInfoDisp();                       // OnClick of ListTimer
-  void TimerInfoDisp2();                      // OnClick of ListEasy
-  void TimerSendClick();
-  // The timer list's context menu: the list saved to a timer file (the
-  // format of zecon-cli timer get/put), the list replaced by one, and the
-  // current line given the easy setting's time and selected day in place.
-  void TimerFileSaveClick();
-  void TimerFileLoadClick();
-  void TimerLineChangeClick();
-
   // ---- Session engine glue -------------------------------------------------
   // StartSession for an action that DoneCount announces once its session
   // ends without an error.
@@ -306,7 +277,6 @@ class TZeControll : public SessionHost {
   void RetryWaitingSave();
   void EndSaveWait();
   void BuildOperationPage();
-  void BuildTimerPage();
   void BuildDataPage();
   void BuildEnvironmentPage();
 };

@@ -44,28 +44,28 @@ TEST_F(DeviceInfoTest, DevicePageFieldsAreFilledFromTheReply) {
   EXPECT_EQ(form->DevicePage.TimeAdjS.Text(), "-1.5");
   EXPECT_EQ(form->DevicePage.PassWord.Text(), "9999");
   EXPECT_EQ(Status(), "");
-  EXPECT_EQ(form->ListTimer.Count(), 0);
+  EXPECT_EQ(form->TimerPage.ListTimer.Count(), 0);
 }
 
 TEST_F(DeviceInfoTest, TimerPageRebuildsTheListOnlyOnACompleteReply) {
-  form->ListTimer.Add("old line");
-  Receive(&form->GetSysTimer, "TIMER\r\nR SUN 07:30 10ROM\r\nDAILY 06:00 02RAM\r\n");
-  ASSERT_EQ(form->ListTimer.Count(), 2);
-  EXPECT_EQ(test::U8(form->ListTimer.Item(0)), "06:00 02RAM 毎日");
-  EXPECT_EQ(test::U8(form->ListTimer.Item(1)), "07:30 10ROM 毎週日曜");
+  form->TimerPage.ListTimer.Add("old line");
+  Receive(&form->TimerPage.GetSysTimer, "TIMER\r\nR SUN 07:30 10ROM\r\nDAILY 06:00 02RAM\r\n");
+  ASSERT_EQ(form->TimerPage.ListTimer.Count(), 2);
+  EXPECT_EQ(test::U8(form->TimerPage.ListTimer.Item(0)), "06:00 02RAM 毎日");
+  EXPECT_EQ(test::U8(form->TimerPage.ListTimer.Item(1)), "07:30 10ROM 毎週日曜");
   EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "");
 
-  Receive(&form->GetSysTimer, "TIMER");  // too short: a time-out, the list stays
+  Receive(&form->TimerPage.GetSysTimer, "TIMER");  // too short: a time-out, the list stays
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
-  EXPECT_EQ(form->ListTimer.Count(), 2);
+  EXPECT_EQ(form->TimerPage.ListTimer.Count(), 2);
 
   // Settings without timer entries: the unit has no schedule.
-  Receive(&form->GetSysTimer, "DATE 1996/05/12 X 21:05:33\r\n");
-  EXPECT_EQ(form->ListTimer.Count(), 0);
+  Receive(&form->TimerPage.GetSysTimer, "DATE 1996/05/12 X 21:05:33\r\n");
+  EXPECT_EQ(form->TimerPage.ListTimer.Count(), 0);
   // Lines added later go to the end: the list does not sort itself.
-  form->ListTimer.Add("00:00 01ROM 当日");
-  form->ListTimer.Add("");
-  EXPECT_EQ(form->ListTimer.Item(1), "");
+  form->TimerPage.ListTimer.Add("00:00 01ROM 当日");
+  form->TimerPage.ListTimer.Add("");
+  EXPECT_EQ(form->TimerPage.ListTimer.Item(1), "");
 }
 
 class UnusableReplyTest : public DeviceInfoTest {
@@ -73,13 +73,13 @@ class UnusableReplyTest : public DeviceInfoTest {
   UnusableReplyTest() {
     form->DevicePage.Zeku17Date.SetText("1996/05/12");
     form->DevicePage.PassWord.SetText("1234");
-    form->ListTimer.Add(Sjis("06:00 02RAM 毎日"));
+    form->TimerPage.ListTimer.Add(Sjis("06:00 02RAM 毎日"));
   }
   void ExpectKept() {
     EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/05/12");
     EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
-    ASSERT_EQ(form->ListTimer.Count(), 1);
-    EXPECT_EQ(test::U8(form->ListTimer.Item(0)), "06:00 02RAM 毎日");
+    ASSERT_EQ(form->TimerPage.ListTimer.Count(), 1);
+    EXPECT_EQ(test::U8(form->TimerPage.ListTimer.Item(0)), "06:00 02RAM 毎日");
   }
   // Runs a session whose reply may be long, and tells whether the unit was
   // asked for its closing handshake.
@@ -99,7 +99,7 @@ class UnusableReplyTest : public DeviceInfoTest {
 
 TEST_F(UnusableReplyTest, AReplyWithNothingRecognisableIsReportedAndChangesNothing) {
   const std::string noise = "\x8f\x02\xff random bytes\r\n\x1b[2J no keyword at all";
-  const TControl* buttons[] = {&form->DevicePage.GetSys, &form->GetSysTimer};
+  const TControl* buttons[] = {&form->DevicePage.GetSys, &form->TimerPage.GetSysTimer};
   for (const TControl* button : buttons) {
     const int beeps = platform.beeps;
     EXPECT_FALSE(ReceiveLong(button, noise));
@@ -113,7 +113,7 @@ TEST_F(UnusableReplyTest, AReplyWithNothingRecognisableIsReportedAndChangesNothi
 TEST_F(UnusableReplyTest, ACutReplyGivesTheFieldsButNotTheTimerListAndSaysThatItWasCut) {
   std::string reply = "DATE 2001/02/03 X 04:05:06\r\nTIMER\r\n";
   while (reply.size() < 3200) reply += "DAILY 07:00 03ROM\r\n";
-  EXPECT_FALSE(ReceiveLong(&form->GetSysTimer, reply));
+  EXPECT_FALSE(ReceiveLong(&form->TimerPage.GetSysTimer, reply));
   EXPECT_EQ(Status(), "受信した情報が3000バイトを超えたため、タイマーデータは読み込みませんでした");
   ExpectKept();
 
@@ -124,13 +124,13 @@ TEST_F(UnusableReplyTest, ACutReplyGivesTheFieldsButNotTheTimerListAndSaysThatIt
 
   // A reply that just fits is whole.
   reply.resize(3000);
-  EXPECT_TRUE(ReceiveLong(&form->GetSysTimer, reply));
+  EXPECT_TRUE(ReceiveLong(&form->TimerPage.GetSysTimer, reply));
   EXPECT_EQ(Status(), "");
-  EXPECT_GT(form->ListTimer.Count(), 100);
+  EXPECT_GT(form->TimerPage.ListTimer.Count(), 100);
 }
 
 TEST_F(DeviceInfoTest, BusyRequestChangesNothing) {
-  form->DevicePage.GetSysClick(&form->GetSysTimer);
+  form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer);
   platform.port.TakeWritten();
   form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   EXPECT_EQ(Status(), "送信処理中は次の送信が出来ません");

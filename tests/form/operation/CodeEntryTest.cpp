@@ -19,18 +19,18 @@ class CodeEntryTest : public FormTest {
     form->ListBox.SetSorted(true);
     form->ComboTv.SetText("M");
     form->ComboVtr.SetText("V");
-    form->ListWeek.SetItemIndex(18);  // 毎日
+    form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
   }
   // Starts the easy setting from the timer page, as the user does.
   void Start(const char* time = "07:30") {
     form->TabbedNotebook1.SetPage(kPageTimer);
-    form->TimerTime.SetText(time);
-    form->Dispatch([&] { form->EasySetStartClick(); });
+    form->TimerPage.TimerTime.SetText(time);
+    form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
     ASSERT_EQ(form->CodeEntryMode, 1);
   }
   std::vector<std::string> Recorded() const {
     std::vector<std::string> out;
-    for (const std::string& line : form->ListEasy.Items()) out.push_back(U8(line));
+    for (const std::string& line : form->TimerPage.ListEasy.Items()) out.push_back(U8(line));
     return out;
   }
 };
@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CodeEntryTest, PressesInARowAppendInPressOrderWithTheDayChosenAtThatMoment) {
   form->ListBox.Add("M TV2 1 CODE Power 10*");
   form->ListBox.Add("M TV2 2 CODE Up 11*");
-  form->ListWeek.SetItemIndex(11);  // 毎週日曜
+  form->TimerPage.ListWeek.SetItemIndex(11);  // 毎週日曜
   ASSERT_NO_FATAL_FAILURE(Start("21:00"));
   form->Dispatch([&] { form->TvClick(&form->TvPower); });
   form->Dispatch([&] { form->TvClick(&form->VolUp); });
-  form->ListWeek.SetItemIndex(0);  // 当日
+  form->TimerPage.ListWeek.SetItemIndex(0);  // 当日
   form->Dispatch([&] { form->TvClick(&form->TvPower); });
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"21:00 10ROM 毎週日曜", "21:00 11ROM 毎週日曜", "21:00 10ROM 当日"}));
   EXPECT_EQ(Status(), "次の指示を入力して下さい");
@@ -118,14 +118,14 @@ TEST_F(CodeEntryTest, ModeSurvivesTheTimerPageAndEndsWhenTheOperationPageIsEnter
   ASSERT_NO_FATAL_FAILURE(Start());
   form->TabbedNotebook1.SetPage(kPageTimer);
   EXPECT_EQ(form->CodeEntryMode, 1);
-  form->Dispatch([&] { form->EasyAppendClick(); });
+  form->Dispatch([&] { form->TimerPage.EasyAppendClick(); });
   EXPECT_EQ(form->CodeEntryMode, 1);
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->CodeEntryMode, 0);
   // The next press sends again.
   form->Dispatch([&] { form->TvClick(&form->TvPower); });
   EXPECT_EQ(platform.port.TakeWritten(), "Q");
-  EXPECT_TRUE(form->ListEasy.Items().empty());
+  EXPECT_TRUE(form->TimerPage.ListEasy.Items().empty());
 }
 
 TEST_F(CodeEntryTest, StartingTheEasySettingEndsAPendingRegistration) {
@@ -134,8 +134,8 @@ TEST_F(CodeEntryTest, StartingTheEasySettingEndsAPendingRegistration) {
   form->RegisterMode = 1;
   form->TabbedNotebook1.SetPage(kPageTimer);
   ASSERT_EQ(form->RegisterMode, 1);
-  form->TimerTime.SetText("07:30");
-  form->Dispatch([&] { form->EasySetStartClick(); });
+  form->TimerPage.TimerTime.SetText("07:30");
+  form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(form->CodeEntryMode, 1);
 }

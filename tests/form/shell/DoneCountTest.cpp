@@ -102,7 +102,7 @@ TEST_F(DoneCountTest, RefusalsAndOtherSessionsLeaveItAlone) {
   // The information request says what it read; the timer transfer shows its own text.
   form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   Silence();
-  form->Dispatch([&] { form->TimerSendClick(); });
+  form->Dispatch([&] { form->TimerPage.TimerSendClick(); });
   Answer();
   EXPECT_EQ(form->DoneCount, 0u);
 }

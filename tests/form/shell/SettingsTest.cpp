@@ -58,8 +58,8 @@ TEST_F(SettingsTest, FirstStartWithoutSettingsFile) {
   EXPECT_EQ(form->OpenFileName, "*.txt");
   EXPECT_EQ(form->ListBox.Count(), 0);
   EXPECT_EQ(form->ComboTv.Text(), "");
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
-  EXPECT_EQ(U8(form->ListWeek.Item(0)), "当日");
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(U8(form->TimerPage.ListWeek.Item(0)), "当日");
   // Reading creates nothing.
   EXPECT_FALSE(fs::exists(profile.Path()));
 }
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, FontSizeThatIsNoIntegerAbandonsTheRestOfTheStart) {
   EXPECT_EQ(form->Font.Font().Name, "Gothic");
   EXPECT_EQ(form->Font.Font().Size, 0);
   EXPECT_EQ(form->Font.Font().Height, 16);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), -1);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), -1);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
 }
 
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, RegistryFileNotLoaded) {
     EXPECT_EQ(form->ListBox.Count(), 0) << c.what;
     EXPECT_TRUE(platform.boxes.empty()) << c.what;
     EXPECT_TRUE(platform.exceptions.empty()) << c.what;
-    EXPECT_EQ(form->ListWeek.ItemIndex(), 0) << c.what;
+    EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0) << c.what;
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(SettingsTest, RegistryFileThatFailsToLoadIsReportedAndTheStartGoesOn) {
   EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
   EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
   EXPECT_EQ(form->Font.Font().Size, 10);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
   Exit();
   EXPECT_EQ(profile.GetPrivateProfileString("Com", "Sound", ""), "1");
@@ -255,7 +255,7 @@ TEST_F(SettingsTest, FileNameIsKeptInSeventyNineBytes) {
   Start();
   EXPECT_EQ(form->OpenFileName, "*.txt");
   EXPECT_EQ(form->ListBox.Count(), 0);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
 }
 
 TEST_F(SettingsTest, ExitWritesTheEightKeysInOrder) {
