@@ -302,7 +302,7 @@ TEST_F(ServeFixture, APressSendsWhatTheWindowsPressSends) {
   form->ComboTv.SetText("SONY");
   form->ComboExt.SetText("A+#/");
   form->UserChange();
-  form->FirstSend.SetItemIndex(0);
+  form->EnvironmentPage.FirstSend.SetItemIndex(0);
   for (auto* button : {&form->TvPower, &form->VolUp, &form->Mute}) {
     test::ClickOnRealTicks(*form, [&] { form->TvClick(button); });
     ASSERT_FALSE(form->Timer.Enabled());

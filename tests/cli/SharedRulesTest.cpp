@@ -284,7 +284,7 @@ TEST_F(SharedRules, APortOutOfRangeMeansComOneForBoth) {
   form->GetParam();
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "範囲異常です");
-  EXPECT_EQ(form->PortNum.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 0);
 
   const test::CliResult r = Cli({"send", "--code", "12*"});
   EXPECT_EQ(r.status, 0) << r.err;

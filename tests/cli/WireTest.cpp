@@ -143,7 +143,7 @@ const WireRow kWireRows[] = {
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
     {"SendDataButtonFirst", {"send", "SONY", "TV2", "2", "--first", "data"},
      [](WireFixture& f, TZeControll& form) {
-       form.FirstSend.SetItemIndex(0);
+       form.EnvironmentPage.FirstSend.SetItemIndex(0);
        f.Click([&] { form.TvClick(&form.VolUp); });
      }},
     // The panel's caption in place of the number; TV stands for the TV group and the pad.
@@ -155,7 +155,7 @@ const WireRow kWireRows[] = {
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ExtClick(&form.Ext2); }); }},
     {"SendThreeTimes", {"send", "SONY", "TV2", "2", "--first", "data", "--count", "3"},
      [](WireFixture& f, TZeControll& form) {
-       form.FirstSend.SetItemIndex(0);
+       form.EnvironmentPage.FirstSend.SetItemIndex(0);
        for (int i = 0; i < 3; ++i) f.Click([&] { form.TvClick(&form.VolUp); });
      }},
     {"SendCode", {"send", "--code", "12*"},

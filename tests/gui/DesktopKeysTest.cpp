@@ -124,7 +124,7 @@ TEST_F(DesktopKeysTest, AGoodTimerFileClearsTheErrorABadOneLeft) {
 // item would otherwise change the setting.
 TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoice) {
   Show(kPageEnvironment);
-  form->PortNum.SetItemIndex(1);
+  form->EnvironmentPage.PortNum.SetItemIndex(1);
   window->sync();
   auto tabTo = [this](QWidget* target, Qt::KeyboardModifiers modifiers) {
     for (int i = 0; i < 60 && QApplication::focusWidget() != nullptr && !target->isAncestorOf(QApplication::focusWidget()); ++i)
@@ -138,7 +138,7 @@ TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoi
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   EXPECT_EQ(QApplication::focusWidget(), Need<QWidget>("PortNum2"));
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2) << "the arrow moves the choice";
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2) << "the arrow moves the choice";
 
   // Out of the group and back from the other side.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -146,7 +146,7 @@ TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoi
   EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum2"));
 
   // A group with no item checked is entered on its first.
-  form->PortNum.SetItemIndex(-1);
+  form->EnvironmentPage.PortNum.SetItemIndex(-1);
   window->sync();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum0"));

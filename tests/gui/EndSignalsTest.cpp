@@ -38,7 +38,7 @@ TEST_F(EndSignalsTest, ASignalEndsTheWindowWithTheSettingsWrittenAndTheRegistryK
     form = std::make_unique<TZeControll>(platform, profile);
     window = std::make_unique<gui::MainWindow>(*form);
     window->show();
-    form->PortNum.SetItemIndex(1);
+    form->EnvironmentPage.PortNum.SetItemIndex(1);
     form->OpenFileName = dir.File("registry.txt");
     form->ListBox.Add("SONY TV2 1 CODE Power 10*");
     form->RegistryModified = 1;

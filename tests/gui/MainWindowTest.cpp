@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, NotebookFollowsClicksAndHandlersAndExitRunsPutParam) {
   auto* com3 = portNum->findChild<QAbstractButton*>(QStringLiteral("PortNum2"));
   ASSERT_NE(com3, nullptr);
   QTest::mouseClick(com3, Qt::LeftButton);
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2);
 
   auto* exit = window->findChild<QAction*>(QStringLiteral("KX1"));
   ASSERT_NE(exit, nullptr);
@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   window->sync();
   QTest::mouseClick(Find<QWidget>("Sound")->findChild<QAbstractButton*>(QStringLiteral("Sound1")),
                     Qt::LeftButton);
-  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
 }
 
 TEST_F(MainWindowTest, AMakerListOpensWithTheModelsItemsAndAPickedOneIsTheText) {

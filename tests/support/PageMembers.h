@@ -19,6 +19,8 @@ template <>
 inline TDevicePage& PageOf<TDevicePage>(TZeControll& form) { return form.DevicePage; }
 template <>
 inline TTimerPage& PageOf<TTimerPage>(TZeControll& form) { return form.TimerPage; }
+template <>
+inline TEnvironmentPage& PageOf<TEnvironmentPage>(TZeControll& form) { return form.EnvironmentPage; }
 
 // A handler without arguments: form.DataPage.LearnClick(), form.KN1Click(), ...
 class FormHandler {

@@ -29,7 +29,7 @@ void TZeControll::PressButton(int number, const std::string& category, const std
   }
 
   const std::optional<std::size_t> candidate =
-      FindButtonEntry(ListBox.Items(), ButtonKey(maker, category, number), FirstSend.ItemIndex() == 0);
+      FindButtonEntry(ListBox.Items(), ButtonKey(maker, category, number), EnvironmentPage.FirstSend.ItemIndex() == 0);
   if (!candidate) {
     ErrorOut(Cp932(TMessage::NoSendData));
     return;

@@ -30,7 +30,7 @@ void TZeControll::GetParam() {
   if (settings.PortOutOfRange) {
     Plat.MessageBox(Cp932(TMessage::OutOfRange), Cp932(TMessage::PortSettingCaption), TMsgButtons::Ok);
   } else {
-    PortNum.SetItemIndex(settings.PortIndex);
+    EnvironmentPage.PortNum.SetItemIndex(settings.PortIndex);
   }
 
   struct MakerKey {
@@ -56,9 +56,9 @@ void TZeControll::GetParam() {
   }
 
   // Only a value that differs from the default changes the group, as before.
-  if (settings.Sound == 1) Sound.SetItemIndex(1);
-  if (settings.FirstSend == 0) FirstSend.SetItemIndex(0);
-  if (settings.FirstComment == 1) FirstComment.SetItemIndex(1);
+  if (settings.Sound == 1) EnvironmentPage.Sound.SetItemIndex(1);
+  if (settings.FirstSend == 0) EnvironmentPage.FirstSend.SetItemIndex(0);
+  if (settings.FirstComment == 1) EnvironmentPage.FirstComment.SetItemIndex(1);
 
   TFont font = Font.Font();
   font.Name = settings.FontName;
@@ -78,13 +78,13 @@ void TZeControll::ReadSettingsPutBack() {
   // what GetParam read came from the torn file, and the exit writes it back.
   // Each key the exit writes is taken again, a default as much as any value.
   const TProgramSettings settings = ReadProgramSettings(Profile);
-  if (!settings.PortOutOfRange) PortNum.SetItemIndex(settings.PortIndex);
+  if (!settings.PortOutOfRange) EnvironmentPage.PortNum.SetItemIndex(settings.PortIndex);
   ComboTv.SetText(settings.MakerTv);
   ComboVtr.SetText(settings.MakerVtr);
   ComboExt.SetText(settings.MakerUser);
-  Sound.SetItemIndex(settings.Sound);
-  FirstSend.SetItemIndex(settings.FirstSend);
-  FirstComment.SetItemIndex(settings.FirstComment);
+  EnvironmentPage.Sound.SetItemIndex(settings.Sound);
+  EnvironmentPage.FirstSend.SetItemIndex(settings.FirstSend);
+  EnvironmentPage.FirstComment.SetItemIndex(settings.FirstComment);
   // The registry it names is shown, as at a start; one this run changed stays.
   if (settings.File == OpenFileName || RegistryModified) return;
   OpenFileName = settings.File;
@@ -103,14 +103,14 @@ void TZeControll::ReadSettingsPutBack() {
 
 void TZeControll::WriteParams() {
   TProgramSettings settings;
-  settings.PortIndex = PortNum.ItemIndex();
+  settings.PortIndex = EnvironmentPage.PortNum.ItemIndex();
   settings.MakerTv = ComboTv.Text();
   settings.MakerVtr = ComboVtr.Text();
   settings.MakerUser = ComboExt.Text();
   settings.File = OpenFileName;
-  settings.Sound = Sound.ItemIndex();
-  settings.FirstSend = FirstSend.ItemIndex();
-  settings.FirstComment = FirstComment.ItemIndex();
+  settings.Sound = EnvironmentPage.Sound.ItemIndex();
+  settings.FirstSend = EnvironmentPage.FirstSend.ItemIndex();
+  settings.FirstComment = EnvironmentPage.FirstComment.ItemIndex();
   WriteExitSettings(Profile, settings);
 }
 

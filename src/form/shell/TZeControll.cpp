@@ -28,7 +28,6 @@ TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
 
   BuildOperationPage();
   BuildDataPage();
-  BuildEnvironmentPage();
 }
 
 TZeControll::~TZeControll() = default;
@@ -80,15 +79,6 @@ void TZeControll::BuildDataPage() {
   Button(DataPlot, "波形", "受信データの波形を表示します");
 }
 
-void TZeControll::BuildEnvironmentPage() {
-  Radio(PortNum, "通信ポート", {"COM1", "COM2", "COM3", "COM4", "COM5"}, 0);
-  Radio(Sound, "異常音", {"有り", "無し"}, 0, "エラー時の音有／無");
-  Radio(FirstSend, "優先送信", {"DATA", "CODE"}, 1, "複数登録されている時の優先順序");
-  Radio(FirstComment, "優先コメント",
-        {"「ユーザ」項目から抽出", "「ZEKU-17」設定のコメント"}, 0,
-        "10* 等のコメントをどこから取得するか");
-}
-
 // A hint belongs to the message it explains: every new text clears it.
 void TZeControll::WriteStatus(const std::string& text) {
   MsgOut.SetCaption(text);
@@ -99,7 +89,7 @@ void TZeControll::ErrorOut(const std::string& text) {
   ++errorsShown_;
   MsgOut.SetCaption(text);
   MsgOut.SetHint({});
-  if (Sound.ItemIndex() == 0) Plat.Beep();
+  if (EnvironmentPage.Sound.ItemIndex() == 0) Plat.Beep();
 }
 
 void TZeControll::PortOpenFailed() { MsgOut.SetHint(Plat.SerialOpenFailure()); }
@@ -162,7 +152,7 @@ void TZeControll::SessionTick() {
   }
 }
 
-int TZeControll::PortItemIndex() const { return PortNum.ItemIndex(); }
+int TZeControll::PortItemIndex() const { return EnvironmentPage.PortNum.ItemIndex(); }
 
 void TZeControll::SignalReceived() { SettingData.SetCaption(Cp932(TMessage::DataPresentCaption)); }
 

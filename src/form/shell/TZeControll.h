@@ -18,6 +18,7 @@
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalTable.h"
 #include "form/device/TDevicePage.h"
+#include "form/environment/TEnvironmentPage.h"
 #include "form/timer/TTimerPage.h"
 
 namespace zecon {
@@ -63,6 +64,7 @@ class TZeControll : public SessionHost {
   // ---- The pages ---------------------------------------------------------
   TTimerPage TimerPage{*this};               // "タイマー"
   TDevicePage DevicePage{*this};             // "ZEKU-17"
+  TEnvironmentPage EnvironmentPage;          // "環境"
 
   // ---- Operation page ("操作") ---------------------------------------------
   TGroupBox GroupTvVtr{"GroupTvVtr"};
@@ -100,9 +102,6 @@ class TZeControll : public SessionHost {
   TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
   TButton HoseiSet{"HoseiSet"};              // "適用"
   TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
-
-  // ---- Environment page ("環境") -------------------------------------------
-  TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
 
   // ---- Program-wide state --------------------------------------------------
   std::int16_t ChannelTarget = 1;            // 1: the channel pad addresses the TV, 0: the VTR
@@ -278,7 +277,6 @@ class TZeControll : public SessionHost {
   void EndSaveWait();
   void BuildOperationPage();
   void BuildDataPage();
-  void BuildEnvironmentPage();
 };
 
 // "完了": what the view shows for a while when DoneCount moves.

@@ -82,7 +82,7 @@ TEST_F(CodeCommentFormTest, SetCommentsAreKeptInTheCommentSection) {
   Set("7", 0, cp932);
   EXPECT_EQ(Stored("07ROM"), cp932);
   EXPECT_NE(ReadBytes(profile.Path()).find("07ROM=" + cp932), std::string::npos);
-  form->FirstComment.SetItemIndex(1);
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
   EXPECT_EQ(form->DevicePage.ShowCodeComment("07ROM"), cp932);
   // The controls keep their texts.
   EXPECT_EQ(form->DevicePage.CmCode.Text(), "7");
@@ -156,7 +156,7 @@ TEST_F(CodeCommentFormTest, ShowCodeCommentAsksTheSourcesInTheChosenOrder) {
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "10ROM", "Lamp"));
   EXPECT_EQ(U8(form->DevicePage.ShowCodeComment("10ROM")), "MAKER1 TV2 Power");
   EXPECT_EQ(Status(), "MAKER1 TV2 Power");
-  form->FirstComment.SetItemIndex(1);
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
   EXPECT_EQ(U8(form->DevicePage.ShowCodeComment("10ROM")), "Lamp");
   EXPECT_EQ(Status(), "Lamp");
 
@@ -173,7 +173,7 @@ TEST_F(CodeCommentFormTest, ShowCodeCommentAsksTheSourcesInTheChosenOrder) {
 TEST_F(CodeCommentFormTest, StoredCommentsAreShownUpToFortyBytesAndNeverHalfACharacter) {
   const std::string forty = Sjis("あいうえおかきくけこさしすせそたちつてと");
   ASSERT_EQ(forty.size(), 40u);
-  form->FirstComment.SetItemIndex(1);
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "01ROM", forty));
   EXPECT_EQ(form->DevicePage.ShowCodeComment("01ROM"), forty);
   // A hand-edited value longer than a comment: cut before the character that

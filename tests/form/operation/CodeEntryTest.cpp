@@ -52,7 +52,7 @@ class CodeEntryCaseTest : public CodeEntryTest, public ::testing::WithParamInter
 TEST_P(CodeEntryCaseTest, RecordsTheButtonsCodeOrSaysWhyNot) {
   const EntryCase& c = GetParam();
   for (const std::string& line : c.lines) form->ListBox.Add(line);
-  form->FirstSend.SetItemIndex(c.firstSend);
+  form->EnvironmentPage.FirstSend.SetItemIndex(c.firstSend);
   ASSERT_NO_FATAL_FAILURE(Start());
   const int beepsBefore = platform.beeps;
   form->Dispatch([&] { c.press(*form); });

@@ -65,7 +65,7 @@ class PressCaseTest : public PressTest, public ::testing::WithParamInterface<Pre
 TEST_P(PressCaseTest, SendsTheEntryOfTheButton) {
   const PressCase& c = GetParam();
   Makers("M", "V", "U");
-  form->FirstSend.SetItemIndex(c.firstSend);
+  form->EnvironmentPage.FirstSend.SetItemIndex(c.firstSend);
   Enter(c.entries);
   form->MsgOut.SetCaption("old");
   form->Dispatch([&] { c.press(*form); });
@@ -246,7 +246,7 @@ TEST_F(PressTest, PortThatDoesNotOpenSendsNothing) {
   Makers("M", "V", "U");
   Enter({{"M TV1 1 CODE None 01*", ""}});
   platform.port.openResults["COM2"] = -1;
-  form->PortNum.SetItemIndex(1);
+  form->EnvironmentPage.PortNum.SetItemIndex(1);
   form->ChClick(&form->Ch1);
   EXPECT_EQ(Status(), "COM2 open error!");
   EXPECT_EQ(platform.port.written, "");
@@ -274,7 +274,7 @@ TEST_F(PressTest, APressNeverChangesTheRegistry) {
   Makers("M", "V", "U");
   Enter({{"M TV1 1 CODE None 01*", ""}, {"M TV1 1 DATA None", kData}});
   auto before = form->ListBox.Items();
-  form->FirstSend.SetItemIndex(0);
+  form->EnvironmentPage.FirstSend.SetItemIndex(0);
   form->ChClick(&form->Ch1);
   Finish();
   EXPECT_EQ(form->ListBox.Items(), before);

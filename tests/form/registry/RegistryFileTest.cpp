@@ -303,7 +303,7 @@ TEST_F(RegistryFileTest, DataEntriesOfAButtonKeepTheirOrderAcrossSaveAndReload) 
     EXPECT_EQ(listedSignals(), signals) << "round " << round;
   }
   // The signal a press with DATA first sends: the first DATA entry.
-  form->FirstSend.SetItemIndex(0);
+  form->EnvironmentPage.FirstSend.SetItemIndex(0);
   form->Dispatch([&] { form->PressButton(1, "TV2", "M"); });
   EXPECT_EQ(std::string(form->Engine.SendText.View()), "U99" + signals[0] + "99#");
 }

@@ -90,7 +90,7 @@ TEST_F(PortHintTest, AFailedOpenKeepsTheStatusTextAndItsHintNamesTheDeviceAndWhy
   PosixSerialPort serial([this](const std::string&) { return dir.File("ttyGone"); }, {});
   platform.serialOverride = &serial;
   form = std::make_unique<TZeControll>(platform, profile);
-  form->PortNum.SetItemIndex(1);
+  form->EnvironmentPage.PortNum.SetItemIndex(1);
   form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   EXPECT_EQ(Status(), "COM2 open error!");
   EXPECT_EQ(test::U8(form->MsgOut.Hint()), dir.File("ttyGone") + ": No such file or directory");

@@ -59,7 +59,7 @@ TEST_F(RecoveryTest, AnEndWithoutQuestionWritesTheSettingsAndKeepsTheChangedRegi
   const std::string file = dir.File("registry.txt");
   WriteBytes(file, "OLD TV2 1 CODE None 11*\r\n");
   form->OpenFileName = file;
-  form->PortNum.SetItemIndex(2);
+  form->EnvironmentPage.PortNum.SetItemIndex(2);
   form->ComboTv.SetText("SONY");
   ChangeRegistry();
   const std::string expected = BuildRegistryFile(form->ListBox.Items(), form->Signals);
@@ -330,10 +330,10 @@ TEST_F(RecoveryTest, SettingsPutBackAreTheOnesTheExitWrites) {
   Restart();
   platform.answers = {TMsgAnswer::Yes};
   Offer();
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2);
   EXPECT_EQ(form->OpenFileName, registry);
   EXPECT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
   form->Dispatch([&] { form->PutParam(); });
   const TProgramSettings after = ReadProgramSettings(profile);
   EXPECT_EQ(after.PortIndex, 2);

@@ -32,7 +32,7 @@ TEST_F(ShellTest, ErrorOutBeepsOnlyWithSoundOn) {
   EXPECT_EQ(platform.beeps, 1);
   form->ErrorOut(Sjis("エラー"));
   EXPECT_EQ(platform.beeps, 2);
-  form->Sound.SetItemIndex(1);
+  form->EnvironmentPage.Sound.SetItemIndex(1);
   form->ErrorOut("x");
   EXPECT_EQ(Status(), "x");
   EXPECT_EQ(platform.beeps, 2);
