@@ -30,7 +30,7 @@ struct Window {
         window(form) {
     platform.setWindow(&window);
     for (int i = 0; i < 100000; ++i)
-      form.ListBox.Add("Maker" + std::to_string(i % 97) + " TV1 " + std::to_string(i % 15 + 1) +
+      form.DataPage.ListBox.Add("Maker" + std::to_string(i % 97) + " TV1 " + std::to_string(i % 15 + 1) +
                        " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
     form.TabbedNotebook1.SetPage(kPageData);
     window.show();

@@ -62,11 +62,11 @@ std::string Signal(int n) {
 void FillLarge(TZeControll& form) {
   for (int i = 0; i < 300; ++i) {
     int slot = form.Signals.Store(Signal(i));
-    form.ListBox.Add("Maker" + std::to_string(i % 20) + " TV1 " + std::to_string(i % 15 + 1) +
+    form.DataPage.ListBox.Add("Maker" + std::to_string(i % 20) + " TV1 " + std::to_string(i % 15 + 1) +
                      " DATA Sig" + std::to_string(i) + " " + std::to_string(slot));
   }
   for (int i = 0; i < 2000; ++i)
-    form.ListBox.Add("Maker" + std::to_string(i % 40) + " USER " + std::to_string(i % 6 + 1) +
+    form.DataPage.ListBox.Add("Maker" + std::to_string(i % 40) + " USER " + std::to_string(i % 6 + 1) +
                      " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
 }
 
@@ -195,15 +195,15 @@ void BM_RegisterOne(benchmark::State& state) {
   TZeControll& form = *b.form;
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i)
-    form.ListBox.Add("Maker" + std::to_string(i % 50) + " USER " + std::to_string(i % 6 + 1) +
+    form.DataPage.ListBox.Add("Maker" + std::to_string(i % 50) + " USER " + std::to_string(i % 6 + 1) +
                      " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
   form.ComboExt.SetText("Maker7");
   const std::string line = "Maker25 USER 3 CODE New 42*";
   for (auto _ : state) {
-    int at = form.ListBox.Add(line);
-    form.RefreshTotal();
+    int at = form.DataPage.ListBox.Add(line);
+    form.DataPage.RefreshTotal();
     form.SetUserCaptions();
-    form.ListBox.Delete(at);
+    form.DataPage.ListBox.Delete(at);
   }
   state.SetComplexityN(n);
 }

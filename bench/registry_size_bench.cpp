@@ -155,7 +155,7 @@ void BM_WindowLoad(benchmark::State& state) {
   ProfileFile profile((Folder() / "ZeCon.ini").string());
   TZeControll form(platform, profile);
   for (auto _ : state) form.ReadRegistry(r.path);
-  if (form.ListBox.Count() != static_cast<int>(r.lines.size())) state.SkipWithError("the registry did not load whole");
+  if (form.DataPage.ListBox.Count() != static_cast<int>(r.lines.size())) state.SkipWithError("the registry did not load whole");
   Bytes(state, r);
 }
 
@@ -192,7 +192,7 @@ void BM_UserCaptions(benchmark::State& state) {
   QuietPlatform platform;
   ProfileFile profile((Folder() / "ZeCon.ini").string());
   TZeControll form(platform, profile);
-  form.ListBox.SetItems(r.lines);
+  form.DataPage.ListBox.SetItems(r.lines);
   form.ComboExt.SetText(r.userMaker);
   for (auto _ : state) form.SetUserCaptions();
   if (form.Ext1.Caption().empty()) state.SkipWithError("no caption");

@@ -33,7 +33,7 @@ std::vector<const TButton*> Senders(const TZeControll& f) {
           // the timer page
           &f.TimerPage.GetSysTimer, &f.TimerPage.TimerSend,
           // the data page
-          &f.TransData, &f.Learn, &f.DataRec, &f.DataSend, &f.HoseiSet,
+          &f.DataPage.TransData, &f.DataPage.Learn, &f.DataPage.DataRec, &f.DataPage.DataSend, &f.DataPage.HoseiSet,
           // the device page
           &f.DevicePage.GetSys, &f.DevicePage.DateSet, &f.DevicePage.TimeSet, &f.DevicePage.TimeAdjSet, &f.DevicePage.PassWordSet, &f.DevicePage.AnsSecSet,
           &f.DevicePage.SendWaitSet, &f.DevicePage.RatioSet};

@@ -158,12 +158,12 @@ class SharedRegistration : public SharedRules, public ::testing::WithParamInterf
   }
   // The window: a received signal registered by the next press on the panel.
   void RegisterInTheWindow(const RegisterRow& row) {
-    form->WorkingSignal.Set("0102FF");
-    form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-    form->SettingId.SetItemIndex(0);
-    form->MakerBox.SetText(Sjis(row.maker));
-    form->Comment.SetText(Sjis(row.comment));
-    form->Dispatch([&] { form->SettingClick(); });
+    form->DataPage.WorkingSignal.Set("0102FF");
+    form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
+    form->DataPage.SettingId.SetItemIndex(0);
+    form->DataPage.MakerBox.SetText(Sjis(row.maker));
+    form->DataPage.Comment.SetText(Sjis(row.comment));
+    form->Dispatch([&] { form->DataPage.SettingClick(); });
     form->Dispatch([&] { form->PressButton(std::stoi(row.number), row.category, "SONY"); });
   }
   // The refusal the window showed: a message box, else the status line.
@@ -178,12 +178,12 @@ TEST_P(SharedRegistration, TheWindowAndLearnRegisterRefuseTheSame) {
   const test::CliResult r =
       Cli({"learn", "--register", row.maker, row.category, row.number, "--comment", row.comment});
   if (row.refusal.empty()) {
-    EXPECT_EQ(form->ListBox.Count(), 1) << WindowRefusal();
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 1) << WindowRefusal();
     EXPECT_NE(cliPort.written, "") << "the unit is asked: " << r.err;
     return;
   }
   EXPECT_EQ(WindowRefusal(), row.refusal);
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(Refusal(r), row.refusal);
   EXPECT_EQ(cliPort.written, "") << "nothing goes to the unit";
@@ -209,11 +209,11 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
   for (int i = 0; i < SignalTable::kSlots; ++i) file += "SONY USER 99 DATA s" + std::to_string(i) + " 0102FF\r\n";
   test::WriteBytes(dir.File("full.txt"), file);
   form->ReadRegistry(dir.File("full.txt"));
-  form->WorkingSignal.Set("0102FF");
-  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-  form->SettingId.SetItemIndex(0);
-  form->MakerBox.SetText("SONY");
-  form->Dispatch([&] { form->SettingClick(); });
+  form->DataPage.WorkingSignal.Set("0102FF");
+  form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
+  form->DataPage.SettingId.SetItemIndex(0);
+  form->DataPage.MakerBox.SetText("SONY");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
   form->Dispatch([&] { form->TvClick(&form->VolUp); });
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "最大登録数をオーバーしています");
@@ -227,13 +227,13 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
 }
 
 TEST_F(SharedRules, AButtonThePanelDoesNotHaveIsRefusedByBoth) {
-  form->WorkingSignal.Set("0102FF");
-  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-  form->MakerBox.SetText("SONY");
-  form->Dispatch([&] { form->SettingClick(); });
+  form->DataPage.WorkingSignal.Set("0102FF");
+  form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
+  form->DataPage.MakerBox.SetText("SONY");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
   form->Dispatch([&] { form->PressButton(77, "TV2", "SONY"); });
   EXPECT_EQ(Status(), "そのボタンは指定出来ません");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 
   test::WriteBytes(dir.File("reg.txt"), "");
   for (const auto& [category, number, message] :
@@ -264,7 +264,7 @@ TEST_F(SharedRules, AnOverLongFileNameIsNoFileForBoth) {
 
   form->GetParam();
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"send", "SONY", "TV2", "1"},

@@ -122,13 +122,13 @@ auto Setter(TEdit TDevicePage::*edit, void (TDevicePage::*click)(), const char* 
 // number set, then the transfer clicked.
 auto TransferData(const char* memory) {
   return [=](WireFixture& f, TZeControll& form) {
-    const auto& items = form.ListBox.Items();
+    const auto& items = form.DataPage.ListBox.Items();
     const auto at = std::find_if(items.begin(), items.end(),
                                  [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
-    form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
-    form.DataDisp();
-    form.TransNum.SetText(memory);
-    f.Click([&] { form.TransDataClick(); });
+    form.DataPage.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
+    form.DataPage.DataDisp();
+    form.DataPage.TransNum.SetText(memory);
+    f.Click([&] { form.DataPage.TransDataClick(); });
   };
 }
 
@@ -162,8 +162,8 @@ const WireRow kWireRows[] = {
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.Mute); }); }},
     {"Learn", {"learn"},
      [](WireFixture& f, TZeControll& form) {
-       f.Click([&] { form.LearnClick(); });
-       f.Click([&] { form.DataRecClick(); });
+       f.Click([&] { form.DataPage.LearnClick(); });
+       f.Click([&] { form.DataPage.DataRecClick(); });
      }},
     {"TransferFromRegistry", {"transfer", "--memory", "7", "SONY", "TV2", "2"},
      TransferData("7")},
@@ -223,15 +223,15 @@ TEST_F(WireFixture, SettingTheUnitsClockReadsThePcClockBeforeEachExchangeInBoth)
 
 TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   // The window: learn, receive, apply +3, register to TV2 3 by a press, save.
-  Click([&] { form->LearnClick(); });
-  Click([&] { form->DataRecClick(); });
-  form->Hosei.SetText("3");
-  form->Dispatch([&] { form->HoseiSetClick(); });
-  const std::string corrected = form->WorkingSignal.Str();
-  form->SettingId.SetItemIndex(0);
-  form->MakerBox.SetText("SONY");
-  form->Comment.SetText("Vol down");
-  form->Dispatch([&] { form->SettingClick(); });
+  Click([&] { form->DataPage.LearnClick(); });
+  Click([&] { form->DataPage.DataRecClick(); });
+  form->DataPage.Hosei.SetText("3");
+  form->Dispatch([&] { form->DataPage.HoseiSetClick(); });
+  const std::string corrected = form->DataPage.WorkingSignal.Str();
+  form->DataPage.SettingId.SetItemIndex(0);
+  form->DataPage.MakerBox.SetText("SONY");
+  form->DataPage.Comment.SetText("Vol down");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
   form->Dispatch([&] { form->TvClick(&form->VolDown); });
   form->Dispatch([&] { form->WriteRegistry(dir.File("window-reg.txt")); });
 
@@ -392,7 +392,7 @@ TEST_F(WireFixture, TwoRegistrationsRacingOnOneRegistryKeepBothEntries) {
 // The window's Save after zecon-cli added an entry while the window was open.
 TEST_F(WireFixture, TheWindowsSaveAsksAboutAnEntryTheCommandLineAddedAndReloadsIt) {
   form->OpenFileName = dir.File("reg.txt");
-  form->ListBox.Add("SONY TV2 9 CODE Window 19*");
+  form->DataPage.ListBox.Add("SONY TV2 9 CODE Window 19*");
   form->RegistryModified = 1;
   const test::CliResult r = Cli({"-q", "learn", "--register", "SONY", "TV2", "3", "--comment", "Cli"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -409,7 +409,7 @@ TEST_F(WireFixture, TheWindowsSaveAsksAboutAnEntryTheCommandLineAddedAndReloadsI
   platform.answers = {TMsgAnswer::No};
   form->Dispatch([&] { form->KS1Click(); });
   EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), withCli);
-  const std::vector<std::string>& lines = form->ListBox.Items();
+  const std::vector<std::string>& lines = form->DataPage.ListBox.Items();
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("SONY TV2 3 DATA Cli ", 0) == 0; }),
             lines.end())

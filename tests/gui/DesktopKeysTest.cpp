@@ -84,10 +84,10 @@ TEST_F(DesktopKeysTest, NewAndOpenEndAPressModeAndItsPrompt) {
                        Case{"code entry", Qt::Key_O}}) {
     const std::string what = std::string(c.mode) + (c.key == Qt::Key_N ? " then Ctrl+N" : " then Ctrl+O");
     if (std::string(c.mode) == "register") {
-      form->SettingId.SetItemIndex(1);  // コード送信
-      form->SettingCode.SetText("10*");
-      form->MakerBox.SetText(Sjis("ソニー"));
-      window->link().Forward([this] { form->SettingClick(); });
+      form->DataPage.SettingId.SetItemIndex(1);  // コード送信
+      form->DataPage.SettingCode.SetText("10*");
+      form->DataPage.MakerBox.SetText(Sjis("ソニー"));
+      window->link().Forward([this] { form->DataPage.SettingClick(); });
       ASSERT_EQ(form->RegisterMode, 1) << what;
       ASSERT_EQ(Status(), QStringLiteral("登録するボタンを押して下さい")) << what;
     } else {

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
   };
   const Case cases[] = {
       // Two bytes a character, limit 10.
-      {&TZeControll::Comment, kPageData, QStringLiteral("あいうえおか"), QStringLiteral("あいうえお")},
+      {&TDataPage::Comment, kPageData, QStringLiteral("あいうえおか"), QStringLiteral("あいうえお")},
       // Full-width digits, limit 4.
       {&TDevicePage::PassWord, kPageDevice, QStringLiteral("１２３"), QStringLiteral("１２")},
       {&TDevicePage::Zeku17Date, kPageDevice, QStringLiteral("1996/05/12X"), QStringLiteral("1996/05/12")},
@@ -172,13 +172,13 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   auto rowCentre = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
-  EXPECT_TRUE(form->ListBox.Selected(0));
-  EXPECT_FALSE(form->ListBox.Selected(1));
-  EXPECT_TRUE(form->ListBox.Selected(2));
-  EXPECT_EQ(form->ListBox.ItemIndex(), 2);
+  EXPECT_TRUE(form->DataPage.ListBox.Selected(0));
+  EXPECT_FALSE(form->DataPage.ListBox.Selected(1));
+  EXPECT_TRUE(form->DataPage.ListBox.Selected(2));
+  EXPECT_EQ(form->DataPage.ListBox.ItemIndex(), 2);
   // And a handler's selection shows in the list.
-  form->ListBox.SetSelected(0, false);
-  form->ListBox.SetSelected(1, true);
+  form->DataPage.ListBox.SetSelected(0, false);
+  form->DataPage.ListBox.SetSelected(1, true);
   window->sync();
   EXPECT_FALSE(list->item(0)->isSelected());
   EXPECT_TRUE(list->item(1)->isSelected());

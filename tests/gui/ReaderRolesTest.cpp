@@ -40,7 +40,7 @@ TEST_F(ReaderRolesTest, AComboBoxIsNamedByItsLabelAndItsTextIsItsValue) {
   form->ComboTv.SetText(Sjis("ソニー"));
   form->ComboVtr.SetText(Sjis("ビクター"));
   form->ComboExt.SetText(Sjis("シャープ"));
-  form->MakerBox.SetText(Sjis("ソニー"));
+  form->DataPage.MakerBox.SetText(Sjis("ソニー"));
   window->sync();
   struct Case {
     const char* combo;

@@ -115,7 +115,7 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
   comment->editableTextInterface()->insertText(0, QStringLiteral("あいうえおか"));
   EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
   EXPECT_EQ(Find<QLineEdit>("PassWord")->text(), QStringLiteral("1234"));
-  EXPECT_EQ(form->Comment.Text(), "");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "");
   EXPECT_EQ(Find<QLineEdit>("Comment")->text(), QString());
 
   // A maker set in a combo box's edit runs its handler as typing does.
@@ -147,28 +147,28 @@ TEST_F(EntryTextViewTest, AMakerOrCommentTheRegistryCannotKeepIsRefused) {
   ASSERT_NE(comment, nullptr);
   maker->setText(QAccessible::Value, QStringLiteral("ソニー?"));
   comment->setText(QAccessible::Value, QStringLiteral("照明"));
-  ASSERT_EQ(form->MakerBox.Text(), Sjis("ソニー?")) << "a question mark of its own is a character like any";
+  ASSERT_EQ(form->DataPage.MakerBox.Text(), Sjis("ソニー?")) << "a question mark of its own is a character like any";
 
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
   maker->setText(QAccessible::Value, QStringLiteral("ソ") + emoji);
   comment->editableTextInterface()->insertText(0, emoji);
   makerEdit->insert(emoji);  // as typing or a paste inserts it
-  EXPECT_EQ(form->MakerBox.Text(), Sjis("ソニー?"));
-  EXPECT_EQ(form->Comment.Text(), Sjis("照明"));
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), Sjis("ソニー?"));
+  EXPECT_EQ(form->DataPage.Comment.Text(), Sjis("照明"));
   EXPECT_EQ(makerEdit->text(), QStringLiteral("ソニー?"));
   EXPECT_EQ(commentEdit->text(), QStringLiteral("照明"));
 
   // Save only, with a signal: the control byte reaches the form, the entry does not.
-  form->WorkingSignal.Set("0A0BFF");
-  form->SettingData.SetCaption(Sjis("データ有"));
-  form->SettingId.SetItemIndex(2);
+  form->DataPage.WorkingSignal.Set("0A0BFF");
+  form->DataPage.SettingData.SetCaption(Sjis("データ有"));
+  form->DataPage.SettingId.SetItemIndex(2);
   window->sync();
   comment->setText(QAccessible::Value, QStringLiteral("a\tb"));
-  ASSERT_EQ(form->Comment.Text(), "a\tb");
+  ASSERT_EQ(form->DataPage.Comment.Text(), "a\tb");
   Find<QAbstractButton>("Setting")->click();
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "コメントに制御文字は使えません");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
@@ -326,13 +326,13 @@ TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCu
   auto* total = Find<QLabel>("Total");
   const int centre = total->geometry().center().x();
   for (const char* count : {"2302件", "100000件"}) {
-    form->Total.SetCaption(Sjis(count));
+    form->DataPage.Total.SetCaption(Sjis(count));
     window->sync();
     EXPECT_EQ(total->text(), QString::fromUtf8(count));
     EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width()) << count;
     EXPECT_NEAR(total->geometry().center().x(), centre, 1) << count;
   }
-  form->Total.SetCaption(Sjis("5件"));
+  form->DataPage.Total.SetCaption(Sjis("5件"));
   window->sync();
   EXPECT_EQ(total->geometry(), QRect(400, 64, 32, 18)) << "back to its place";
 

@@ -73,8 +73,8 @@ TEST_F(RoundTripTest, SettersThenInformationShowWhatWasSet) {
 }
 
 TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
-  form->ListBox.Add("M TV2 2 CODE Up 05#");
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 2 CODE Up 05#");
   form->ComboTv.SetText("M");
 
   // Two runs of the easy setting: day and time, presses, back to the timer page, append.

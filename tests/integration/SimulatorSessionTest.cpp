@@ -104,8 +104,8 @@ TEST_F(SimulatorSessionTest, LearnedSignalIsReadBackAsTheWorkingSignal) {
   form->Engine.StartSession(script::kReceive);
   RunSession();
   EXPECT_EQ(Status(), "データ受信が終了しました");
-  EXPECT_EQ(form->WorkingSignal.View(), signal);
-  EXPECT_EQ(test::U8(form->SettingData.Caption()), "データ有");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), signal);
+  EXPECT_EQ(test::U8(form->DataPage.SettingData.Caption()), "データ有");
 }
 
 // The whole way of a learned signal: learned and read back, corrected,
@@ -116,24 +116,24 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   const std::string corrected = "0B1A2D3CFE0124495CFF";
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--learn", learned}));
   form->TabbedNotebook1.SetPage(kPageData);
-  form->Dispatch([&] { form->LearnClick(); });
+  form->Dispatch([&] { form->DataPage.LearnClick(); });
   RunSession();
-  form->Dispatch([&] { form->DataRecClick(); });
+  form->Dispatch([&] { form->DataPage.DataRecClick(); });
   RunSession();
   ASSERT_EQ(Status(), "データ受信が終了しました");
-  ASSERT_EQ(form->WorkingSignal.View(), learned);
+  ASSERT_EQ(form->DataPage.WorkingSignal.View(), learned);
 
-  form->Hosei.SetText("1");
-  form->Dispatch([&] { form->HoseiSetClick(); });
-  ASSERT_EQ(form->WorkingSignal.View(), corrected);
+  form->DataPage.Hosei.SetText("1");
+  form->Dispatch([&] { form->DataPage.HoseiSetClick(); });
+  ASSERT_EQ(form->DataPage.WorkingSignal.View(), corrected);
 
-  form->SettingId.SetItemIndex(0);
-  form->MakerBox.SetText("Acme");
-  form->Dispatch([&] { form->SettingClick(); });
+  form->DataPage.SettingId.SetItemIndex(0);
+  form->DataPage.MakerBox.SetText("Acme");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
   ASSERT_EQ(form->RegisterMode, 1);
   form->ComboTv.SetText("Acme");
   form->Dispatch([&] { form->TvClick(&form->TvPower); });
-  ASSERT_EQ(form->ListBox.Items(), std::vector<std::string>{"Acme TV2 1 DATA None 0"});
+  ASSERT_EQ(form->DataPage.ListBox.Items(), std::vector<std::string>{"Acme TV2 1 DATA None 0"});
 
   const std::string file = dir.File("remote.txt");
   platform.saveFiles.push_back(file);
@@ -141,7 +141,7 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   form->Dispatch([&] { form->PutParam(); });
   form = std::make_unique<TZeControll>(platform, profile);
   form->Dispatch([&] { form->GetParam(); });
-  ASSERT_EQ(form->ListBox.Count(), 1);
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
   ASSERT_EQ(form->ComboTv.Text(), "Acme");
 
   form->Dispatch([&] { form->TvClick(&form->TvPower); });

@@ -16,6 +16,8 @@ Page& PageOf(TZeControll& form);
 template <>
 inline TZeControll& PageOf<TZeControll>(TZeControll& form) { return form; }
 template <>
+inline TDataPage& PageOf<TDataPage>(TZeControll& form) { return form.DataPage; }
+template <>
 inline TDevicePage& PageOf<TDevicePage>(TZeControll& form) { return form.DevicePage; }
 template <>
 inline TTimerPage& PageOf<TTimerPage>(TZeControll& form) { return form.TimerPage; }

@@ -12,7 +12,7 @@ namespace zecon {
 
 std::string TDevicePage::ShowCodeComment(const std::string& codeKey) {
   if (!CodeCommentPattern(codeKey)) return {};
-  std::string chosen = ChooseCodeComment(Shell.EnvironmentPage.FirstComment.ItemIndex(), RegistryCodeComment(Shell.ListBox.Items(), codeKey),
+  std::string chosen = ChooseCodeComment(Shell.EnvironmentPage.FirstComment.ItemIndex(), RegistryCodeComment(Shell.DataPage.ListBox.Items(), codeKey),
                                          SettingsCodeComment(Shell.Profile, codeKey));
   Shell.WriteStatus(chosen);
   return chosen;

@@ -29,7 +29,7 @@ void TZeControll::PressButton(int number, const std::string& category, const std
   }
 
   const std::optional<std::size_t> candidate =
-      FindButtonEntry(ListBox.Items(), ButtonKey(maker, category, number), EnvironmentPage.FirstSend.ItemIndex() == 0);
+      FindButtonEntry(DataPage.ListBox.Items(), ButtonKey(maker, category, number), EnvironmentPage.FirstSend.ItemIndex() == 0);
   if (!candidate) {
     ErrorOut(Cp932(TMessage::NoSendData));
     return;
@@ -37,7 +37,7 @@ void TZeControll::PressButton(int number, const std::string& category, const std
 
   if (Engine.RefuseBusy()) return;
 
-  const TPressSend send = EntrySend(ListBox.Item(static_cast<int>(*candidate)), Signals);
+  const TPressSend send = EntrySend(DataPage.ListBox.Item(static_cast<int>(*candidate)), Signals);
   if (send.Refusal) {
     ErrorOut(Cp932(*send.Refusal));
     return;

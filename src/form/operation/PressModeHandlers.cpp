@@ -24,34 +24,34 @@ void TZeControll::EndPressModes() {
 void TZeControll::RegisterByPress(int number, const std::string& category) {
   // What is registered is read from the data page now, not when the mode began.
   TabbedNotebook1.SetPage(kPageData);
-  if (category == "USER" && Comment.Text().empty()) {
+  if (category == "USER" && DataPage.Comment.Text().empty()) {
     // The mode stays on; going back to the operation page ends it.
     ErrorOut(Cp932(TMessage::UserNeedsComment));
     return;
   }
   RegisterMode = 0;
-  const bool isCode = SettingId.ItemIndex() != 0;
-  const std::string maker = MakerBox.Text(), comment = Comment.Text();
-  const std::string payload = isCode ? SettingCode.Text() : WorkingSignal.Str();
+  const bool isCode = DataPage.SettingId.ItemIndex() != 0;
+  const std::string maker = DataPage.MakerBox.Text(), comment = DataPage.Comment.Text();
+  const std::string payload = isCode ? DataPage.SettingCode.Text() : DataPage.WorkingSignal.Str();
   const TRegistration entry = RegisterEntry(Signals, {maker, category, number, comment, isCode, payload});
-  MakerBox.SetText(entry.Maker);
-  Comment.SetText(entry.Comment);
+  DataPage.MakerBox.SetText(entry.Maker);
+  DataPage.Comment.SetText(entry.Comment);
   if (!entry.Line) {
     if (entry.TableFull) ShowTableFull();
     else ErrorOut(entry.Refusal);
     return;
   }
-  ListBox.Add(*entry.Line);
-  RefreshTotal();
+  DataPage.ListBox.Add(*entry.Line);
+  DataPage.RefreshTotal();
   WriteStatus(Sjis("データを設定しました"));
-  AddMaker(MakerBox.Text(), category);
+  AddMaker(DataPage.MakerBox.Text(), category);
   RegistryModified = 1;
   SetUserCaptions();
 }
 
 void TZeControll::CodeEntryPress(int number, const std::string& category, const std::string& maker) {
   const int day = TimerPage.ListWeek.ItemIndex();
-  TCodeEntryResult entry = CodeEntryLine(ListBox.Items(), maker, category, number, TimerPage.TimerTime.Text(),
+  TCodeEntryResult entry = CodeEntryLine(DataPage.ListBox.Items(), maker, category, number, TimerPage.TimerTime.Text(),
                                          day >= 0 ? TimerPage.ListWeek.Item(day) : std::string());
   if (!entry.Line) {
     TabbedNotebook1.SetPage(kPageTimer);

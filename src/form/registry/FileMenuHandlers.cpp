@@ -28,14 +28,14 @@ void TZeControll::KN1Click() {
   // without a maker or signal, or a timer step for a button no longer there.
   EndPressModes();
   ClearRegistry();
-  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
-  SettingCode.SetText({});
-  Comment.SetText({});
-  MakerBox.SetText({});
+  DataPage.SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
+  DataPage.SettingCode.SetText({});
+  DataPage.Comment.SetText({});
+  DataPage.MakerBox.SetText({});
   ComboTv.SetText({});
   ComboVtr.SetText({});
   ComboExt.SetText({});
-  RefreshTotal();
+  DataPage.RefreshTotal();
   SetUserCaptions();
 }
 

@@ -74,9 +74,9 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   // The lines and makers are collected and given to the sorted lists at the
   // end, sorted once; also when the load fails, so that what was read stays.
   std::vector<std::string> lines;
-  NewMakers makers(MakerBox), tvMakers(ComboTv), vtrMakers(ComboVtr), userMakers(ComboExt);
+  NewMakers makers(DataPage.MakerBox), tvMakers(ComboTv), vtrMakers(ComboVtr), userMakers(ComboExt);
   auto commit = [&] {
-    ListBox.SetItems(std::move(lines));
+    DataPage.ListBox.SetItems(std::move(lines));
     for (NewMakers* list : {&makers, &tvMakers, &vtrMakers, &userMakers}) list->Commit();
   };
 
@@ -108,7 +108,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   }
   commit();
 
-  RefreshTotal();
+  DataPage.RefreshTotal();
   SetUserCaptions();
 }
 
@@ -136,7 +136,7 @@ void TZeControll::WriteRegistry(const std::string& fileName) {
 }
 
 void TZeControll::WriteLockedRegistry(const std::string& fileName) {
-  ReplaceFileContents(fileName, BuildRegistryFile(ListBox.Items(), Signals));
+  ReplaceFileContents(fileName, BuildRegistryFile(DataPage.ListBox.Items(), Signals));
   // Under the lock, so that this is the stamp of what was just written.
   StampedFileName = fileName;
   RegistryFileStamp = FileStampOf(fileName);

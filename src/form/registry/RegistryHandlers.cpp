@@ -25,11 +25,11 @@ void TZeControll::ClearRegistry() {
   // A Save still waiting would write what replaces the registry under its name.
   EndSaveWait();
   Signals.Clear();
-  ListBox.Clear();
+  DataPage.ListBox.Clear();
   ComboTv.Clear();
   ComboVtr.Clear();
   ComboExt.Clear();
-  MakerBox.Clear();
+  DataPage.MakerBox.Clear();
 }
 
 TComboBox* TZeControll::MakerListOf(const std::string& category) {
@@ -40,7 +40,7 @@ TComboBox* TZeControll::MakerListOf(const std::string& category) {
 }
 
 void TZeControll::AddMaker(const std::string& maker, const std::string& category) {
-  if (!ListHolds(MakerBox, maker)) MakerBox.Add(maker);
+  if (!ListHolds(DataPage.MakerBox, maker)) DataPage.MakerBox.Add(maker);
   TComboBox* list = MakerListOf(category);
   if (list && !ListHolds(*list, maker)) list->Add(maker);
 }
@@ -60,7 +60,7 @@ void TZeControll::SetUserCaptions() {
     for (int i = 0; i < kUserButtons; ++i) buttons[i]->SetCaption(captions[i]);
   };
   try {
-    FillUserCaptions(ListBox.Items(), ComboExt.Text(), captions);
+    FillUserCaptions(DataPage.ListBox.Items(), ComboExt.Text(), captions);
   } catch (...) {
     // The captions found before the line at fault are shown, as the pass left them.
     show();
@@ -71,6 +71,5 @@ void TZeControll::SetUserCaptions() {
 
 void TZeControll::UserChange() { SetUserCaptions(); }
 
-void TZeControll::RefreshTotal() { Total.SetCaption(DecimalText(ListBox.Count()) + Sjis("件")); }
 
 }  // namespace zecon

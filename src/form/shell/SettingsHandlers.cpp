@@ -90,7 +90,7 @@ void TZeControll::ReadSettingsPutBack() {
   OpenFileName = settings.File;
   if (NamesNoFile(OpenFileName) || !RegistryFileExists(OpenFileName)) {
     ClearRegistry();
-    RefreshTotal();
+    DataPage.RefreshTotal();
     SetUserCaptions();
     return;
   }

@@ -12,9 +12,7 @@
 
 namespace zecon {
 using design::Button;
-using design::Edit;
 using design::MakerCombo;
-using design::Radio;
 
 TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
     : Plat(platform), Profile(profile), Engine(platform.Serial(), *this) {
@@ -27,7 +25,6 @@ TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
   Timer.SetEnabled(false);
 
   BuildOperationPage();
-  BuildDataPage();
 }
 
 TZeControll::~TZeControll() = default;
@@ -52,31 +49,6 @@ void TZeControll::BuildOperationPage() {
   MakerCombo(ComboVtr);
   GroupExt.SetCaption(Sjis("ユーザ"));
   MakerCombo(ComboExt);
-}
-
-void TZeControll::BuildDataPage() {
-  ListBox.SetOrder(RegistryLineLess);
-  ListBox.SetSorted(true);
-  ListBox.SetMultiSelect(true);
-  Total.SetCaption(Sjis("件数"));
-  MakerCombo(MakerBox);
-  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
-  Edit(SettingCode, 6, "00* 等のコード");
-  SettingCode.SetVisible(false);
-  Edit(Comment, static_cast<int>(kEntryCommentLimit), "ユーザボタンのコメント");
-
-  Radio(SettingId, "処理種別", {"データ送信", "コード送信", "保存のみ"}, 0);
-  Button(Setting, "実行", "設定と送信ボタンを対応させます");
-  Button(DelData, "削除", "一覧から削除します");
-  Button(TransData, "転送", "選択データをZEKU-17に転送します");
-  Edit(TransNum, 2, Japanese(TMessage::TransferMemoryName));
-  Button(Learn, "学習開始", "ZEKU-17を学習待ちにします");
-  Button(DataRec, "ﾃﾞｰﾀ受信", "学習されているデータを受信します");
-  Button(DataSend, "送信試験", "受信データの正常性を確認します");
-  Edit(Hosei, 0, "データ修正により出力比を調整します");
-  Hosei.SetText("0");
-  Button(HoseiSet, "適用", "補正値をデータに適用します");
-  Button(DataPlot, "波形", "受信データの波形を表示します");
 }
 
 // A hint belongs to the message it explains: every new text clears it.
@@ -154,7 +126,7 @@ void TZeControll::SessionTick() {
 
 int TZeControll::PortItemIndex() const { return EnvironmentPage.PortNum.ItemIndex(); }
 
-void TZeControll::SignalReceived() { SettingData.SetCaption(Cp932(TMessage::DataPresentCaption)); }
+void TZeControll::SignalReceived() { DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption)); }
 
 std::string DoneMessage() { return Sjis("完了"); }
 

@@ -17,6 +17,7 @@
 #include "core/link/SessionEngine.h"
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalTable.h"
+#include "form/data/TDataPage.h"
 #include "form/device/TDevicePage.h"
 #include "form/environment/TEnvironmentPage.h"
 #include "form/timer/TTimerPage.h"
@@ -63,6 +64,7 @@ class TZeControll : public SessionHost {
 
   // ---- The pages ---------------------------------------------------------
   TTimerPage TimerPage{*this};               // "タイマー"
+  TDataPage DataPage{*this};                 // "データ"
   TDevicePage DevicePage{*this};             // "ZEKU-17"
   TEnvironmentPage EnvironmentPage;          // "環境"
 
@@ -82,26 +84,6 @@ class TZeControll : public SessionHost {
   TGroupBox GroupExt{"GroupExt"};
   TButton Ext1{"Ext1"}, Ext2{"Ext2"}, Ext3{"Ext3"}, Ext4{"Ext4"}, Ext5{"Ext5"}, Ext6{"Ext6"};
   TComboBox ComboExt{"ComboExt"};
-
-  // ---- Data page ("データ") ------------------------------------------------
-  TListBox ListBox{"ListBox"};               // the registry: sorted entry lines
-  TLabel Total{"Total"};                     // "N件"
-  TComboBox MakerBox{"MakerBox"};
-  TLabel SettingData{"SettingData"};         // "データ有" / "データ無"
-  TEdit SettingCode{"SettingCode"};
-  TEdit Comment{"Comment"};
-
-  // ---- Data page: setting, list and learning groups --------------------------
-  TRadioGroup SettingId{"SettingId"};        // "データ送信" / "コード送信" / "保存のみ"
-  TButton Setting{"Setting"};                // "実行"
-  TButton DelData{"DelData"};                // "削除"
-  TButton TransData{"TransData"};            // "転送"
-  TEdit TransNum{"TransNum"};                // the unit memory a transfer goes to
-  TButton Learn{"Learn"}, DataRec{"DataRec"}, DataSend{"DataSend"};
-  TEdit Hosei{"Hosei"};                      // the correction value
-  TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
-  TButton HoseiSet{"HoseiSet"};              // "適用"
-  TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
 
   // ---- Program-wide state --------------------------------------------------
   std::int16_t ChannelTarget = 1;            // 1: the channel pad addresses the TV, 0: the VTR
@@ -172,7 +154,6 @@ class TZeControll : public SessionHost {
   void ShowTableFull();
   void SetUserCaptions();
   void UserChange();                          // OnChange of ComboExt
-  void RefreshTotal();                        // Total := count + "件"
   void ReadRegistry(const std::string& fileName);
   // Writes the file under the registry's lock, whatever is on disk.
   void WriteRegistry(const std::string& fileName);
@@ -204,35 +185,6 @@ class TZeControll : public SessionHost {
   void RegisterByPress(int number, const std::string& category);
   void CodeEntryPress(int number, const std::string& category, const std::string& maker);
 
-  // ---- Learning ------------------------------------------------------------
-  void LearnClick();
-  void DataRecClick();
-  void DataSendClick();
-  void SettingClick();
-  void IdChange();                            // OnClick of SettingId
-  void SettingCodeHint();                     // OnChange of SettingCode
-  void DataDisp();                            // OnClick of ListBox
-  void DelDataClick();
-  void TransDataClick();
-  void HoseiUpClick();
-  void HoseiDownClick();
-  void HoseiSetClick();
-  // The working signal: what was learned, shown from a DATA entry or
-  // corrected; what registration, the test send, the transfer and the plot
-  // take. The engine delivers a received signal into it (AcceptSignal).
-  FixedText<SessionEngine::kSignalCapacity> WorkingSignal;
-  // Builds the corrected working signal in the work text: 0, or -1 when
-  // refused (having said why). `room` is what the corrected text may take:
-  // the working signal's unless the caller needs less.
-  int CorrectSignal(std::size_t room = SessionEngine::kSignalCapacity);
-  // Opens the plot of the working signal (also the menu's KW1).
-  void DataPlotClick();
-  // What the plot shows: the working signal and the correction typed for it.
-  TSignalPlot WorkingSignalPlot() const;
-  // Moves whenever what WorkingSignalPlot shows may have changed.
-  std::uint64_t WorkingSignalRevision() const;
-  // A completed "R" that is no signal text is refused here.
-  bool AcceptSignal(std::string_view signal) override;
 
   // ---- Session engine glue -------------------------------------------------
   // StartSession for an action that DoneCount announces once its session
@@ -245,6 +197,7 @@ class TZeControll : public SessionHost {
   // The tick also runs while a save waits for the registry's lock.
   void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled || saveWait_.has_value()); }
   void InfoReplyComplete() override { DevicePage.ParseInfoReply(); }
+  bool AcceptSignal(std::string_view signal) override { return DataPage.AcceptSignal(signal); }
   void SignalReceived() override;
   // The status line's hint names the device tried and the system's reason.
   void PortOpenFailed() override;
@@ -254,7 +207,6 @@ class TZeControll : public SessionHost {
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well
   bool pcClockTimeNext_ = false;
-  std::string correctedSignal_;   // CorrectSignal's work text  // the running session is KP2Click's date
   std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
   // PutParam's first step: the eight keys in one write.
   void WriteParams();
@@ -276,7 +228,6 @@ class TZeControll : public SessionHost {
   void RetryWaitingSave();
   void EndSaveWait();
   void BuildOperationPage();
-  void BuildDataPage();
 };
 
 // "完了": what the view shows for a while when DoneCount moves.

@@ -152,7 +152,7 @@ TEST_F(CodeCommentFormTest, UpAndDownStepTheCodeAndAnEmptyCodeIsAConversionError
 }
 
 TEST_F(CodeCommentFormTest, ShowCodeCommentAsksTheSourcesInTheChosenOrder) {
-  form->ListBox.Add("MAKER1 TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("MAKER1 TV2 1 CODE Power 10*");
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "10ROM", "Lamp"));
   EXPECT_EQ(U8(form->DevicePage.ShowCodeComment("10ROM")), "MAKER1 TV2 Power");
   EXPECT_EQ(Status(), "MAKER1 TV2 Power");

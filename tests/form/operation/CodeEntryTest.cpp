@@ -16,7 +16,7 @@ using Press = std::function<void(TZeControll&)>;
 class CodeEntryTest : public FormTest {
  protected:
   CodeEntryTest() {
-    form->ListBox.SetSorted(true);
+    form->DataPage.ListBox.SetSorted(true);
     form->ComboTv.SetText("M");
     form->ComboVtr.SetText("V");
     form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
@@ -51,7 +51,7 @@ class CodeEntryCaseTest : public CodeEntryTest, public ::testing::WithParamInter
 
 TEST_P(CodeEntryCaseTest, RecordsTheButtonsCodeOrSaysWhyNot) {
   const EntryCase& c = GetParam();
-  for (const std::string& line : c.lines) form->ListBox.Add(line);
+  for (const std::string& line : c.lines) form->DataPage.ListBox.Add(line);
   form->EnvironmentPage.FirstSend.SetItemIndex(c.firstSend);
   ASSERT_NO_FATAL_FAILURE(Start());
   const int beepsBefore = platform.beeps;
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"07:30 33RAM 毎日"}, kNext, kPageOperation}));
 
 TEST_F(CodeEntryTest, PressesInARowAppendInPressOrderWithTheDayChosenAtThatMoment) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
-  form->ListBox.Add("M TV2 2 CODE Up 11*");
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 2 CODE Up 11*");
   form->TimerPage.ListWeek.SetItemIndex(11);  // 毎週日曜
   ASSERT_NO_FATAL_FAILURE(Start("21:00"));
   form->Dispatch([&] { form->TvClick(&form->TvPower); });
@@ -114,7 +114,7 @@ TEST_F(CodeEntryTest, PressesInARowAppendInPressOrderWithTheDayChosenAtThatMomen
 }
 
 TEST_F(CodeEntryTest, ModeSurvivesTheTimerPageAndEndsWhenTheOperationPageIsEnteredAgain) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
   ASSERT_NO_FATAL_FAILURE(Start());
   form->TabbedNotebook1.SetPage(kPageTimer);
   EXPECT_EQ(form->CodeEntryMode, 1);

@@ -24,10 +24,10 @@ class PressTest : public FormTest {
   void Enter(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
       if (e.signal.empty()) {
-        form->ListBox.Add(e.line);
+        form->DataPage.ListBox.Add(e.line);
       } else {
         int slot = form->Signals.Store(e.signal);
-        form->ListBox.Add(e.line + " " + std::to_string(slot));
+        form->DataPage.ListBox.Add(e.line + " " + std::to_string(slot));
       }
     }
   }
@@ -192,7 +192,7 @@ TEST_F(PressTest, EveryButtonHasItsNumber) {
   };
   Makers("M", "M", "M");
   for (const Button& b : buttons)
-    form->ListBox.Add(std::string("M ") + b.category + " " + std::to_string(b.number) + " CODE None " +
+    form->DataPage.ListBox.Add(std::string("M ") + b.category + " " + std::to_string(b.number) + " CODE None " +
                       b.category + "-" + std::to_string(b.number));
   for (const Button& b : buttons) {
     platform.port.written.clear();
@@ -273,11 +273,11 @@ TEST_F(PressTest, PressesInAModeSendNothing) {
 TEST_F(PressTest, APressNeverChangesTheRegistry) {
   Makers("M", "V", "U");
   Enter({{"M TV1 1 CODE None 01*", ""}, {"M TV1 1 DATA None", kData}});
-  auto before = form->ListBox.Items();
+  auto before = form->DataPage.ListBox.Items();
   form->EnvironmentPage.FirstSend.SetItemIndex(0);
   form->ChClick(&form->Ch1);
   Finish();
-  EXPECT_EQ(form->ListBox.Items(), before);
+  EXPECT_EQ(form->DataPage.ListBox.Items(), before);
   EXPECT_EQ(form->Signals.Text(0), kData);
   EXPECT_EQ(form->RegistryModified, 0);
 }

@@ -34,8 +34,8 @@ const Action kSessions[] = {
     {"DateSet", &TDevicePage::DateSetClick},         {"TimeSet", &TDevicePage::TimeSetClick},
     {"TimeAdjSet", &TDevicePage::TimeAdjSetClick},   {"PassWordSet", &TDevicePage::PassWordSetClick},
     {"AnsSecSet", &TDevicePage::AnsSecSetClick},     {"SendWaitSet", &TDevicePage::SendWaitSetClick},
-    {"RatioSet", &TDevicePage::RatioSetClick},       {"TransData", &TZeControll::TransDataClick},
-    {"DataSend", &TZeControll::DataSendClick},
+    {"RatioSet", &TDevicePage::RatioSetClick},       {"TransData", &TDataPage::TransDataClick},
+    {"DataSend", &TDataPage::DataSendClick},
 };
 
 void Prepare(TZeControll& f) {
@@ -46,10 +46,10 @@ void Prepare(TZeControll& f) {
   f.DevicePage.AnsSec.SetText("8");
   f.DevicePage.SendWait.SetText("0.5");
   f.DevicePage.Ratio.SetText("4");
-  f.TransNum.SetText("3");
+  f.DataPage.TransNum.SetText("3");
   // The transfer sends the working signal of a chosen line.
-  f.ListBox.Add("M TV2 1 CODE None 01*");
-  f.ListBox.SetItemIndex(0);
+  f.DataPage.ListBox.Add("M TV2 1 CODE None 01*");
+  f.DataPage.ListBox.SetItemIndex(0);
 }
 
 TEST_F(DoneCountTest, EachSessionThatEndsWellMovesItOnceAndLeavesTheLineAsItWas) {
@@ -96,9 +96,9 @@ TEST_F(DoneCountTest, HeldBackSendIsAFailureThoughEveryHandshakeWasAnswered) {
 TEST_F(DoneCountTest, RefusalsAndOtherSessionsLeaveItAlone) {
   form->DevicePage.SendWait.SetText("1.0");
   Click(&TDevicePage::SendWaitSetClick);
-  form->TransNum.SetText("");
+  form->DataPage.TransNum.SetText("");
   HaveSignal("0102FF");
-  Click(&TZeControll::TransDataClick);
+  Click(&TDataPage::TransDataClick);
   // The information request says what it read; the timer transfer shows its own text.
   form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   Silence();
@@ -118,13 +118,13 @@ TEST_F(DoneCountTest, BusyRefusalDuringAnAnnouncedSessionDoesNotSpoilIt) {
 
 TEST_F(DoneCountTest, ApplyingACorrectionMovesItAtOnceARefusedOneDoesNot) {
   HaveSignal("2010FE01F4FF");
-  form->Hosei.SetText("0");
-  Click(&TZeControll::HoseiSetClick);
+  form->DataPage.Hosei.SetText("0");
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_EQ(form->DoneCount, 0u);
   EXPECT_EQ(Status(), "補正値がゼロのため補正しません");
-  form->Hosei.SetText("3");
+  form->DataPage.Hosei.SetText("3");
   form->WriteStatus({});
-  Click(&TZeControll::HoseiSetClick);
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_EQ(form->DoneCount, 1u);
   EXPECT_EQ(Status(), "");
 }

@@ -99,7 +99,7 @@ TEST_F(MenuTest, ExitAsksTheViewToCloseAndWritesNothingItself) {
 TEST_F(MenuTest, ExitDuringASessionEndsItBeforeTheSaveQuestion) {
   form->Engine.CommandText.Set("10*");
   ASSERT_EQ(form->Engine.StartSession(script::kSendCode), 0);
-  form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("SONY TV2 1 CODE Power 10*");
   form->RegistryModified = 1;
   platform.answers = {TMsgAnswer::No};
   // The window's tick goes on while the question is open.

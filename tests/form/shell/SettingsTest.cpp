@@ -38,7 +38,7 @@ class SettingsTest : public test::FormTest {
     return file;
   }
   void ChangeRegistry() {
-    form->ListBox.Add(kRegistryLine);
+    form->DataPage.ListBox.Add(kRegistryLine);
     form->RegistryModified = 1;
   }
 };
@@ -56,7 +56,7 @@ TEST_F(SettingsTest, FirstStartWithoutSettingsFile) {
   EXPECT_EQ(form->Font.Font().Height, 0);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->ComboTv.Text(), "");
   EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
   EXPECT_EQ(U8(form->TimerPage.ListWeek.Item(0)), "当日");
@@ -133,8 +133,8 @@ TEST_F(SettingsTest, LastRegistryFileIsLoadedWhenItExists) {
   Settings("[Com]\r\nFile=" + file + "\r\n");
   Start();
   EXPECT_EQ(form->OpenFileName, file);
-  ASSERT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->ListBox.Item(0), kRegistryLine);
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Item(0), kRegistryLine);
   EXPECT_EQ(form->ComboTv.Count(), 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(SettingsTest, StartRemovesWhatKilledSavesLeftBesideItsFiles) {
   EXPECT_FALSE(fs::exists(besideSettings));
   EXPECT_FALSE(fs::exists(besideRegistry));
   EXPECT_TRUE(fs::exists(held));
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   ::close(holder);
 }
 
@@ -178,7 +178,7 @@ TEST_F(SettingsTest, RegistryFileNotLoaded) {
     Settings("[Com]\r\nFile=" + c.stored + "\r\n");
     Start();
     EXPECT_EQ(form->OpenFileName, c.openFileName) << c.what;
-    EXPECT_EQ(form->ListBox.Count(), 0) << c.what;
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 0) << c.what;
     EXPECT_TRUE(platform.boxes.empty()) << c.what;
     EXPECT_TRUE(platform.exceptions.empty()) << c.what;
     EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0) << c.what;
@@ -194,7 +194,7 @@ TEST_F(SettingsTest, NameBeginningWithAStarIsNeverLoaded) {
   Start();
   fs::current_path(saved);
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 }
 
 // "?" and "*" inside a name are a real file's: it is loaded, the rest of the
@@ -206,7 +206,7 @@ TEST_F(SettingsTest, NameWithWildcardCharactersIsAFile) {
   Settings(settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
   Start();
   EXPECT_TRUE(platform.exceptions.empty());
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
   EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
   EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 1);
@@ -248,13 +248,13 @@ TEST_F(SettingsTest, FileNameIsKeptInSeventyNineBytes) {
   Settings("[Com]\r\nFile=" + name79 + "\r\n");
   Start();
   EXPECT_EQ(form->OpenFileName, name79);
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
 
   form = std::make_unique<TZeControll>(platform, profile);
   Settings("[Com]\r\nFile=" + name79 + ".bak\r\n");
   Start();
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
 }
 
@@ -339,7 +339,7 @@ TEST_F(SettingsTest, RestartKeepsEveryKey) {
   EXPECT_EQ(form->ComboVtr.Text(), "Panasonic");
   EXPECT_EQ(U8(form->ComboExt.Text()), "照明");
   EXPECT_EQ(form->OpenFileName, file);
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
   EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
   EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 1);
@@ -348,7 +348,7 @@ TEST_F(SettingsTest, RestartKeepsEveryKey) {
 }
 
 TEST_F(SettingsTest, UnchangedRegistryAsksNothingAtExit) {
-  form->ListBox.Add(kRegistryLine);
+  form->DataPage.ListBox.Add(kRegistryLine);
   Exit();
   EXPECT_TRUE(platform.boxes.empty());
   EXPECT_TRUE(platform.saveRequests.empty());
