@@ -197,12 +197,12 @@ void BM_RegisterOne(benchmark::State& state) {
   for (int i = 0; i < n; ++i)
     form.DataPage.ListBox.Add("Maker" + std::to_string(i % 50) + " USER " + std::to_string(i % 6 + 1) +
                      " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
-  form.ComboExt.SetText("Maker7");
+  form.OperationPage.ComboExt.SetText("Maker7");
   const std::string line = "Maker25 USER 3 CODE New 42*";
   for (auto _ : state) {
     int at = form.DataPage.ListBox.Add(line);
     form.DataPage.RefreshTotal();
-    form.SetUserCaptions();
+    form.OperationPage.SetUserCaptions();
     form.DataPage.ListBox.Delete(at);
   }
   state.SetComplexityN(n);

@@ -193,9 +193,9 @@ void BM_UserCaptions(benchmark::State& state) {
   ProfileFile profile((Folder() / "ZeCon.ini").string());
   TZeControll form(platform, profile);
   form.DataPage.ListBox.SetItems(r.lines);
-  form.ComboExt.SetText(r.userMaker);
-  for (auto _ : state) form.SetUserCaptions();
-  if (form.Ext1.Caption().empty()) state.SkipWithError("no caption");
+  form.OperationPage.ComboExt.SetText(r.userMaker);
+  for (auto _ : state) form.OperationPage.SetUserCaptions();
+  if (form.OperationPage.Ext1.Caption().empty()) state.SkipWithError("no caption");
 }
 
 #define AT_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)

@@ -164,7 +164,7 @@ class SharedRegistration : public SharedRules, public ::testing::WithParamInterf
     form->DataPage.MakerBox.SetText(Sjis(row.maker));
     form->DataPage.Comment.SetText(Sjis(row.comment));
     form->Dispatch([&] { form->DataPage.SettingClick(); });
-    form->Dispatch([&] { form->PressButton(std::stoi(row.number), row.category, "SONY"); });
+    form->Dispatch([&] { form->OperationPage.PressButton(std::stoi(row.number), row.category, "SONY"); });
   }
   // The refusal the window showed: a message box, else the status line.
   std::string WindowRefusal() const {
@@ -214,7 +214,7 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
   form->DataPage.SettingId.SetItemIndex(0);
   form->DataPage.MakerBox.SetText("SONY");
   form->Dispatch([&] { form->DataPage.SettingClick(); });
-  form->Dispatch([&] { form->TvClick(&form->VolUp); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "最大登録数をオーバーしています");
 
@@ -231,7 +231,7 @@ TEST_F(SharedRules, AButtonThePanelDoesNotHaveIsRefusedByBoth) {
   form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
   form->DataPage.MakerBox.SetText("SONY");
   form->Dispatch([&] { form->DataPage.SettingClick(); });
-  form->Dispatch([&] { form->PressButton(77, "TV2", "SONY"); });
+  form->Dispatch([&] { form->OperationPage.PressButton(77, "TV2", "SONY"); });
   EXPECT_EQ(Status(), "そのボタンは指定出来ません");
   EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 

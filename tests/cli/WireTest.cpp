@@ -61,9 +61,9 @@ class WireFixture : public test::FormTest {
                                               "SONY TV1 14 CODE Up 14*\r\n" + "SONY USER 2 CODE Light 13*\r\n");
     form->GetParam();
     form->ReadRegistry(dir.File("reg.txt"));
-    form->ComboTv.SetText("SONY");
-    form->ComboExt.SetText("SONY");
-    form->UserChange();
+    form->OperationPage.ComboTv.SetText("SONY");
+    form->OperationPage.ComboExt.SetText("SONY");
+    form->OperationPage.UserChange();
     cli.env.Ticks = cli::CliSession::RealTicks;
   }
 
@@ -140,26 +140,26 @@ const WireRow kWireRows[] = {
     {"TimerGet", {"timer", "get"},
      [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.TimerPage.GetSysTimer); }); }},
     {"SendCodeButton", {"send", "SONY", "TV2", "1"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.TvPower); }); }},
     {"SendDataButtonFirst", {"send", "SONY", "TV2", "2", "--first", "data"},
      [](WireFixture& f, TZeControll& form) {
        form.EnvironmentPage.FirstSend.SetItemIndex(0);
-       f.Click([&] { form.TvClick(&form.VolUp); });
+       f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.VolUp); });
      }},
     // The panel's caption in place of the number; TV stands for the TV group and the pad.
     {"SendByCaption", {"send", "SONY", "TV", "電源"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.TvPower); }); }},
     {"SendByAPicturesName", {"send", "SONY", "TV", "チャンネル＋"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ChClick(&form.TvChUp); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.ChClick(&form.OperationPage.TvChUp); }); }},
     {"SendByUserCaption", {"send", "SONY", "USER", "Light"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ExtClick(&form.Ext2); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.ExtClick(&form.OperationPage.Ext2); }); }},
     {"SendThreeTimes", {"send", "SONY", "TV2", "2", "--first", "data", "--count", "3"},
      [](WireFixture& f, TZeControll& form) {
        form.EnvironmentPage.FirstSend.SetItemIndex(0);
-       for (int i = 0; i < 3; ++i) f.Click([&] { form.TvClick(&form.VolUp); });
+       for (int i = 0; i < 3; ++i) f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.VolUp); });
      }},
     {"SendCode", {"send", "--code", "12*"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.Mute); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.Mute); }); }},
     {"Learn", {"learn"},
      [](WireFixture& f, TZeControll& form) {
        f.Click([&] { form.DataPage.LearnClick(); });
@@ -232,7 +232,7 @@ TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   form->DataPage.MakerBox.SetText("SONY");
   form->DataPage.Comment.SetText("Vol down");
   form->Dispatch([&] { form->DataPage.SettingClick(); });
-  form->Dispatch([&] { form->TvClick(&form->VolDown); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolDown); });
   form->Dispatch([&] { form->WriteRegistry(dir.File("window-reg.txt")); });
 
   const test::CliResult r =

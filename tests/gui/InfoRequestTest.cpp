@@ -155,9 +155,9 @@ TEST_F(InfoRequestTest, PressedButtonsSendTheirEntriesToTheUnit) {
   const std::string file = dir.File("remote.txt");
   WriteBytes(file, Sjis("Acme TV2 1 CODE None 10*\r\n"
                         "Acme USER 2 DATA 照明 0102FE0123FF\r\n"));
-  form->ComboTv.SetText("Acme");
-  form->ComboExt.SetText("Acme");
-  window->link().Forward([&] { form->ReadRegistry(file); form->UserChange(); });
+  form->OperationPage.ComboTv.SetText("Acme");
+  form->OperationPage.ComboExt.SetText("Acme");
+  window->link().Forward([&] { form->ReadRegistry(file); form->OperationPage.UserChange(); });
   auto* ext2 = window->findChild<QPushButton*>(QStringLiteral("Ext2"));
   ASSERT_NE(ext2, nullptr);
   EXPECT_EQ(ext2->text(), QStringLiteral("照明"));

@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
   window->sync();
   auto* comboTv = Find<QComboBox>("ComboTv");
   Type(comboTv->lineEdit(), QStringLiteral("ソニーソニーX"));
-  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニーソニ"));
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), Sjis("ソニーソニ"));
   EXPECT_EQ(comboTv->currentText(), QStringLiteral("ソニーソニ"));
 
   // A handler may set any text; the limit is on typing only.
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   auto* comboExt = Find<QComboBox>("ComboExt");
   ASSERT_GE(comboExt->count(), 1);
   Type(comboExt->lineEdit(), QStringLiteral("ソニー"));
-  EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboExt.Text(), Sjis("ソニー"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->text(), QStringLiteral("照明"));
   EXPECT_EQ(Find<QAbstractButton>("Ext2")->text(), QStringLiteral("エアコン"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->accessibleName(), QStringLiteral("照明"));
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   ASSERT_GE(sony, 0);
   comboTv->setFocus();
   Q_EMIT comboTv->activated(sony);
-  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), Sjis("ソニー"));
 
   // A numbered button runs its press handler with itself as sender: the TV
   // channel pad has no entry for button 1 of this maker.
@@ -233,13 +233,13 @@ TEST_F(MainWindowTest, AMakerListOpensWithTheModelsItemsAndAPickedOneIsTheText) 
   comboTv->showPopup();
   QAbstractItemView* list = comboTv->view();
   ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
-  EXPECT_EQ(list->model()->rowCount(), form->ComboTv.Count());
+  EXPECT_EQ(list->model()->rowCount(), form->OperationPage.ComboTv.Count());
   EXPECT_EQ(list->model()->index(sony, 0).data().toString(), QStringLiteral("ソニー"));
   // A click on the item in the open list.
   const QRect item = list->visualRect(list->model()->index(sony, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
   ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }));
-  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), Sjis("ソニー"));
   EXPECT_EQ(comboTv->lineEdit()->text(), QStringLiteral("ソニー"));
 }
 

@@ -73,8 +73,8 @@ TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {
 
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\nソニー USER 2 CODE エアコン 11*\r\n");
   EXPECT_EQ(Name(Find<QLabel>("Total")), QStringLiteral("2件"));
-  form->ComboExt.SetText(Sjis("ソニー"));
-  form->Dispatch([&] { form->UserChange(); });
+  form->OperationPage.ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   window->sync();
   EXPECT_EQ(Name(Find<QWidget>("Ext1")), QStringLiteral("照明"));
   EXPECT_EQ(Name(Find<QWidget>("Ext2")), QStringLiteral("エアコン"));
@@ -85,7 +85,7 @@ TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {
   ASSERT_GE(groups.size(), 10);
   for (QGroupBox* group : groups) EXPECT_EQ(Name(group), group->title()) << group->objectName().toStdString();
   EXPECT_EQ(Name(Find<QWidget>("Volume")), QStringLiteral("音量"));
-  form->Dispatch([&] { form->TvVtrClick(); });
+  form->Dispatch([&] { form->OperationPage.TvVtrClick(); });
   window->sync();
   EXPECT_EQ(Name(Find<QWidget>("GroupTvVtr")), QStringLiteral("ＶＴＲ"));
 }
@@ -126,7 +126,7 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
       QAccessible::queryAccessibleInterface(Find<QComboBox>("ComboExt")->lineEdit());
   ASSERT_NE(maker, nullptr);
   maker->setText(QAccessible::Value, QStringLiteral("ソニー"));
-  EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboExt.Text(), Sjis("ソニー"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->text(), QStringLiteral("照明"));
 }
 
@@ -224,8 +224,8 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
     GTEST_SKIP() << font.face << " is not installed";
   // "_" and "g" reach below the line: a row too low for its font cuts them.
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\nソニー TV1 2 CODE pw_on_g 11*\r\n");
-  form->ComboExt.SetText(Sjis("ソニー"));
-  form->Dispatch([&] { form->UserChange(); });
+  form->OperationPage.ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   form->WriteStatus(Sjis("送信データが設定されていません"));
   form->Dispatch([&] { form->TimerPage.ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
   // The 環境 page's device at its longest: an adapter by its stable name.
@@ -339,8 +339,8 @@ TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCu
   // A comment of 40 bytes on an 89-pixel button.
   const std::string comment = "居間の照明器具を全部まとめて消す用ボタン";
   LoadRegistry("ソニー USER 1 CODE " + comment + " 10*\r\n");
-  form->ComboExt.SetText(Sjis("ソニー"));
-  form->Dispatch([&] { form->UserChange(); });
+  form->OperationPage.ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   window->sync();
   auto* ext1 = Find<QPushButton>("Ext1");
   const QString whole = QString::fromStdString(comment);
@@ -351,7 +351,7 @@ TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCu
 
   // A short caption again: whole, no hint of its own.
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
-  form->Dispatch([&] { form->UserChange(); });
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   window->sync();
   EXPECT_EQ(ext1->text(), QStringLiteral("照明"));
   EXPECT_EQ(ext1->toolTip(), QString());

@@ -75,23 +75,23 @@ TEST_F(RoundTripTest, SettersThenInformationShowWhatWasSet) {
 TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
   form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
   form->DataPage.ListBox.Add("M TV2 2 CODE Up 05#");
-  form->ComboTv.SetText("M");
+  form->OperationPage.ComboTv.SetText("M");
 
   // Two runs of the easy setting: day and time, presses, back to the timer page, append.
   struct Run {
     const char* time;
     int day;  // ListWeek item
-    std::vector<TButton TZeControll::*> presses;
+    std::vector<TButton TOperationPage::*> presses;
   };
-  const Run runs[] = {{"06:00", 18, {&TZeControll::TvPower, &TZeControll::VolUp}},  // 毎日
-                      {"21:30", 11, {&TZeControll::VolUp}}};                         // 毎週日曜
+  const Run runs[] = {{"06:00", 18, {&TOperationPage::TvPower, &TOperationPage::VolUp}},  // 毎日
+                      {"21:30", 11, {&TOperationPage::VolUp}}};                         // 毎週日曜
   for (const Run& run : runs) {
     form->TabbedNotebook1.SetPage(kPageTimer);
     form->TimerPage.ListWeek.SetItemIndex(run.day);
     form->TimerPage.TimerTime.SetText(run.time);
     form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
     ASSERT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
-    for (auto button : run.presses) form->Dispatch([&] { form->TvClick(&((*form).*button)); });
+    for (auto button : run.presses) form->Dispatch([&] { form->OperationPage.TvClick(&(form->OperationPage.*button)); });
     EXPECT_EQ(test::U8(form->MsgOut.Caption()), "次の指示を入力して下さい");
     form->TabbedNotebook1.SetPage(kPageTimer);
     form->Dispatch([&] { form->TimerPage.EasyAppendClick(); });

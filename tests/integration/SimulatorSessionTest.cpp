@@ -131,8 +131,8 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   form->DataPage.MakerBox.SetText("Acme");
   form->Dispatch([&] { form->DataPage.SettingClick(); });
   ASSERT_EQ(form->RegisterMode, 1);
-  form->ComboTv.SetText("Acme");
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->OperationPage.ComboTv.SetText("Acme");
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   ASSERT_EQ(form->DataPage.ListBox.Items(), std::vector<std::string>{"Acme TV2 1 DATA None 0"});
 
   const std::string file = dir.File("remote.txt");
@@ -142,9 +142,9 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   form = std::make_unique<TZeControll>(platform, profile);
   form->Dispatch([&] { form->GetParam(); });
   ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
-  ASSERT_EQ(form->ComboTv.Text(), "Acme");
+  ASSERT_EQ(form->OperationPage.ComboTv.Text(), "Acme");
 
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   RunSession();
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(platform.exceptions.empty());

@@ -20,6 +20,8 @@ inline TDataPage& PageOf<TDataPage>(TZeControll& form) { return form.DataPage; }
 template <>
 inline TDevicePage& PageOf<TDevicePage>(TZeControll& form) { return form.DevicePage; }
 template <>
+inline TOperationPage& PageOf<TOperationPage>(TZeControll& form) { return form.OperationPage; }
+template <>
 inline TTimerPage& PageOf<TTimerPage>(TZeControll& form) { return form.TimerPage; }
 template <>
 inline TEnvironmentPage& PageOf<TEnvironmentPage>(TZeControll& form) { return form.EnvironmentPage; }

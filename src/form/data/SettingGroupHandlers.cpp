@@ -90,7 +90,7 @@ void TDataPage::SettingClick() {
   RefreshTotal();
   Shell.RegistryModified = 1;
   Shell.AddMaker(MakerBox.Text(), "USER");
-  Shell.SetUserCaptions();
+  Shell.OperationPage.SetUserCaptions();
   Shell.WriteStatus(Sjis("データを保存しました"));
 }
 

@@ -32,11 +32,11 @@ void TZeControll::KN1Click() {
   DataPage.SettingCode.SetText({});
   DataPage.Comment.SetText({});
   DataPage.MakerBox.SetText({});
-  ComboTv.SetText({});
-  ComboVtr.SetText({});
-  ComboExt.SetText({});
+  OperationPage.ComboTv.SetText({});
+  OperationPage.ComboVtr.SetText({});
+  OperationPage.ComboExt.SetText({});
   DataPage.RefreshTotal();
-  SetUserCaptions();
+  OperationPage.SetUserCaptions();
 }
 
 void TZeControll::KO1Click() {

@@ -74,7 +74,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   // The lines and makers are collected and given to the sorted lists at the
   // end, sorted once; also when the load fails, so that what was read stays.
   std::vector<std::string> lines;
-  NewMakers makers(DataPage.MakerBox), tvMakers(ComboTv), vtrMakers(ComboVtr), userMakers(ComboExt);
+  NewMakers makers(DataPage.MakerBox), tvMakers(OperationPage.ComboTv), vtrMakers(OperationPage.ComboVtr), userMakers(OperationPage.ComboExt);
   auto commit = [&] {
     DataPage.ListBox.SetItems(std::move(lines));
     for (NewMakers* list : {&makers, &tvMakers, &vtrMakers, &userMakers}) list->Commit();
@@ -87,7 +87,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
       makers.Add(maker);
       const std::string category = Cut(w[1]);
       if (TComboBox* list = MakerListOf(category)) {
-        (list == &ComboTv ? tvMakers : list == &ComboVtr ? vtrMakers : userMakers).Add(maker);
+        (list == &OperationPage.ComboTv ? tvMakers : list == &OperationPage.ComboVtr ? vtrMakers : userMakers).Add(maker);
       }
     }
     bool tableFull = false;
@@ -109,7 +109,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   commit();
 
   DataPage.RefreshTotal();
-  SetUserCaptions();
+  OperationPage.SetUserCaptions();
 }
 
 namespace {

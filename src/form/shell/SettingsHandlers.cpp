@@ -37,8 +37,8 @@ void TZeControll::GetParam() {
     const std::string& text;
     TComboBox& combo;
   };
-  for (MakerKey maker : {MakerKey{settings.MakerTv, ComboTv}, MakerKey{settings.MakerVtr, ComboVtr},
-                         MakerKey{settings.MakerUser, ComboExt}}) {
+  for (MakerKey maker : {MakerKey{settings.MakerTv, OperationPage.ComboTv}, MakerKey{settings.MakerVtr, OperationPage.ComboVtr},
+                         MakerKey{settings.MakerUser, OperationPage.ComboExt}}) {
     if (!maker.text.empty()) maker.combo.SetText(maker.text);
   }
 
@@ -79,9 +79,9 @@ void TZeControll::ReadSettingsPutBack() {
   // Each key the exit writes is taken again, a default as much as any value.
   const TProgramSettings settings = ReadProgramSettings(Profile);
   if (!settings.PortOutOfRange) EnvironmentPage.PortNum.SetItemIndex(settings.PortIndex);
-  ComboTv.SetText(settings.MakerTv);
-  ComboVtr.SetText(settings.MakerVtr);
-  ComboExt.SetText(settings.MakerUser);
+  OperationPage.ComboTv.SetText(settings.MakerTv);
+  OperationPage.ComboVtr.SetText(settings.MakerVtr);
+  OperationPage.ComboExt.SetText(settings.MakerUser);
   EnvironmentPage.Sound.SetItemIndex(settings.Sound);
   EnvironmentPage.FirstSend.SetItemIndex(settings.FirstSend);
   EnvironmentPage.FirstComment.SetItemIndex(settings.FirstComment);
@@ -91,7 +91,7 @@ void TZeControll::ReadSettingsPutBack() {
   if (NamesNoFile(OpenFileName) || !RegistryFileExists(OpenFileName)) {
     ClearRegistry();
     DataPage.RefreshTotal();
-    SetUserCaptions();
+    OperationPage.SetUserCaptions();
     return;
   }
   try {
@@ -104,9 +104,9 @@ void TZeControll::ReadSettingsPutBack() {
 void TZeControll::WriteParams() {
   TProgramSettings settings;
   settings.PortIndex = EnvironmentPage.PortNum.ItemIndex();
-  settings.MakerTv = ComboTv.Text();
-  settings.MakerVtr = ComboVtr.Text();
-  settings.MakerUser = ComboExt.Text();
+  settings.MakerTv = OperationPage.ComboTv.Text();
+  settings.MakerVtr = OperationPage.ComboVtr.Text();
+  settings.MakerUser = OperationPage.ComboExt.Text();
   settings.File = OpenFileName;
   settings.Sound = EnvironmentPage.Sound.ItemIndex();
   settings.FirstSend = EnvironmentPage.FirstSend.ItemIndex();

@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form/shell/TZeControll.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "core/registry/SignalRegistry.h"
-#include "core/remote/PanelCaptions.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
-#include "form/controls/ControlDesign.h"
 
 namespace zecon {
-using design::Button;
-using design::MakerCombo;
 
 TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
     : Plat(platform), Profile(profile), Engine(platform.Serial(), *this) {
@@ -24,32 +16,9 @@ TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
   Timer.SetInterval(100);
   Timer.SetEnabled(false);
 
-  BuildOperationPage();
 }
 
 TZeControll::~TZeControll() = default;
-
-void TZeControll::BuildOperationPage() {
-  GroupTvVtr.SetCaption(Sjis("ＴＶ"));
-  // The numbered buttons' captions are those the command line names them by.
-  // A button that shows a picture goes by its caption without showing it.
-  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12, &TvVideo, &TvChUp, &TvChDown};
-  for (int n = 1; n <= std::min(PanelButtonCount("TV1"), static_cast<int>(std::size(pad))); ++n)
-    if (PanelPicture("TV1", n).empty()) pad[n - 1]->SetCaption(PanelCaption("TV1", n));
-  Button(TvVtr, "切替", "ボタンのモードを切替ます");
-  GroupBox3.SetCaption(Sjis("ＴＶ"));
-  TvPower.SetCaption(PanelCaption("TV2", 1));
-  Volume.SetCaption(Sjis("音量"));
-  VolUp.SetCaption(PanelCaption("TV2", 2));
-  VolDown.SetCaption(PanelCaption("TV2", 3));
-  Mute.SetCaption(PanelCaption("TV2", 4));
-  MakerCombo(ComboTv);
-  GroupBox1.SetCaption(Sjis("ＶＴＲ"));
-  VtrPower.SetCaption(PanelCaption("VTR2", 1));
-  MakerCombo(ComboVtr);
-  GroupExt.SetCaption(Sjis("ユーザ"));
-  MakerCombo(ComboExt);
-}
 
 // A hint belongs to the message it explains: every new text clears it.
 void TZeControll::WriteStatus(const std::string& text) {
@@ -76,6 +45,15 @@ void TZeControll::PageHelp() {
   // no context of its own, so it opens the contents as the help command does.
   const int page = TabbedNotebook1.PageIndex();
   Plat.Help("ZECON.HLP", page == kPageOperation ? 1000 : page);
+}
+
+void TZeControll::EndPressModes() {
+  // The status line holds the mode's prompt, which would ask for a press
+  // that no longer does what it says.
+  const bool wasOn = RegisterMode != 0 || CodeEntryMode != 0;
+  RegisterMode = 0;
+  CodeEntryMode = 0;
+  if (wasOn) WriteStatus({});
 }
 
 void TZeControll::OperationPageEscape() {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window ZeControll as a toolkit-free form: it owns every control
-// model, the session engine and the signal registry, and its event handlers
-// hold the glue between them. The Qt view only binds widgets to these models
-// and forwards events through Dispatch.
+// The main window ZeControll as a toolkit-free form, the shell of its five
+// pages: it owns what is window-wide (caption, font, notebook, status line,
+// the tick, the session engine and its host glue, the signal table and the
+// registry's file, the menus, the settings kept between runs, recovery, the
+// program-wide modes) and the pages as members, each of which owns its own
+// controls and handlers and reaches the others through this shell. The Qt
+// view only binds widgets to these models and forwards events through Dispatch.
 #pragma once
 
 #include <chrono>
@@ -20,14 +23,13 @@
 #include "form/data/TDataPage.h"
 #include "form/device/TDevicePage.h"
 #include "form/environment/TEnvironmentPage.h"
+#include "form/operation/TOperationPage.h"
 #include "form/timer/TTimerPage.h"
 
 namespace zecon {
 
 class ProfileFile;
 struct TRecoveryEntry;
-struct TSetting;
-struct TSignalPlot;
 
 // Notebook pages, in order.
 enum TPage : int { kPageOperation = 0, kPageTimer = 1, kPageData = 2, kPageDevice = 3, kPageEnvironment = 4 };
@@ -56,34 +58,18 @@ class TZeControll : public SessionHost {
   // ---- The window ----------------------------------------------------------
   TCaptioned ZeControll{"ZeControll"};       // Caption of the main window
   TFontHolder Font{"Font"};                  // the main window's font
-  TNotebook TabbedNotebook1{"TabbedNotebook1"};
+  TNotebook TabbedNotebook1{"TabbedNotebook1"};  // the five pages' tabs, in TPage order
   TPanel MsgOut{"MsgOut"};                   // the status line
   TTimer Timer{"Timer"};                     // 100 ms; Enabled() while a session runs
   std::string OpenFileName = "*.txt";        // file name of the OpenFile dialog: the current registry file
   TFont FontDialogFont;                      // FontDialog1's own font
 
   // ---- The pages ---------------------------------------------------------
+  TOperationPage OperationPage{*this};       // "操作"
   TTimerPage TimerPage{*this};               // "タイマー"
   TDataPage DataPage{*this};                 // "データ"
   TDevicePage DevicePage{*this};             // "ZEKU-17"
   TEnvironmentPage EnvironmentPage;          // "環境"
-
-  // ---- Operation page ("操作") ---------------------------------------------
-  TGroupBox GroupTvVtr{"GroupTvVtr"};
-  TButton Ch1{"Ch1"}, Ch2{"Ch2"}, Ch3{"Ch3"}, Ch4{"Ch4"}, Ch5{"Ch5"}, Ch6{"Ch6"};
-  TButton Ch7{"Ch7"}, Ch8{"Ch8"}, Ch9{"Ch9"}, Ch10{"Ch10"}, Ch11{"Ch11"}, Ch12{"Ch12"};
-  TButton TvVtr{"TvVtr"}, TvVideo{"TvVideo"}, TvChUp{"TvChUp"}, TvChDown{"TvChDown"};
-  TGroupBox GroupBox3{"GroupBox3"};
-  TButton TvPower{"TvPower"};
-  TGroupBox Volume{"Volume"};
-  TButton VolUp{"VolUp"}, VolDown{"VolDown"}, Mute{"Mute"};
-  TComboBox ComboTv{"ComboTv"};
-  TGroupBox GroupBox1{"GroupBox1"};
-  TButton VtrPower{"VtrPower"}, REW{"REW"}, Play{"Play"}, FF{"FF"}, Rec{"Rec"}, Stop{"Stop"}, Pause{"Pause"};
-  TComboBox ComboVtr{"ComboVtr"};
-  TGroupBox GroupExt{"GroupExt"};
-  TButton Ext1{"Ext1"}, Ext2{"Ext2"}, Ext3{"Ext3"}, Ext4{"Ext4"}, Ext5{"Ext5"}, Ext6{"Ext6"};
-  TComboBox ComboExt{"ComboExt"};
 
   // ---- Program-wide state --------------------------------------------------
   std::int16_t ChannelTarget = 1;            // 1: the channel pad addresses the TV, 0: the VTR
@@ -152,8 +138,6 @@ class TZeControll : public SessionHost {
   int StoreSignalText(const std::string& signalText);
   // The message box of a registration refused for want of a free slot.
   void ShowTableFull();
-  void SetUserCaptions();
-  void UserChange();                          // OnChange of ComboExt
   void ReadRegistry(const std::string& fileName);
   // Writes the file under the registry's lock, whatever is on disk.
   void WriteRegistry(const std::string& fileName);
@@ -174,17 +158,6 @@ class TZeControll : public SessionHost {
   // The registry file as this window last read or wrote it.
   std::string StampedFileName;
   std::optional<TFileStamp> RegistryFileStamp;
-
-  // ---- Remote panel --------------------------------------------------------
-  void ChClick(const TControl* sender);
-  void TvClick(const TControl* sender);
-  void VtrClick(const TControl* sender);
-  void ExtClick(const TControl* sender);
-  void TvVtrClick();
-  void PressButton(int number, const std::string& category, const std::string& maker);
-  void RegisterByPress(int number, const std::string& category);
-  void CodeEntryPress(int number, const std::string& category, const std::string& maker);
-
 
   // ---- Session engine glue -------------------------------------------------
   // StartSession for an action that DoneCount announces once its session
@@ -227,7 +200,6 @@ class TZeControll : public SessionHost {
   void SessionTick();
   void RetryWaitingSave();
   void EndSaveWait();
-  void BuildOperationPage();
 };
 
 // "完了": what the view shows for a while when DoneCount moves.

@@ -135,17 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryListTest, DeletingLeavesTheWorkingSignalAndTheCaptions) {
-  form->ComboExt.SetText("U");
+  form->OperationPage.ComboExt.SetText("U");
   Data("U USER 1 DATA Lamp", "0A0BFF");
-  form->SetUserCaptions();
+  form->OperationPage.SetUserCaptions();
   Show(0);
   form->DataPage.ListBox.SetSelected(0, true);
   Click(&TDataPage::DelDataClick);
   EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Indicator(), "データ有");
-  EXPECT_EQ(form->Ext1.Caption(), "Lamp");
-  EXPECT_EQ(form->ComboExt.Items().size(), 0u) << "never added here";
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "Lamp");
+  EXPECT_EQ(form->OperationPage.ComboExt.Items().size(), 0u) << "never added here";
 }
 
 struct TransferCase {

@@ -93,7 +93,7 @@ TEST_F(RegistrationTest, DataOrCodeSendWaitsForTheNextPress) {
 
 TEST_F(RegistrationTest, SaveOnlyStoresTheSignalWhenThereIsOneElseTheCode) {
   HaveSignal("0A0BFF");
-  form->ComboExt.SetText("a_b");
+  form->OperationPage.ComboExt.SetText("a_b");
   Setting(2, "a b", "x y", "12*");
   EXPECT_EQ(Lines(), std::vector<std::string>{"a_b USER 99 DATA x_y 0"});
   EXPECT_EQ(form->Signals.Text(0), "0A0BFF");
@@ -102,9 +102,9 @@ TEST_F(RegistrationTest, SaveOnlyStoresTheSignalWhenThereIsOneElseTheCode) {
   EXPECT_EQ(Status(), "データを保存しました");
   EXPECT_EQ(U8(form->DataPage.Total.Caption()), "1件");
   EXPECT_EQ(form->RegistryModified, 1);
-  EXPECT_EQ(form->ComboExt.Items(), std::vector<std::string>{"a_b"});
+  EXPECT_EQ(form->OperationPage.ComboExt.Items(), std::vector<std::string>{"a_b"});
   EXPECT_EQ(form->DataPage.MakerBox.Items(), std::vector<std::string>{"a_b"});
-  EXPECT_EQ(form->Ext1.Caption(), "") << "a save-only entry gives no caption";
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "") << "a save-only entry gives no caption";
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
 
   form->DataPage.SettingData.SetCaption(Sjis("データ無"));
@@ -119,9 +119,9 @@ TEST_F(RegistrationTest, SaveOnlyStoresTheSignalWhenThereIsOneElseTheCode) {
 }
 
 TEST_F(RegistrationTest, PressRegistersACodeWithTheDataPageMaker) {
-  form->ComboTv.SetText("Other");
+  form->OperationPage.ComboTv.SetText("Other");
   Setting(1, "A B", "", "05#");
-  form->Dispatch([&] { form->TvClick(&form->VolUp); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
   EXPECT_EQ(Lines(), std::vector<std::string>{"A_B TV2 2 CODE None 05#"});
   EXPECT_EQ(form->DataPage.MakerBox.Text(), "A_B");
   EXPECT_EQ(form->DataPage.Comment.Text(), "None");
@@ -129,7 +129,7 @@ TEST_F(RegistrationTest, PressRegistersACodeWithTheDataPageMaker) {
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(Status(), "データを設定しました");
   EXPECT_EQ(U8(form->DataPage.Total.Caption()), "1件");
-  EXPECT_EQ(form->ComboTv.Items(), std::vector<std::string>{"A_B"});
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), std::vector<std::string>{"A_B"});
   EXPECT_EQ(form->RegistryModified, 1);
   EXPECT_EQ(platform.port.written, "") << "a registering press sends nothing";
 }
@@ -139,20 +139,20 @@ TEST_F(RegistrationTest, PressRegistersTheSignalInTheLowestFreeSlot) {
   form->DataPage.ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0202FF")));
   form->Signals.Free(0);
   form->DataPage.ListBox.Delete(0);
-  form->ComboExt.SetText("M");
+  form->OperationPage.ComboExt.SetText("M");
   HaveSignal("0A0BFF");
   Setting(0, "M", "Light", "");
-  form->Dispatch([&] { form->ExtClick(&form->Ext3); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext3); });
   EXPECT_EQ(Lines(), (std::vector<std::string>{"M TV2 2 DATA None 1", "M USER 3 DATA Light 0"}));
   EXPECT_EQ(form->Signals.Text(0), "0A0BFF");
-  EXPECT_EQ(form->Ext3.Caption(), "Light");
+  EXPECT_EQ(form->OperationPage.Ext3.Caption(), "Light");
   EXPECT_EQ(U8(form->DataPage.Total.Caption()), "2件");
 
   // Then saved and read back, the press sends the same signal.
   const std::string file = dir.File("registry.txt");
   form->WriteRegistry(file);
   form->ReadRegistry(file);
-  form->Dispatch([&] { form->ExtClick(&form->Ext3); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext3); });
   EXPECT_EQ(Finish(), "QU990A0BFF99#Q");
 }
 
@@ -179,7 +179,7 @@ TEST_F(RegistrationTest, APressRefusesAControlByteThatCameAfterTheModeBegan) {
       form->DataPage.MakerBox.SetText(c.maker);
       form->DataPage.Comment.SetText(c.comment);
       const int beeps = platform.beeps;
-      form->Dispatch([&] { form->TvClick(&form->VolUp); });
+      form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
       EXPECT_EQ(Status(), c.status) << c.name;
       EXPECT_EQ(platform.beeps, beeps + 1) << c.name;
       EXPECT_EQ(form->DataPage.ListBox.Count(), 0) << c.name;
@@ -193,10 +193,10 @@ TEST_F(RegistrationTest, APressRefusesAControlByteThatCameAfterTheModeBegan) {
 
 TEST_F(RegistrationTest, UserButtonWithoutCommentKeepsTheModeUntilTheOperationPageIsLeft) {
   HaveSignal("0A0BFF");
-  form->ComboExt.SetText("M");
+  form->OperationPage.ComboExt.SetText("M");
   form->DataPage.ListBox.Add("M USER 1 CODE c 01*");
   Setting(0, "M", "", "");
-  form->Dispatch([&] { form->ExtClick(&form->Ext1); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext1); });
   EXPECT_EQ(Status(), "ユーザに登録するにはコメントを入力して下さい");
   EXPECT_EQ(platform.beeps, 1);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
@@ -206,19 +206,19 @@ TEST_F(RegistrationTest, UserButtonWithoutCommentKeepsTheModeUntilTheOperationPa
   // Back on the operation page the mode has ended: the press sends.
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->RegisterMode, 0);
-  form->Dispatch([&] { form->ExtClick(&form->Ext1); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext1); });
   EXPECT_EQ(Finish(), "Q01*Q");
 }
 
 TEST_F(RegistrationTest, ThroughAnotherPageAndBackTheNextPressSends) {
-  form->ComboTv.SetText("M");
+  form->OperationPage.ComboTv.SetText("M");
   form->DataPage.ListBox.Add("M TV2 1 CODE None 01*");
   Setting(1, "M", "", "05#");
   form->TabbedNotebook1.SetPage(kPageTimer);
   EXPECT_EQ(form->RegisterMode, 1) << "leaving the operation page keeps the mode";
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->RegisterMode, 0);
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(Finish(), "Q01*Q");
   EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
 }
@@ -233,7 +233,7 @@ TEST_F(RegistrationTest, ThreeHundredSlotsFullRefusesUntilOneIsDeleted) {
   EXPECT_EQ(form->DataPage.ListBox.Count(), 300);
 
   Setting(0, "M", "c", "");
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(platform.boxes.size(), 2u);
   EXPECT_EQ(form->RegisterMode, 0) << "the press was taken";
   EXPECT_EQ(form->DataPage.ListBox.Count(), 300);

@@ -17,8 +17,8 @@ class CodeEntryTest : public FormTest {
  protected:
   CodeEntryTest() {
     form->DataPage.ListBox.SetSorted(true);
-    form->ComboTv.SetText("M");
-    form->ComboVtr.SetText("V");
+    form->OperationPage.ComboTv.SetText("M");
+    form->OperationPage.ComboVtr.SetText("V");
     form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
   }
   // Starts the easy setting from the timer page, as the user does.
@@ -65,8 +65,8 @@ TEST_P(CodeEntryCaseTest, RecordsTheButtonsCodeOrSaysWhyNot) {
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
-void TvPower(TZeControll& f) { f.TvClick(&f.TvPower); }
-void Ch1(TZeControll& f) { f.ChClick(&f.Ch1); }
+void TvPower(TZeControll& f) { f.OperationPage.TvClick(&f.OperationPage.TvPower); }
+void Ch1(TZeControll& f) { f.OperationPage.ChClick(&f.OperationPage.Ch1); }
 
 const char* kNoCode = "送信データがCODEで設定されていません";
 const char* kBadCode = "送信データが正しいCODEで設定されていません";
@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Button1NotButton10", {"M TV1 10 CODE None 10*"}, 1, Ch1, {}, kNoCode, kPageTimer},
         EntryCase{"EmptyMakerNamesNoButton", {" TV2 1 CODE None 05*"}, 1,
                   [](TZeControll& f) {
-                    f.ComboTv.SetText("");
-                    f.TvClick(&f.TvPower);
+                    f.OperationPage.ComboTv.SetText("");
+                    f.OperationPage.TvClick(&f.OperationPage.TvPower);
                   },
                   {}, kNoCode, kPageTimer},
         EntryCase{"ChannelPadAddressingTheVtr", {"V VTR1 1 CODE None 33#"}, 1,
                   [](TZeControll& f) {
-                    f.TvVtrClick();
-                    f.ChClick(&f.Ch1);
+                    f.OperationPage.TvVtrClick();
+                    f.OperationPage.ChClick(&f.OperationPage.Ch1);
                   },
                   {"07:30 33RAM 毎日"}, kNext, kPageOperation}));
 
@@ -105,10 +105,10 @@ TEST_F(CodeEntryTest, PressesInARowAppendInPressOrderWithTheDayChosenAtThatMomen
   form->DataPage.ListBox.Add("M TV2 2 CODE Up 11*");
   form->TimerPage.ListWeek.SetItemIndex(11);  // 毎週日曜
   ASSERT_NO_FATAL_FAILURE(Start("21:00"));
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
-  form->Dispatch([&] { form->TvClick(&form->VolUp); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
   form->TimerPage.ListWeek.SetItemIndex(0);  // 当日
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"21:00 10ROM 毎週日曜", "21:00 11ROM 毎週日曜", "21:00 10ROM 当日"}));
   EXPECT_EQ(Status(), "次の指示を入力して下さい");
 }
@@ -123,7 +123,7 @@ TEST_F(CodeEntryTest, ModeSurvivesTheTimerPageAndEndsWhenTheOperationPageIsEnter
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->CodeEntryMode, 0);
   // The next press sends again.
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(platform.port.TakeWritten(), "Q");
   EXPECT_TRUE(form->TimerPage.ListEasy.Items().empty());
 }

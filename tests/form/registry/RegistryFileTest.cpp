@@ -65,7 +65,7 @@ const std::string kSony = "\x83\x5c\x83\x6a\x81\x5b";     // ソニー
 const std::string kLight = "\x93\x64\x8c\xb9";            // 電源
 
 TEST_F(RegistryFileTest, LoadsEntriesMakersCountAndCaptions) {
-  form->ComboExt.SetText(kSony);
+  form->OperationPage.ComboExt.SetText(kSony);
   Load(Put("r.txt",
            kSony + " USER 2 CODE " + kLight + " 01*\r\n"
            "A TV1 1 DATA None 0A0B\r\n"
@@ -79,11 +79,11 @@ TEST_F(RegistryFileTest, LoadsEntriesMakersCountAndCaptions) {
   EXPECT_EQ(form->Signals.Text(0), "0A0B");  // slots in file order
   EXPECT_EQ(form->Signals.Text(1), "0C0D");
   EXPECT_EQ(form->DataPage.MakerBox.Items(), (Items{"A", "B", kSony}));
-  EXPECT_EQ(form->ComboTv.Items(), Items{"A"});
-  EXPECT_EQ(form->ComboVtr.Items(), Items{"B"});
-  EXPECT_EQ(form->ComboExt.Items(), Items{kSony});
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), Items{"A"});
+  EXPECT_EQ(form->OperationPage.ComboVtr.Items(), Items{"B"});
+  EXPECT_EQ(form->OperationPage.ComboExt.Items(), Items{kSony});
   EXPECT_EQ(U8(form->DataPage.Total.Caption()), "4件");
-  EXPECT_EQ(form->Ext2.Caption(), kLight);
+  EXPECT_EQ(form->OperationPage.Ext2.Caption(), kLight);
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
@@ -100,7 +100,7 @@ TEST_F(RegistryFileTest, KindInLowerCaseSkipsTheLineButListsItsMaker) {
   Load(Put("r.txt", "Low TV2 1 data None 0A0B\r\nX TV2 1 CODE None 01*\r\n"));
   EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"X TV2 1 CODE None 01*"});
   EXPECT_EQ(form->DataPage.MakerBox.Items(), (Items{"Low", "X"}));
-  EXPECT_EQ(form->ComboTv.Items(), (Items{"Low", "X"}));
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), (Items{"Low", "X"}));
   EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(RegistryFileTest, SaveOnlyLineLoadsWithoutItsMaker) {
   Load(Put("r.txt", "Keep USER 99 DATA Lamp 0A0B\r\n"));
   EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"Keep USER 99 DATA Lamp 0"});
   EXPECT_EQ(form->DataPage.MakerBox.Count(), 0);
-  EXPECT_EQ(form->ComboExt.Count(), 0);
+  EXPECT_EQ(form->OperationPage.ComboExt.Count(), 0);
 }
 
 TEST_F(RegistryFileTest, DataLinesPastThreeHundredEachBringAMessage) {
@@ -147,10 +147,10 @@ TEST_F(RegistryFileTest, MissingOrUnreadableFileEmptiesTheRegistryAndFails) {
   const std::string good = Put("good.txt", "A TV1 1 CODE None 01*\r\nU USER 1 CODE One 01*\r\n");
   fs::create_directory(dir.File("folder.txt"));
   for (const std::string& bad : {dir.File("missing.txt"), dir.File("folder.txt"), std::string("*.txt")}) {
-    form->ComboExt.SetText("U");
+    form->OperationPage.ComboExt.SetText("U");
     Load(good);
     ASSERT_EQ(form->DataPage.ListBox.Count(), 2);
-    ASSERT_EQ(form->Ext1.Caption(), "One");
+    ASSERT_EQ(form->OperationPage.Ext1.Caption(), "One");
     platform.exceptions.clear();
 
     Load(bad);
@@ -162,7 +162,7 @@ TEST_F(RegistryFileTest, MissingOrUnreadableFileEmptiesTheRegistryAndFails) {
     EXPECT_EQ(form->Signals.SlotCount(), 0);
     // Not refreshed: the load did not complete.
     EXPECT_EQ(U8(form->DataPage.Total.Caption()), "2件");
-    EXPECT_EQ(form->Ext1.Caption(), "One");
+    EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");
   }
 }
 
@@ -226,13 +226,13 @@ TEST_F(RegistryFileTest, JunkAndHugeLinesLoadOnlyWellFormedEntries) {
 TEST_F(RegistryFileTest, FileWithLfLineEndsLoadsAndSavesWhole) {
   const std::string path = Put("unix.txt",
                                "B TV1 1 CODE None 01*\nA TV2 1 DATA Light 0A0B\n\nC USER 1 CODE One 03*\n");
-  form->ComboExt.SetText("C");
+  form->OperationPage.ComboExt.SetText("C");
   Load(path);
   ASSERT_TRUE(platform.exceptions.empty());
   EXPECT_EQ(form->DataPage.ListBox.Items(),
             (Items{"A TV2 1 DATA Light 0", "B TV1 1 CODE None 01*", "C USER 1 CODE One 03*"}));
   EXPECT_EQ(U8(form->DataPage.Total.Caption()), "3件");
-  EXPECT_EQ(form->Ext1.Caption(), "One");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");
 
   form->OpenFileName = path;
   form->Dispatch([&] { form->KS1Click(); });
@@ -273,7 +273,7 @@ TEST_F(RegistryFileTest, LineWhoseFirstFiveWordsDoNotFitIsSkipped) {
                         "B TV1 1 CODE None 02*\r\n"));
   EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
   EXPECT_EQ(form->Signals.SlotCount(), 0);
-  EXPECT_EQ(form->ComboTv.Items(), (Items{"B", maker}));
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), (Items{"B", maker}));
 }
 
 // The DATA entries of one button stand in the order of their slots, by
@@ -304,7 +304,7 @@ TEST_F(RegistryFileTest, DataEntriesOfAButtonKeepTheirOrderAcrossSaveAndReload) 
   }
   // The signal a press with DATA first sends: the first DATA entry.
   form->EnvironmentPage.FirstSend.SetItemIndex(0);
-  form->Dispatch([&] { form->PressButton(1, "TV2", "M"); });
+  form->Dispatch([&] { form->OperationPage.PressButton(1, "TV2", "M"); });
   EXPECT_EQ(std::string(form->Engine.SendText.View()), "U99" + signals[0] + "99#");
 }
 
@@ -338,7 +338,7 @@ TEST_F(RegistryFileTest, UnsortedFileLoadsAsAddingLineByLineWould) {
   Load(Put("unsorted.txt", file));
   EXPECT_EQ(form->DataPage.ListBox.Items(), expected.Items());
   EXPECT_EQ(form->DataPage.MakerBox.Items(), makers);
-  EXPECT_EQ(form->ComboTv.Items(), makers);
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), makers);
 }
 
 // ---- Writing ------------------------------------------------------------------
@@ -517,12 +517,12 @@ TEST_F(RegistryFileTest, ReadOnlyFileIsNotReplaced) {
 class FileMenuTest : public RegistryFileTest {
  protected:
   void Fill() {
-    form->ComboExt.SetText("U");
+    form->OperationPage.ComboExt.SetText("U");
     Load(Put("start.txt", "U USER 1 DATA One 0A0B\r\nT TV1 2 CODE None 01*\r\n"));
     form->DataPage.SettingData.SetCaption(Sjis("データ有"));
     form->DataPage.SettingCode.SetText("01*");
     form->DataPage.Comment.SetText("c");
-    for (TComboBox* c : {&form->DataPage.MakerBox, &form->ComboTv, &form->ComboVtr, &form->ComboExt})
+    for (TComboBox* c : {&form->DataPage.MakerBox, &form->OperationPage.ComboTv, &form->OperationPage.ComboVtr, &form->OperationPage.ComboExt})
       c->SetText("U");
     form->RegistryModified = 1;
     form->OpenFileName = dir.File("start.txt");
@@ -539,7 +539,7 @@ TEST_F(FileMenuTest, NewAsksFirstAndCancelChangesNothing) {
   EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::OkCancel);
   EXPECT_EQ(form->DataPage.ListBox.Count(), 2);
   EXPECT_EQ(form->Signals.SlotCount(), 1);
-  EXPECT_EQ(form->Ext1.Caption(), "One");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");
   EXPECT_EQ(form->DataPage.Comment.Text(), "c");
   EXPECT_EQ(U8(form->DataPage.SettingData.Caption()), "データ有");
 }
@@ -554,11 +554,11 @@ TEST_F(FileMenuTest, NewWithOkEmptiesEverything) {
   EXPECT_EQ(U8(form->DataPage.SettingData.Caption()), "データ無");
   EXPECT_EQ(form->DataPage.SettingCode.Text(), "");
   EXPECT_EQ(form->DataPage.Comment.Text(), "");
-  for (TComboBox* c : {&form->DataPage.MakerBox, &form->ComboTv, &form->ComboVtr, &form->ComboExt}) {
+  for (TComboBox* c : {&form->DataPage.MakerBox, &form->OperationPage.ComboTv, &form->OperationPage.ComboVtr, &form->OperationPage.ComboExt}) {
     EXPECT_EQ(c->Text(), "") << c->Name();
     EXPECT_EQ(c->Count(), 0) << c->Name();
   }
-  EXPECT_EQ(form->Ext1.Caption(), "");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "");
   EXPECT_EQ(form->RegistryModified, 1);  // New leaves the flag
   EXPECT_EQ(form->OpenFileName, dir.File("start.txt"));
 }
@@ -596,7 +596,7 @@ TEST_F(FileMenuTest, NewAndOpenEndBothPressModes) {
   form->RegisterMode = 1;
   platform.answers.push_back(TMsgAnswer::Ok);
   form->Dispatch([&] { form->KN1Click(); });
-  form->Dispatch([&] { form->ChClick(&form->Ch1); });
+  form->Dispatch([&] { form->OperationPage.ChClick(&form->OperationPage.Ch1); });
   EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 }
 

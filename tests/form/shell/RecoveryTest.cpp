@@ -60,7 +60,7 @@ TEST_F(RecoveryTest, AnEndWithoutQuestionWritesTheSettingsAndKeepsTheChangedRegi
   WriteBytes(file, "OLD TV2 1 CODE None 11*\r\n");
   form->OpenFileName = file;
   form->EnvironmentPage.PortNum.SetItemIndex(2);
-  form->ComboTv.SetText("SONY");
+  form->OperationPage.ComboTv.SetText("SONY");
   ChangeRegistry();
   const std::string expected = BuildRegistryFile(form->DataPage.ListBox.Items(), form->Signals);
 

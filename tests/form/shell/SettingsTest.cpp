@@ -57,7 +57,7 @@ TEST_F(SettingsTest, FirstStartWithoutSettingsFile) {
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
   EXPECT_EQ(form->OpenFileName, "*.txt");
   EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
-  EXPECT_EQ(form->ComboTv.Text(), "");
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), "");
   EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
   EXPECT_EQ(U8(form->TimerPage.ListWeek.Item(0)), "当日");
   // Reading creates nothing.
@@ -135,7 +135,7 @@ TEST_F(SettingsTest, LastRegistryFileIsLoadedWhenItExists) {
   EXPECT_EQ(form->OpenFileName, file);
   ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
   EXPECT_EQ(form->DataPage.ListBox.Item(0), kRegistryLine);
-  EXPECT_EQ(form->ComboTv.Count(), 1);
+  EXPECT_EQ(form->OperationPage.ComboTv.Count(), 1);
 }
 
 // A save killed between naming its new content and renaming it over the
@@ -301,7 +301,7 @@ TEST_F(SettingsTest, ExitWritesTheSettingsFileOnce) {
   Start();
   Exit();  // the file now holds every key
   form->EnvironmentPage.PortNum.SetItemIndex(3);
-  form->ComboTv.SetText("A");
+  form->OperationPage.ComboTv.SetText("A");
   form->EnvironmentPage.Sound.SetItemIndex(1);
   FolderWatch watch(dir.Path().string());
   ASSERT_TRUE(watch.Ok());
@@ -318,9 +318,9 @@ TEST_F(SettingsTest, RestartKeepsEveryKey) {
   std::string file = RegistryFile();
   Start();
   form->EnvironmentPage.PortNum.SetItemIndex(2);
-  form->ComboTv.SetText(Sjis("ソニーＡＢ"));  // ten bytes
-  form->ComboVtr.SetText("Panasonic");
-  form->ComboExt.SetText(Sjis("照明"));
+  form->OperationPage.ComboTv.SetText(Sjis("ソニーＡＢ"));  // ten bytes
+  form->OperationPage.ComboVtr.SetText("Panasonic");
+  form->OperationPage.ComboExt.SetText(Sjis("照明"));
   form->OpenFileName = file;
   form->EnvironmentPage.Sound.SetItemIndex(1);
   form->EnvironmentPage.FirstSend.SetItemIndex(0);
@@ -335,9 +335,9 @@ TEST_F(SettingsTest, RestartKeepsEveryKey) {
   form = std::make_unique<TZeControll>(platform, profile);
   Start();
   EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2);
-  EXPECT_EQ(U8(form->ComboTv.Text()), "ソニーＡＢ");
-  EXPECT_EQ(form->ComboVtr.Text(), "Panasonic");
-  EXPECT_EQ(U8(form->ComboExt.Text()), "照明");
+  EXPECT_EQ(U8(form->OperationPage.ComboTv.Text()), "ソニーＡＢ");
+  EXPECT_EQ(form->OperationPage.ComboVtr.Text(), "Panasonic");
+  EXPECT_EQ(U8(form->OperationPage.ComboExt.Text()), "照明");
   EXPECT_EQ(form->OpenFileName, file);
   EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
