@@ -86,7 +86,7 @@ void BM_LoadLargeRegistry(benchmark::State& state) {
   const std::string path = b.File("large.txt");
   b.form->WriteRegistry(path);
   for (auto _ : state) b.form->ReadRegistry(path);
-  if (b.form->ListBox.Count() != 2300) state.SkipWithError("the registry did not load whole");
+  if (b.form->DataPage.ListBox.Count() != 2300) state.SkipWithError("the registry did not load whole");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
@@ -158,7 +158,7 @@ void LoadFile(benchmark::State& state, const std::string& bytes, int expectedLin
     std::fclose(f);
   }
   for (auto _ : state) b.form->ReadRegistry(path);
-  if (b.form->ListBox.Count() != expectedLines) state.SkipWithError("the registry did not load whole");
+  if (b.form->DataPage.ListBox.Count() != expectedLines) state.SkipWithError("the registry did not load whole");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
@@ -182,7 +182,7 @@ BENCHMARK(BM_Load10000Makers)->Unit(benchmark::kMillisecond);
 void BM_ReadLinesLargeRegistry(benchmark::State& state) {
   Bench b;
   FillLarge(*b.form);
-  std::string bytes = BuildRegistryFile(b.form->ListBox.Items(), b.form->Signals);
+  std::string bytes = BuildRegistryFile(b.form->DataPage.ListBox.Items(), b.form->Signals);
   for (auto _ : state) benchmark::DoNotOptimize(ReadRegistryLines(bytes));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
