@@ -30,7 +30,7 @@ struct Window {
         window(form) {
     platform.setWindow(&window);
     for (int i = 0; i < 100000; ++i)
-      form.ListBox.Add("Maker" + std::to_string(i % 97) + " TV1 " + std::to_string(i % 15 + 1) +
+      form.DataPage.ListBox.Add("Maker" + std::to_string(i % 97) + " TV1 " + std::to_string(i % 15 + 1) +
                        " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
     form.TabbedNotebook1.SetPage(kPageData);
     window.show();
@@ -51,11 +51,11 @@ Window& TheWindow() {
 void BM_AddOneLineAt100000(benchmark::State& state) {
   Window& w = TheWindow();
   for (auto _ : state) {
-    int at = w.form.ListBox.Add("Maker50 TV1 3 CODE New 42*");
+    int at = w.form.DataPage.ListBox.Add("Maker50 TV1 3 CODE New 42*");
     w.window.sync();
     QApplication::processEvents();
     state.PauseTiming();
-    w.form.ListBox.Delete(at);
+    w.form.DataPage.ListBox.Delete(at);
     w.window.sync();
     QApplication::processEvents();
     state.ResumeTiming();
@@ -68,8 +68,8 @@ void BM_SelectOneLineAt100000(benchmark::State& state) {
   bool on = false;
   for (auto _ : state) {
     on = !on;
-    w.form.ListBox.SetSelected(50000, on);
-    w.form.ListBox.SetItemIndex(on ? 50000 : -1);
+    w.form.DataPage.ListBox.SetSelected(50000, on);
+    w.form.DataPage.ListBox.SetItemIndex(on ? 50000 : -1);
     w.window.sync();
     QApplication::processEvents();
   }

@@ -62,11 +62,11 @@ std::string Signal(int n) {
 void FillLarge(TZeControll& form) {
   for (int i = 0; i < 300; ++i) {
     int slot = form.Signals.Store(Signal(i));
-    form.ListBox.Add("Maker" + std::to_string(i % 20) + " TV1 " + std::to_string(i % 15 + 1) +
+    form.DataPage.ListBox.Add("Maker" + std::to_string(i % 20) + " TV1 " + std::to_string(i % 15 + 1) +
                      " DATA Sig" + std::to_string(i) + " " + std::to_string(slot));
   }
   for (int i = 0; i < 2000; ++i)
-    form.ListBox.Add("Maker" + std::to_string(i % 40) + " USER " + std::to_string(i % 6 + 1) +
+    form.DataPage.ListBox.Add("Maker" + std::to_string(i % 40) + " USER " + std::to_string(i % 6 + 1) +
                      " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
 }
 
@@ -86,7 +86,7 @@ void BM_LoadLargeRegistry(benchmark::State& state) {
   const std::string path = b.File("large.txt");
   b.form->WriteRegistry(path);
   for (auto _ : state) b.form->ReadRegistry(path);
-  if (b.form->ListBox.Count() != 2300) state.SkipWithError("the registry did not load whole");
+  if (b.form->DataPage.ListBox.Count() != 2300) state.SkipWithError("the registry did not load whole");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
@@ -158,7 +158,7 @@ void LoadFile(benchmark::State& state, const std::string& bytes, int expectedLin
     std::fclose(f);
   }
   for (auto _ : state) b.form->ReadRegistry(path);
-  if (b.form->ListBox.Count() != expectedLines) state.SkipWithError("the registry did not load whole");
+  if (b.form->DataPage.ListBox.Count() != expectedLines) state.SkipWithError("the registry did not load whole");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
@@ -182,7 +182,7 @@ BENCHMARK(BM_Load10000Makers)->Unit(benchmark::kMillisecond);
 void BM_ReadLinesLargeRegistry(benchmark::State& state) {
   Bench b;
   FillLarge(*b.form);
-  std::string bytes = BuildRegistryFile(b.form->ListBox.Items(), b.form->Signals);
+  std::string bytes = BuildRegistryFile(b.form->DataPage.ListBox.Items(), b.form->Signals);
   for (auto _ : state) benchmark::DoNotOptimize(ReadRegistryLines(bytes));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
@@ -195,15 +195,15 @@ void BM_RegisterOne(benchmark::State& state) {
   TZeControll& form = *b.form;
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i)
-    form.ListBox.Add("Maker" + std::to_string(i % 50) + " USER " + std::to_string(i % 6 + 1) +
+    form.DataPage.ListBox.Add("Maker" + std::to_string(i % 50) + " USER " + std::to_string(i % 6 + 1) +
                      " CODE C" + std::to_string(i) + " " + std::to_string(i % 100) + "*");
-  form.ComboExt.SetText("Maker7");
+  form.OperationPage.ComboExt.SetText("Maker7");
   const std::string line = "Maker25 USER 3 CODE New 42*";
   for (auto _ : state) {
-    int at = form.ListBox.Add(line);
-    form.RefreshTotal();
-    form.SetUserCaptions();
-    form.ListBox.Delete(at);
+    int at = form.DataPage.ListBox.Add(line);
+    form.DataPage.RefreshTotal();
+    form.OperationPage.SetUserCaptions();
+    form.DataPage.ListBox.Delete(at);
   }
   state.SetComplexityN(n);
 }

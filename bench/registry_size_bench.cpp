@@ -155,7 +155,7 @@ void BM_WindowLoad(benchmark::State& state) {
   ProfileFile profile((Folder() / "ZeCon.ini").string());
   TZeControll form(platform, profile);
   for (auto _ : state) form.ReadRegistry(r.path);
-  if (form.ListBox.Count() != static_cast<int>(r.lines.size())) state.SkipWithError("the registry did not load whole");
+  if (form.DataPage.ListBox.Count() != static_cast<int>(r.lines.size())) state.SkipWithError("the registry did not load whole");
   Bytes(state, r);
 }
 
@@ -192,10 +192,10 @@ void BM_UserCaptions(benchmark::State& state) {
   QuietPlatform platform;
   ProfileFile profile((Folder() / "ZeCon.ini").string());
   TZeControll form(platform, profile);
-  form.ListBox.SetItems(r.lines);
-  form.ComboExt.SetText(r.userMaker);
-  for (auto _ : state) form.SetUserCaptions();
-  if (form.Ext1.Caption().empty()) state.SkipWithError("no caption");
+  form.DataPage.ListBox.SetItems(r.lines);
+  form.OperationPage.ComboExt.SetText(r.userMaker);
+  for (auto _ : state) form.OperationPage.SetUserCaptions();
+  if (form.OperationPage.Ext1.Caption().empty()) state.SkipWithError("no caption");
 }
 
 #define AT_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)

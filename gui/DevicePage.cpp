@@ -18,9 +18,9 @@ namespace {
 // One row of the settings column: label, edit, an optional unit after it,
 // and the button that sends the setting.
 struct Row {
-  TEdit TZeControll::*edit;
-  TButton TZeControll::*send;
-  void (TZeControll::*onSend)();
+  TEdit TDevicePage::*edit;
+  TButton TDevicePage::*send;
+  void (TDevicePage::*onSend)();
   const char16_t* label;
   int editWidth;
   bool seconds;       // "秒" follows the edit
@@ -45,25 +45,25 @@ void DevicePage::build(FormLink& link) {
 
   // Edit widths hold the longest value at 8 pixels a character.
   const Row rows[] = {
-      {&TZeControll::Zeku17Date, &TZeControll::DateSet, &TZeControll::DateSetClick, u"ZEKU-17の日付", 92,
+      {&TDevicePage::Zeku17Date, &TDevicePage::DateSet, &TDevicePage::DateSetClick, u"ZEKU-17の日付", 92,
        false, nullptr},
-      {&TZeControll::Zeku17Time, &TZeControll::TimeSet, &TZeControll::TimeSetClick, u"ZEKU-17の時刻", 76,
+      {&TDevicePage::Zeku17Time, &TDevicePage::TimeSet, &TDevicePage::TimeSetClick, u"ZEKU-17の時刻", 76,
        false, nullptr},
-      {&TZeControll::TimeAdjS, &TZeControll::TimeAdjSet, &TZeControll::TimeAdjSetClick, u"時刻修正", 44,
+      {&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSet, &TDevicePage::TimeAdjSetClick, u"時刻修正", 44,
        true, nullptr},
-      {&TZeControll::PassWord, &TZeControll::PassWordSet, &TZeControll::PassWordSetClick, u"パスワード",
+      {&TDevicePage::PassWord, &TDevicePage::PassWordSet, &TDevicePage::PassWordSetClick, u"パスワード",
        44, false, nullptr},
-      {&TZeControll::AnsSec, &TZeControll::AnsSecSet, &TZeControll::AnsSecSetClick, u"外線応答時間", 28,
+      {&TDevicePage::AnsSec, &TDevicePage::AnsSecSet, &TDevicePage::AnsSecSetClick, u"外線応答時間", 28,
        true, nullptr},
-      {&TZeControll::SendWait, &TZeControll::SendWaitSet, &TZeControll::SendWaitSetClick, u"送信Wait", 36,
+      {&TDevicePage::SendWait, &TDevicePage::SendWaitSet, &TDevicePage::SendWaitSetClick, u"送信Wait", 36,
        true, nullptr},
-      {&TZeControll::Ratio, &TZeControll::RatioSet, &TZeControll::RatioSetClick, u"出力比調整", 20, false,
+      {&TDevicePage::Ratio, &TDevicePage::RatioSet, &TDevicePage::RatioSetClick, u"出力比調整", 20, false,
        u"「データ・補正」を使用して普段は０にして下さい"},
   };
   int index = 0;
   for (const Row& row : rows) {
     const int y = kRowTop + kRowStep * index++;
-    TEdit& model = f.*row.edit;
+    TEdit& model = f.DevicePage.*row.edit;
     const QString name = QString::fromStdString(model.Name());
     QLabel* label = StaticLabel(this, name + QStringLiteral("Label"), QString::fromUtf16(row.label),
                                 kLabelX, y + 3, kEditX - kLabelX - 4, 18);
@@ -75,11 +75,11 @@ void DevicePage::build(FormLink& link) {
       StaticLabel(this, name + QStringLiteral("Unit"), QStringLiteral("秒"), kEditX + row.editWidth + 4,
                   y + 3, 16, 18);
     auto* send = Place<QPushButton>(this, kSendX, y, 49, 25);
-    BindButton(link, send, f.*row.send, [&f, handler = row.onSend] { (f.*handler)(); });
+    BindButton(link, send, f.DevicePage.*row.send, [&f, handler = row.onSend] { (f.DevicePage.*handler)(); });
   }
 
   auto* getSys = Place<QPushButton>(this, 392, 16, 89, 25);
-  BindButton(link, getSys, f.GetSys, [&f] { f.GetSysClick(&f.GetSys); });
+  BindButton(link, getSys, f.DevicePage.GetSys, [&f] { f.DevicePage.GetSysClick(&f.DevicePage.GetSys); });
 
   // The code comment group: a comment for a ROM or RAM code, kept in ZeCon.ini.
   auto* comments = Place<GroupFrame>(this, 296, 56, 185, 209);
@@ -87,25 +87,25 @@ void DevicePage::build(FormLink& link) {
   comments->setTitle(QStringLiteral("コードコメント設定"));
 
   auto* label14 = Place<QLabel>(comments, 8, 32, 44, 18);
-  BindLabel(link, label14, f.Label14);
+  BindLabel(link, label14, f.DevicePage.Label14);
   auto* cmCode = Place<QLineEdit>(comments, 56, 28, 33, 24);
-  BindEdit(link, cmCode, f.CmCode);
+  BindEdit(link, cmCode, f.DevicePage.CmCode);
   label14->setBuddy(cmCode);
-  cmCode->setAccessibleName(ToQt(f.Label14.Caption()));
+  cmCode->setAccessibleName(ToQt(f.DevicePage.Label14.Caption()));
   auto* spin = Place<SpinButton>(comments, 89, 28, 17, 24, 0, 99);
-  BindSpinButton(link, spin, f.SpinButton1, cmCode, [&f] { f.CmCodeUp(); }, [&f] { f.CmCodeDown(); });
-  spin->setAccessibleName(ToQt(f.Label14.Caption()));
+  BindSpinButton(link, spin, f.DevicePage.SpinButton1, cmCode, [&f] { f.DevicePage.CmCodeUp(); }, [&f] { f.DevicePage.CmCodeDown(); });
+  spin->setAccessibleName(ToQt(f.DevicePage.Label14.Caption()));
 
-  BindRadio(link, Place<RadioGroupBox>(comments, 112, 24, 65, 61), f.CmId);
+  BindRadio(link, Place<RadioGroupBox>(comments, 112, 24, 65, 61), f.DevicePage.CmId);
 
   QLabel* commentLabel = StaticLabel(comments, QStringLiteral("CmCommentLabel"), QStringLiteral("コメント"),
                                      8, 96, 64, 18);
   auto* cmComment = Place<QLineEdit>(comments, 8, 116, 169, 24);
-  BindEdit(link, cmComment, f.CmComment);
+  BindEdit(link, cmComment, f.DevicePage.CmComment);
   Names(commentLabel, cmComment);
 
   auto* button7 = Place<QPushButton>(comments, 96, 156, 81, 25);
-  BindButton(link, button7, f.Button7, [&f] { f.CmSetting(); });
+  BindButton(link, button7, f.DevicePage.Button7, [&f] { f.DevicePage.CmSetting(); });
 }
 
 }  // namespace zecon::gui

@@ -101,10 +101,10 @@ EnvironmentPage::EnvironmentPage(FormLink& link, QWidget* parent, PageBuild when
 void EnvironmentPage::build(FormLink& link) {
   TZeControll& f = link.form;
   // Nothing happens when a choice changes; it counts where it is used.
-  BindRadio(link, Place<RadioGroupBox>(this, 16, 8, 121, 153), f.PortNum);
-  BindRadio(link, Place<RadioGroupBox>(this, 152, 8, 121, 73), f.Sound);
-  BindRadio(link, Place<RadioGroupBox>(this, 152, 88, 121, 73), f.FirstSend);
-  BindRadio(link, Place<RadioGroupBox>(this, 16, 176, 265, 81), f.FirstComment);
+  BindRadio(link, Place<RadioGroupBox>(this, 16, 8, 121, 153), f.EnvironmentPage.PortNum);
+  BindRadio(link, Place<RadioGroupBox>(this, 152, 8, 121, 73), f.EnvironmentPage.Sound);
+  BindRadio(link, Place<RadioGroupBox>(this, 152, 88, 121, 73), f.EnvironmentPage.FirstSend);
+  BindRadio(link, Place<RadioGroupBox>(this, 16, 176, 265, 81), f.EnvironmentPage.FirstComment);
 
   // What the chosen COM port stands for. Unlike the four groups, a pick is
   // written at once: the command line reads the same file, and a device
@@ -139,7 +139,7 @@ void EnvironmentPage::build(FormLink& link) {
 
   // By revision: a click on a port marks the port number as shown, and a
   // model binding would then not show that port's device and handshake.
-  link.Bind([&f] { return f.PortNum.Revision(); }, [this] { showPort(); });
+  link.Bind([&f] { return f.EnvironmentPage.PortNum.Revision(); }, [this] { showPort(); });
   watch_ = new SerialDeviceWatch(this);
   connect(watch_, &SerialDeviceWatch::changed, this, &EnvironmentPage::refreshDevices);
   refreshDevices();
@@ -151,7 +151,7 @@ void EnvironmentPage::setDeviceSource(DeviceSource source) {
 }
 
 std::string EnvironmentPage::comName() const {
-  const int index = link_.form.PortNum.ItemIndex();
+  const int index = link_.form.EnvironmentPage.PortNum.ItemIndex();
   return ComPortName(index >= 0 && index < kComPortCount ? index : 0);
 }
 

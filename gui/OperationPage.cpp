@@ -17,10 +17,10 @@ namespace {
 // The handler of a numbered button, given the form and the button as sender.
 using ClickHandler = void (*)(TZeControll&, const TControl*);
 
-void Ch(TZeControll& f, const TControl* sender) { f.ChClick(sender); }
-void Tv(TZeControll& f, const TControl* sender) { f.TvClick(sender); }
-void Vtr(TZeControll& f, const TControl* sender) { f.VtrClick(sender); }
-void Ext(TZeControll& f, const TControl* sender) { f.ExtClick(sender); }
+void Ch(TZeControll& f, const TControl* sender) { f.OperationPage.ChClick(sender); }
+void Tv(TZeControll& f, const TControl* sender) { f.OperationPage.TvClick(sender); }
+void Vtr(TZeControll& f, const TControl* sender) { f.OperationPage.VtrClick(sender); }
+void Ext(TZeControll& f, const TControl* sender) { f.OperationPage.ExtClick(sender); }
 
 // A button whose click runs a numbered-press handler with itself as sender.
 QPushButton* PressButton(FormLink& link, QWidget* parent, TButton& model, ClickHandler handler,
@@ -66,44 +66,44 @@ OperationPage::OperationPage(FormLink& link, QWidget* parent) : QWidget(parent) 
   TZeControll& f = link.form;
 
   // The channel pad; its caption says whether it addresses the TV or the VTR.
-  QGroupBox* pad = Group(link, this, f.GroupTvVtr, 8, 0, 185, 153);
-  TButton* digits[] = {&f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6,
-                       &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11, &f.Ch12};
+  QGroupBox* pad = Group(link, this, f.OperationPage.GroupTvVtr, 8, 0, 185, 153);
+  TButton* digits[] = {&f.OperationPage.Ch1, &f.OperationPage.Ch2, &f.OperationPage.Ch3, &f.OperationPage.Ch4, &f.OperationPage.Ch5, &f.OperationPage.Ch6,
+                       &f.OperationPage.Ch7, &f.OperationPage.Ch8, &f.OperationPage.Ch9, &f.OperationPage.Ch10, &f.OperationPage.Ch11, &f.OperationPage.Ch12};
   for (int i = 0; i < 12; ++i)
     PressButton(link, pad, *digits[i], Ch, 8 + 32 * (i % 3), 24 + 32 * (i / 3), 25, 25);
   auto* tvVtr = Place<QPushButton>(pad, 104, 24, 73, 25);
-  BindButton(link, tvVtr, f.TvVtr, [&f] { f.TvVtrClick(); });
-  PressButton(link, pad, f.TvVideo, Ch, 104, 56, 73, 25);
-  PicturePress(link, pad, f.TvChUp, Ch, "TV1", 14, 104, 104, 33, 25);
-  PicturePress(link, pad, f.TvChDown, Ch, "TV1", 15, 144, 104, 33, 25);
+  BindButton(link, tvVtr, f.OperationPage.TvVtr, [&f] { f.OperationPage.TvVtrClick(); });
+  PressButton(link, pad, f.OperationPage.TvVideo, Ch, 104, 56, 73, 25);
+  PicturePress(link, pad, f.OperationPage.TvChUp, Ch, "TV1", 14, 104, 104, 33, 25);
+  PicturePress(link, pad, f.OperationPage.TvChDown, Ch, "TV1", 15, 144, 104, 33, 25);
 
-  QGroupBox* tvGroup = Group(link, this, f.GroupBox3, 200, 0, 137, 153);
-  PressButton(link, tvGroup, f.TvPower, Tv, 8, 24, 57, 25);
-  QGroupBox* volume = Group(link, tvGroup, f.Volume, 8, 56, 121, 57);
-  PressButton(link, volume, f.VolUp, Tv, 8, 24, 25, 25);
-  PressButton(link, volume, f.VolDown, Tv, 40, 24, 25, 25);
-  PressButton(link, volume, f.Mute, Tv, 72, 24, 41, 25);
-  MakerCombo(link, tvGroup, f.ComboTv, QStringLiteral("ＴＶのメーカー"), 8, 120, 121, 24);
+  QGroupBox* tvGroup = Group(link, this, f.OperationPage.GroupBox3, 200, 0, 137, 153);
+  PressButton(link, tvGroup, f.OperationPage.TvPower, Tv, 8, 24, 57, 25);
+  QGroupBox* volume = Group(link, tvGroup, f.OperationPage.Volume, 8, 56, 121, 57);
+  PressButton(link, volume, f.OperationPage.VolUp, Tv, 8, 24, 25, 25);
+  PressButton(link, volume, f.OperationPage.VolDown, Tv, 40, 24, 25, 25);
+  PressButton(link, volume, f.OperationPage.Mute, Tv, 72, 24, 41, 25);
+  MakerCombo(link, tvGroup, f.OperationPage.ComboTv, QStringLiteral("ＴＶのメーカー"), 8, 120, 121, 24);
 
-  QGroupBox* vtrGroup = Group(link, this, f.GroupBox1, 8, 160, 329, 105);
-  PressButton(link, vtrGroup, f.VtrPower, Vtr, 200, 24, 57, 25);
-  PicturePress(link, vtrGroup, f.REW, Vtr, "VTR2", 2, 8, 24, 41, 25);
-  PicturePress(link, vtrGroup, f.Play, Vtr, "VTR2", 3, 56, 24, 41, 25);
-  PicturePress(link, vtrGroup, f.FF, Vtr, "VTR2", 4, 104, 24, 41, 25);
-  PicturePress(link, vtrGroup, f.Rec, Vtr, "VTR2", 5, 8, 64, 41, 25);
-  PicturePress(link, vtrGroup, f.Stop, Vtr, "VTR2", 6, 56, 64, 41, 25);
-  PicturePress(link, vtrGroup, f.Pause, Vtr, "VTR2", 7, 104, 64, 41, 25);
-  MakerCombo(link, vtrGroup, f.ComboVtr, QStringLiteral("ＶＴＲのメーカー"), 200, 64, 121, 24);
+  QGroupBox* vtrGroup = Group(link, this, f.OperationPage.GroupBox1, 8, 160, 329, 105);
+  PressButton(link, vtrGroup, f.OperationPage.VtrPower, Vtr, 200, 24, 57, 25);
+  PicturePress(link, vtrGroup, f.OperationPage.REW, Vtr, "VTR2", 2, 8, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.OperationPage.Play, Vtr, "VTR2", 3, 56, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.OperationPage.FF, Vtr, "VTR2", 4, 104, 24, 41, 25);
+  PicturePress(link, vtrGroup, f.OperationPage.Rec, Vtr, "VTR2", 5, 8, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.OperationPage.Stop, Vtr, "VTR2", 6, 56, 64, 41, 25);
+  PicturePress(link, vtrGroup, f.OperationPage.Pause, Vtr, "VTR2", 7, 104, 64, 41, 25);
+  MakerCombo(link, vtrGroup, f.OperationPage.ComboVtr, QStringLiteral("ＶＴＲのメーカー"), 200, 64, 121, 24);
 
-  QGroupBox* user = Group(link, this, f.GroupExt, 344, 0, 137, 265);
-  TButton* users[] = {&f.Ext1, &f.Ext2, &f.Ext3, &f.Ext4, &f.Ext5, &f.Ext6};
+  QGroupBox* user = Group(link, this, f.OperationPage.GroupExt, 344, 0, 137, 265);
+  TButton* users[] = {&f.OperationPage.Ext1, &f.OperationPage.Ext2, &f.OperationPage.Ext3, &f.OperationPage.Ext4, &f.OperationPage.Ext5, &f.OperationPage.Ext6};
   for (int i = 0; i < kUserButtons; ++i) {
     QPushButton* button = PressButton(link, user, *users[i], Ext, 24, 24 + 32 * i, 89, 25);
     button->setProperty(kFallbackName, QStringLiteral("ユーザ%1").arg(i + 1));
     button->setAccessibleName(button->property(kFallbackName).toString());
   }
-  MakerCombo(link, user, f.ComboExt, QStringLiteral("ユーザのメーカー"), 8, 223, 121, 24,
-             [&f] { f.UserChange(); });
+  MakerCombo(link, user, f.OperationPage.ComboExt, QStringLiteral("ユーザのメーカー"), 8, 223, 121, 24,
+             [&f] { f.OperationPage.UserChange(); });
 }
 
 }  // namespace zecon::gui

@@ -26,17 +26,17 @@ constexpr int kBarPadding = 16;
 // (HoseiSet builds the correction in the info buffer, which a session owns).
 std::vector<const TButton*> Senders(const TZeControll& f) {
   return {// the remote panel
-          &f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6, &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11,
-          &f.Ch12, &f.TvVideo, &f.TvChUp, &f.TvChDown, &f.TvPower, &f.VolUp, &f.VolDown, &f.Mute,
-          &f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause, &f.Ext1, &f.Ext2, &f.Ext3,
-          &f.Ext4, &f.Ext5, &f.Ext6,
+          &f.OperationPage.Ch1, &f.OperationPage.Ch2, &f.OperationPage.Ch3, &f.OperationPage.Ch4, &f.OperationPage.Ch5, &f.OperationPage.Ch6, &f.OperationPage.Ch7, &f.OperationPage.Ch8, &f.OperationPage.Ch9, &f.OperationPage.Ch10, &f.OperationPage.Ch11,
+          &f.OperationPage.Ch12, &f.OperationPage.TvVideo, &f.OperationPage.TvChUp, &f.OperationPage.TvChDown, &f.OperationPage.TvPower, &f.OperationPage.VolUp, &f.OperationPage.VolDown, &f.OperationPage.Mute,
+          &f.OperationPage.VtrPower, &f.OperationPage.REW, &f.OperationPage.Play, &f.OperationPage.FF, &f.OperationPage.Rec, &f.OperationPage.Stop, &f.OperationPage.Pause, &f.OperationPage.Ext1, &f.OperationPage.Ext2, &f.OperationPage.Ext3,
+          &f.OperationPage.Ext4, &f.OperationPage.Ext5, &f.OperationPage.Ext6,
           // the timer page
-          &f.GetSysTimer, &f.TimerSend,
+          &f.TimerPage.GetSysTimer, &f.TimerPage.TimerSend,
           // the data page
-          &f.TransData, &f.Learn, &f.DataRec, &f.DataSend, &f.HoseiSet,
+          &f.DataPage.TransData, &f.DataPage.Learn, &f.DataPage.DataRec, &f.DataPage.DataSend, &f.DataPage.HoseiSet,
           // the device page
-          &f.GetSys, &f.DateSet, &f.TimeSet, &f.TimeAdjSet, &f.PassWordSet, &f.AnsSecSet,
-          &f.SendWaitSet, &f.RatioSet};
+          &f.DevicePage.GetSys, &f.DevicePage.DateSet, &f.DevicePage.TimeSet, &f.DevicePage.TimeAdjSet, &f.DevicePage.PassWordSet, &f.DevicePage.AnsSecSet,
+          &f.DevicePage.SendWaitSet, &f.DevicePage.RatioSet};
 }
 
 QString Seconds(int ticks) { return QString::number(ticks / 10.0, 'f', 1); }

@@ -35,7 +35,7 @@ SignalPlotWindow::SignalPlotWindow(FormLink& link, QWidget* parent)
   // The window is a child of the main window, which outlives the link's
   // bindings; the guard only keeps a mistake from reaching a dead window.
   TZeControll& form = link.form;
-  link.Bind([&form] { return form.WorkingSignalRevision(); },
+  link.Bind([&form] { return form.DataPage.WorkingSignalRevision(); },
             [self = QPointer<SignalPlotWindow>(this)] {
               if (self) self->refresh();
             });
@@ -70,7 +70,7 @@ void SignalPlotWindow::placeBesideMainWindow() {
 
 void SignalPlotWindow::refresh() {
   // The plot tells the status line what is under the pointer now.
-  plot_->showPlot(link_.form.WorkingSignalPlot());
+  plot_->showPlot(link_.form.DataPage.WorkingSignalPlot());
 }
 
 void SignalPlotWindow::showHover(const QString& text) {

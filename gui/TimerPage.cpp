@@ -25,15 +25,15 @@ void TimerPage::build(FormLink& link) {
   TZeControll& f = link.form;
 
   auto* label5 = Place<QLabel>(this, 8, 4, 65, 18);
-  BindLabel(link, label5, f.Label5);
+  BindLabel(link, label5, f.TimerPage.Label5);
 
   // The list has a font of its own; it does not follow the window's.
   auto* listTimer = Place<ListBoxWidget>(this, 8, 24, 185, 241);
-  listTimer->setFont(ToQFont(f.ListTimerFont));
+  listTimer->setFont(ToQFont(f.TimerPage.ListTimerFont));
   listTimer->setItemHeight(18);
-  BindList(link, listTimer, f.ListTimer, [&f] { f.TimerInfoDisp(); });
+  BindList(link, listTimer, f.TimerPage.ListTimer, [&f] { f.TimerPage.TimerInfoDisp(); });
   label5->setBuddy(listTimer);
-  listTimer->setAccessibleName(ToQt(f.Label5.Caption()));
+  listTimer->setAccessibleName(ToQt(f.TimerPage.Label5.Caption()));
   // Its context menu (right click, the menu key): the form's commands on the list.
   listTimer->setContextMenuPolicy(Qt::ActionsContextMenu);
   for (const TMenuItem& item : TimerListMenu()) {
@@ -47,37 +47,37 @@ void TimerPage::build(FormLink& link) {
   }
 
   auto* getSysTimer = Place<QPushButton>(this, 200, 24, 81, 25);
-  BindButton(link, getSysTimer, f.GetSysTimer, [&f] { f.GetSysClick(&f.GetSysTimer); });
+  BindButton(link, getSysTimer, f.TimerPage.GetSysTimer, [&f] { f.DevicePage.GetSysClick(&f.TimerPage.GetSysTimer); });
   auto* timerDel = Place<QPushButton>(this, 200, 56, 81, 25);
-  BindButton(link, timerDel, f.TimerDel, [&f] { f.TimerDelClick(); });
+  BindButton(link, timerDel, f.TimerPage.TimerDel, [&f] { f.TimerPage.TimerDelClick(); });
   auto* timerSend = Place<QPushButton>(this, 200, 88, 81, 25);
-  BindButton(link, timerSend, f.TimerSend, [&f] { f.TimerSendClick(); });
+  BindButton(link, timerSend, f.TimerPage.TimerSend, [&f] { f.TimerPage.TimerSendClick(); });
 
   // The easy setting: day and start time, then presses on the operation page.
   auto* easy = Place<GroupFrame>(this, 288, 0, 193, 265);
-  BindGroup(link, easy, f.GroupBox7);
+  BindGroup(link, easy, f.TimerPage.GroupBox7);
 
   auto* listWeek = Place<ListBoxWidget>(easy, 8, 24, 89, 121);
-  BindList(link, listWeek, f.ListWeek);
-  listWeek->setAccessibleName(ToQt(f.GroupBox7.Caption()));
+  BindList(link, listWeek, f.TimerPage.ListWeek);
+  listWeek->setAccessibleName(ToQt(f.TimerPage.GroupBox7.Caption()));
 
   auto* label15 = Place<QLabel>(easy, 104, 24, 41, 18);
-  BindLabel(link, label15, f.Label15);
+  BindLabel(link, label15, f.TimerPage.Label15);
   auto* timerTime = Place<QLineEdit>(easy, 104, 44, 57, 24);
-  BindEdit(link, timerTime, f.TimerTime);
+  BindEdit(link, timerTime, f.TimerPage.TimerTime);
   label15->setBuddy(timerTime);
-  timerTime->setAccessibleName(ToQt(f.Label15.Caption()));
+  timerTime->setAccessibleName(ToQt(f.TimerPage.Label15.Caption()));
   auto* easySetStart = Place<QPushButton>(easy, 104, 80, 81, 25);
-  BindButton(link, easySetStart, f.EasySetStart, [&f] { f.EasySetStartClick(); });
+  BindButton(link, easySetStart, f.TimerPage.EasySetStart, [&f] { f.TimerPage.EasySetStartClick(); });
 
   auto* label16 = Place<QLabel>(easy, 8, 152, 41, 18);
-  BindLabel(link, label16, f.Label16);
+  BindLabel(link, label16, f.TimerPage.Label16);
   auto* listEasy = Place<ListBoxWidget>(easy, 8, 172, 177, 53);
-  BindList(link, listEasy, f.ListEasy, [&f] { f.TimerInfoDisp2(); });
+  BindList(link, listEasy, f.TimerPage.ListEasy, [&f] { f.TimerPage.TimerInfoDisp2(); });
   label16->setBuddy(listEasy);
-  listEasy->setAccessibleName(ToQt(f.Label16.Caption()));
+  listEasy->setAccessibleName(ToQt(f.TimerPage.Label16.Caption()));
   auto* easyAppend = Place<QPushButton>(easy, 104, 232, 81, 25);
-  BindButton(link, easyAppend, f.EasyAppend, [&f] { f.EasyAppendClick(); });
+  BindButton(link, easyAppend, f.TimerPage.EasyAppend, [&f] { f.TimerPage.EasyAppendClick(); });
 }
 
 }  // namespace zecon::gui

@@ -173,15 +173,15 @@ TEST_F(ServeListeners, IrsendCommandLinesPressWhatTheWindowPressesAndAreAnswered
     form = std::make_unique<TZeControll>(platform, profile);
     form->GetParam();
     form->ReadRegistry(dir.File("reg.txt"));
-    form->ComboTv.SetText("SONY");
-    form->ComboExt.SetText("SONY");
-    form->UserChange();
-    form->FirstSend.SetItemIndex(0);
+    form->OperationPage.ComboTv.SetText("SONY");
+    form->OperationPage.ComboExt.SetText("SONY");
+    form->OperationPage.UserChange();
+    form->EnvironmentPage.FirstSend.SetItemIndex(0);
     const std::pair<const char*, std::function<void()>> presses[] = {
-        {"TV2_1", [&] { form->TvClick(&form->TvPower); }},
-        {"TV2_2", [&] { form->TvClick(&form->VolUp); }},
-        {"TV2_4", [&] { form->TvClick(&form->Mute); }},
-        {"USER_2", [&] { form->ExtClick(&form->Ext2); }},
+        {"TV2_1", [&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); }},
+        {"TV2_2", [&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); }},
+        {"TV2_4", [&] { form->OperationPage.TvClick(&form->OperationPage.Mute); }},
+        {"USER_2", [&] { form->OperationPage.ExtClick(&form->OperationPage.Ext2); }},
     };
     for (const auto& [key, click] : presses) {
       const std::size_t before = test::SimLogCommands(dir.File("window.log")).size();

@@ -303,15 +303,15 @@ TEST_F(ServeFixture, APressSendsWhatTheWindowsPressSends) {
   form = std::make_unique<TZeControll>(platform, profile);
   form->GetParam();
   form->ReadRegistry(dir.File("reg.txt"));
-  form->ComboTv.SetText("SONY");
-  form->ComboExt.SetText("A+#/");
-  form->UserChange();
-  form->FirstSend.SetItemIndex(0);
-  for (auto* button : {&form->TvPower, &form->VolUp, &form->Mute}) {
-    test::ClickOnRealTicks(*form, [&] { form->TvClick(button); });
+  form->OperationPage.ComboTv.SetText("SONY");
+  form->OperationPage.ComboExt.SetText("A+#/");
+  form->OperationPage.UserChange();
+  form->EnvironmentPage.FirstSend.SetItemIndex(0);
+  for (auto* button : {&form->OperationPage.TvPower, &form->OperationPage.VolUp, &form->OperationPage.Mute}) {
+    test::ClickOnRealTicks(*form, [&] { form->OperationPage.TvClick(button); });
     ASSERT_FALSE(form->Timer.Enabled());
   }
-  test::ClickOnRealTicks(*form, [&] { form->ExtClick(&form->Ext2); });
+  test::ClickOnRealTicks(*form, [&] { form->OperationPage.ExtClick(&form->OperationPage.Ext2); });
 
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();

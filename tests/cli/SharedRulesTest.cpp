@@ -57,8 +57,8 @@ class SharedRules : public test::FormTest {
 struct SetterRow {
   const char* name;
   const char* kind;   // the name of "set"
-  TEdit TZeControll::*edit;
-  void (TZeControll::*click)();
+  TEdit TDevicePage::*edit;
+  void (TDevicePage::*click)();
   std::string value;
   std::string refusal;  // UTF-8; empty: sent
   std::string command;  // what goes to the unit between the handshakes
@@ -71,8 +71,8 @@ class SharedSetter : public SharedRules, public ::testing::WithParamInterface<Se
 
 TEST_P(SharedSetter, TheWindowAndTheCommandLineRefuseOrSendTheSame) {
   const SetterRow& row = GetParam();
-  ((*form).*row.edit).SetText(row.value);
-  form->Dispatch([&] { ((*form).*row.click)(); });
+  (form->DevicePage.*row.edit).SetText(row.value);
+  form->Dispatch([&] { (form->DevicePage.*row.click)(); });
   const std::string windowWire = Finish();
   const test::CliResult r = Cli({"set", row.kind, row.value});
 
@@ -95,35 +95,35 @@ TEST_P(SharedSetter, TheWindowAndTheCommandLineRefuseOrSendTheSame) {
 }
 
 const SetterRow kSetterRows[] = {
-    {"DateMonthThirteen", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2024/13/40",
+    {"DateMonthThirteen", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2024/13/40",
      "日付指定に誤りがあります", "", ""},
-    {"DateNoLeapDay", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2023/02/29",
+    {"DateNoLeapDay", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2023/02/29",
      "日付指定に誤りがあります", "", ""},
-    {"DateDayZero", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2024/05/00",
+    {"DateDayZero", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2024/05/00",
      "日付指定に誤りがあります", "", ""},
-    {"DateLeapDay", "date", &TZeControll::Zeku17Date, &TZeControll::DateSetClick, "2024/02/29", "",
+    {"DateLeapDay", "date", &TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "2024/02/29", "",
      "**20240229*", ""},
-    {"TimeOutOfTheDay", "time", &TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "25:61:61",
+    {"TimeOutOfTheDay", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "25:61:61",
      "時刻指定に誤りがあります", "", ""},
-    {"TimeSixtySeconds", "time", &TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "12:00:60",
+    {"TimeSixtySeconds", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "12:00:60",
      "時刻指定に誤りがあります", "", ""},
-    {"TimeLastSecond", "time", &TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "23:59:59", "",
+    {"TimeLastSecond", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "23:59:59", "",
      "**235959*", ""},
     // A text that is no number: the window sends its fallback, and so does
     // the command line, saying so.
-    {"PasswordWithALetter", "password", &TZeControll::PassWord, &TZeControll::PassWordSetClick, "12a4", "",
+    {"PasswordWithALetter", "password", &TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "12a4", "",
      "P8065", "12a4 の代わりに 8065 を送信しました"},
-    {"RatioNotANumber", "ratio", &TZeControll::Ratio, &TZeControll::RatioSetClick, "x", "", "E32",
+    {"RatioNotANumber", "ratio", &TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x", "", "E32",
      "x の代わりに 2 を送信しました"},
-    {"WaitNotANumber", "wait", &TZeControll::SendWait, &TZeControll::SendWaitSetClick, "abc", "", "E25",
+    {"WaitNotANumber", "wait", &TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "abc", "", "E25",
      "abc の代わりに 0.5 を送信しました"},
-    {"AdjustNotANumber", "adjust", &TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "abc", "", "E400",
+    {"AdjustNotANumber", "adjust", &TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "abc", "", "E400",
      "abc の代わりに 0.0 を送信しました"},
     // A well-formed number is refused or sent as it stands, without a note.
-    {"AnswerOneDigit", "answer", &TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8", "", "E008", ""},
-    {"AnswerOutOfRange", "answer", &TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "20",
+    {"AnswerOneDigit", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8", "", "E008", ""},
+    {"AnswerOutOfRange", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "20",
      "01～19で入力して下さい", "", ""},
-    {"PasswordThreeDigits", "password", &TZeControll::PassWord, &TZeControll::PassWordSetClick, "123",
+    {"PasswordThreeDigits", "password", &TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "123",
      "4桁で入力して下さい", "", ""},
 };
 
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SharedSetter, ::testing::ValuesIn(kSetterRows),
 
 TEST_F(SharedRules, TheFallbackPasswordOfTheSettingsGoesOutFromBoth) {
   test::WriteBytes(profile.Path(), "[Device]\r\nFallbackPassword=4711\r\n");
-  form->PassWord.SetText("12a4");
-  form->Dispatch([&] { form->PassWordSetClick(); });
+  form->DevicePage.PassWord.SetText("12a4");
+  form->Dispatch([&] { form->DevicePage.PassWordSetClick(); });
   EXPECT_EQ(Finish(), "QP4711");
   const test::CliResult r = Cli({"set", "password", "12a4"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -158,13 +158,13 @@ class SharedRegistration : public SharedRules, public ::testing::WithParamInterf
   }
   // The window: a received signal registered by the next press on the panel.
   void RegisterInTheWindow(const RegisterRow& row) {
-    form->WorkingSignal.Set("0102FF");
-    form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-    form->SettingId.SetItemIndex(0);
-    form->MakerBox.SetText(Sjis(row.maker));
-    form->Comment.SetText(Sjis(row.comment));
-    form->Dispatch([&] { form->SettingClick(); });
-    form->Dispatch([&] { form->PressButton(std::stoi(row.number), row.category, "SONY"); });
+    form->DataPage.WorkingSignal.Set("0102FF");
+    form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
+    form->DataPage.SettingId.SetItemIndex(0);
+    form->DataPage.MakerBox.SetText(Sjis(row.maker));
+    form->DataPage.Comment.SetText(Sjis(row.comment));
+    form->Dispatch([&] { form->DataPage.SettingClick(); });
+    form->Dispatch([&] { form->OperationPage.PressButton(std::stoi(row.number), row.category, "SONY"); });
   }
   // The refusal the window showed: a message box, else the status line.
   std::string WindowRefusal() const {
@@ -178,12 +178,12 @@ TEST_P(SharedRegistration, TheWindowAndLearnRegisterRefuseTheSame) {
   const test::CliResult r =
       Cli({"learn", "--register", row.maker, row.category, row.number, "--comment", row.comment});
   if (row.refusal.empty()) {
-    EXPECT_EQ(form->ListBox.Count(), 1) << WindowRefusal();
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 1) << WindowRefusal();
     EXPECT_NE(cliPort.written, "") << "the unit is asked: " << r.err;
     return;
   }
   EXPECT_EQ(WindowRefusal(), row.refusal);
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(Refusal(r), row.refusal);
   EXPECT_EQ(cliPort.written, "") << "nothing goes to the unit";
@@ -209,12 +209,12 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
   for (int i = 0; i < SignalTable::kSlots; ++i) file += "SONY USER 99 DATA s" + std::to_string(i) + " 0102FF\r\n";
   test::WriteBytes(dir.File("full.txt"), file);
   form->ReadRegistry(dir.File("full.txt"));
-  form->WorkingSignal.Set("0102FF");
-  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-  form->SettingId.SetItemIndex(0);
-  form->MakerBox.SetText("SONY");
-  form->Dispatch([&] { form->SettingClick(); });
-  form->Dispatch([&] { form->TvClick(&form->VolUp); });
+  form->DataPage.WorkingSignal.Set("0102FF");
+  form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
+  form->DataPage.SettingId.SetItemIndex(0);
+  form->DataPage.MakerBox.SetText("SONY");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "最大登録数をオーバーしています");
 
@@ -227,13 +227,13 @@ TEST_F(SharedRules, AFullSignalTableGivesTheWindowsMessageOnBoth) {
 }
 
 TEST_F(SharedRules, AButtonThePanelDoesNotHaveIsRefusedByBoth) {
-  form->WorkingSignal.Set("0102FF");
-  form->SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-  form->MakerBox.SetText("SONY");
-  form->Dispatch([&] { form->SettingClick(); });
-  form->Dispatch([&] { form->PressButton(77, "TV2", "SONY"); });
+  form->DataPage.WorkingSignal.Set("0102FF");
+  form->DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
+  form->DataPage.MakerBox.SetText("SONY");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
+  form->Dispatch([&] { form->OperationPage.PressButton(77, "TV2", "SONY"); });
   EXPECT_EQ(Status(), "そのボタンは指定出来ません");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 
   test::WriteBytes(dir.File("reg.txt"), "");
   for (const auto& [category, number, message] :
@@ -264,7 +264,7 @@ TEST_F(SharedRules, AnOverLongFileNameIsNoFileForBoth) {
 
   form->GetParam();
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"send", "SONY", "TV2", "1"},
@@ -284,7 +284,7 @@ TEST_F(SharedRules, APortOutOfRangeMeansComOneForBoth) {
   form->GetParam();
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "範囲異常です");
-  EXPECT_EQ(form->PortNum.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 0);
 
   const test::CliResult r = Cli({"send", "--code", "12*"});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -61,9 +61,9 @@ class WireFixture : public test::FormTest {
                                               "SONY TV1 14 CODE Up 14*\r\n" + "SONY USER 2 CODE Light 13*\r\n");
     form->GetParam();
     form->ReadRegistry(dir.File("reg.txt"));
-    form->ComboTv.SetText("SONY");
-    form->ComboExt.SetText("SONY");
-    form->UserChange();
+    form->OperationPage.ComboTv.SetText("SONY");
+    form->OperationPage.ComboExt.SetText("SONY");
+    form->OperationPage.UserChange();
     cli.env.Ticks = cli::CliSession::RealTicks;
   }
 
@@ -111,10 +111,10 @@ TEST_P(Wire, TheCommandLineSendsWhatTheWindowSends) {
 }
 
 // The window's side of a row: the edits set, then the clicks, each run to its end.
-auto Setter(TEdit TZeControll::*edit, void (TZeControll::*click)(), const char* text) {
+auto Setter(TEdit TDevicePage::*edit, void (TDevicePage::*click)(), const char* text) {
   return [=](WireFixture& f, TZeControll& form) {
-    (form.*edit).SetText(text);
-    f.Click([&] { (form.*click)(); });
+    (form.DevicePage.*edit).SetText(text);
+    f.Click([&] { (form.DevicePage.*click)(); });
   };
 }
 
@@ -122,13 +122,13 @@ auto Setter(TEdit TZeControll::*edit, void (TZeControll::*click)(), const char* 
 // number set, then the transfer clicked.
 auto TransferData(const char* memory) {
   return [=](WireFixture& f, TZeControll& form) {
-    const auto& items = form.ListBox.Items();
+    const auto& items = form.DataPage.ListBox.Items();
     const auto at = std::find_if(items.begin(), items.end(),
                                  [](const std::string& l) { return l.find(" DATA ") != std::string::npos; });
-    form.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
-    form.DataDisp();
-    form.TransNum.SetText(memory);
-    f.Click([&] { form.TransDataClick(); });
+    form.DataPage.ListBox.SetItemIndex(static_cast<int>(at - items.begin()));
+    form.DataPage.DataDisp();
+    form.DataPage.TransNum.SetText(memory);
+    f.Click([&] { form.DataPage.TransDataClick(); });
   };
 }
 
@@ -136,59 +136,59 @@ const std::vector<std::string> kTimerLines = {"06:00 02RAM 毎日", "07:30 10ROM
                                               "07:30 12ROM 月～金", "21:00 05RAM 当日"};
 
 const WireRow kWireRows[] = {
-    {"Info", {"info"}, [](WireFixture& f, TZeControll& form) { f.Click([&] { form.GetSysClick(&form.GetSys); }); }},
+    {"Info", {"info"}, [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.DevicePage.GetSys); }); }},
     {"TimerGet", {"timer", "get"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.GetSysClick(&form.GetSysTimer); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.DevicePage.GetSysClick(&form.TimerPage.GetSysTimer); }); }},
     {"SendCodeButton", {"send", "SONY", "TV2", "1"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.TvPower); }); }},
     {"SendDataButtonFirst", {"send", "SONY", "TV2", "2", "--first", "data"},
      [](WireFixture& f, TZeControll& form) {
-       form.FirstSend.SetItemIndex(0);
-       f.Click([&] { form.TvClick(&form.VolUp); });
+       form.EnvironmentPage.FirstSend.SetItemIndex(0);
+       f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.VolUp); });
      }},
     // The panel's caption in place of the number; TV stands for the TV group and the pad.
     {"SendByCaption", {"send", "SONY", "TV", "電源"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.TvPower); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.TvPower); }); }},
     {"SendByAPicturesName", {"send", "SONY", "TV", "チャンネル＋"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ChClick(&form.TvChUp); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.ChClick(&form.OperationPage.TvChUp); }); }},
     {"SendByUserCaption", {"send", "SONY", "USER", "Light"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.ExtClick(&form.Ext2); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.ExtClick(&form.OperationPage.Ext2); }); }},
     {"SendThreeTimes", {"send", "SONY", "TV2", "2", "--first", "data", "--count", "3"},
      [](WireFixture& f, TZeControll& form) {
-       form.FirstSend.SetItemIndex(0);
-       for (int i = 0; i < 3; ++i) f.Click([&] { form.TvClick(&form.VolUp); });
+       form.EnvironmentPage.FirstSend.SetItemIndex(0);
+       for (int i = 0; i < 3; ++i) f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.VolUp); });
      }},
     {"SendCode", {"send", "--code", "12*"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TvClick(&form.Mute); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.OperationPage.TvClick(&form.OperationPage.Mute); }); }},
     {"Learn", {"learn"},
      [](WireFixture& f, TZeControll& form) {
-       f.Click([&] { form.LearnClick(); });
-       f.Click([&] { form.DataRecClick(); });
+       f.Click([&] { form.DataPage.LearnClick(); });
+       f.Click([&] { form.DataPage.DataRecClick(); });
      }},
     {"TransferFromRegistry", {"transfer", "--memory", "7", "SONY", "TV2", "2"},
      TransferData("7")},
     {"TransferSignal", {"transfer", "--memory", "12", "--signal", kSignal},
      TransferData("12")},
-    {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12")},
-    {"SetTime", {"set", "time", "21:05:33"}, Setter(&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33")},
-    {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5")},
+    {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "1996/05/12")},
+    {"SetTime", {"set", "time", "21:05:33"}, Setter(&TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "21:05:33")},
+    {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "-1.5")},
     {"SetPasswordFallback", {"set", "password", "abcd"},
-     Setter(&TZeControll::PassWord, &TZeControll::PassWordSetClick, "abcd")},
-    {"SetAnswer", {"set", "answer", "8"}, Setter(&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8")},
-    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "abc")},
-    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TZeControll::Ratio, &TZeControll::RatioSetClick, "x")},
+     Setter(&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "abcd")},
+    {"SetAnswer", {"set", "answer", "8"}, Setter(&TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8")},
+    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "abc")},
+    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x")},
     {"TimerPut", {"timer", "put", "@timer.txt"},
      [](WireFixture& f, TZeControll& form) {
        std::string file;
        for (const std::string& line : kTimerLines) {
-         form.ListTimer.Add(Sjis(line));
+         form.TimerPage.ListTimer.Add(Sjis(line));
          file += line + "\n";
        }
        test::WriteBytes(f.File("timer.txt"), file);
-       f.Click([&] { form.TimerSendClick(); });
+       f.Click([&] { form.TimerPage.TimerSendClick(); });
      }},
     {"TimerClear", {"timer", "clear"},
-     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TimerSendClick(); }); }},
+     [](WireFixture& f, TZeControll& form) { f.Click([&] { form.TimerPage.TimerSendClick(); }); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, Wire, ::testing::ValuesIn(kWireRows),
@@ -198,8 +198,8 @@ TEST_F(WireFixture, ClockFromThePcSendsWhatTheMenuCommandAndTheTwoSettersSend) {
   const auto moment = std::chrono::system_clock::from_time_t(1700000000);
   form->PcClock = [=] { return moment; };
   form->Dispatch([&] { form->KP1Click(); });
-  Click([&] { form->DateSetClick(); });
-  Click([&] { form->TimeSetClick(); });
+  Click([&] { form->DevicePage.DateSetClick(); });
+  Click([&] { form->DevicePage.TimeSetClick(); });
   cli.env.Now = [=] { return moment; };
   const test::CliResult r = Cli({"clock", "--from-pc"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -223,16 +223,16 @@ TEST_F(WireFixture, SettingTheUnitsClockReadsThePcClockBeforeEachExchangeInBoth)
 
 TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   // The window: learn, receive, apply +3, register to TV2 3 by a press, save.
-  Click([&] { form->LearnClick(); });
-  Click([&] { form->DataRecClick(); });
-  form->Hosei.SetText("3");
-  form->Dispatch([&] { form->HoseiSetClick(); });
-  const std::string corrected = form->WorkingSignal.Str();
-  form->SettingId.SetItemIndex(0);
-  form->MakerBox.SetText("SONY");
-  form->Comment.SetText("Vol down");
-  form->Dispatch([&] { form->SettingClick(); });
-  form->Dispatch([&] { form->TvClick(&form->VolDown); });
+  Click([&] { form->DataPage.LearnClick(); });
+  Click([&] { form->DataPage.DataRecClick(); });
+  form->DataPage.Hosei.SetText("3");
+  form->Dispatch([&] { form->DataPage.HoseiSetClick(); });
+  const std::string corrected = form->DataPage.WorkingSignal.Str();
+  form->DataPage.SettingId.SetItemIndex(0);
+  form->DataPage.MakerBox.SetText("SONY");
+  form->DataPage.Comment.SetText("Vol down");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolDown); });
   form->Dispatch([&] { form->WriteRegistry(dir.File("window-reg.txt")); });
 
   const test::CliResult r =
@@ -392,7 +392,7 @@ TEST_F(WireFixture, TwoRegistrationsRacingOnOneRegistryKeepBothEntries) {
 // The window's Save after zecon-cli added an entry while the window was open.
 TEST_F(WireFixture, TheWindowsSaveAsksAboutAnEntryTheCommandLineAddedAndReloadsIt) {
   form->OpenFileName = dir.File("reg.txt");
-  form->ListBox.Add("SONY TV2 9 CODE Window 19*");
+  form->DataPage.ListBox.Add("SONY TV2 9 CODE Window 19*");
   form->RegistryModified = 1;
   const test::CliResult r = Cli({"-q", "learn", "--register", "SONY", "TV2", "3", "--comment", "Cli"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -409,7 +409,7 @@ TEST_F(WireFixture, TheWindowsSaveAsksAboutAnEntryTheCommandLineAddedAndReloadsI
   platform.answers = {TMsgAnswer::No};
   form->Dispatch([&] { form->KS1Click(); });
   EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), withCli);
-  const std::vector<std::string>& lines = form->ListBox.Items();
+  const std::vector<std::string>& lines = form->DataPage.ListBox.Items();
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("SONY TV2 3 DATA Cli ", 0) == 0; }),
             lines.end())

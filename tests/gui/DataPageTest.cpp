@@ -110,11 +110,11 @@ TEST_F(DataPageViewTest, ArrowsStepTheCorrectionBox) {
   EXPECT_EQ(hosei->text(), QStringLiteral("9"));
   QTest::mouseClick(spin, Qt::LeftButton, {}, down);
   EXPECT_EQ(hosei->text(), QStringLiteral("8"));
-  EXPECT_EQ(form->Hosei.Text(), "8");
+  EXPECT_EQ(form->DataPage.Hosei.Text(), "8");
   // An emptied box cannot be stepped: the conversion error says why.
   hosei->selectAll();
   QTest::keyClick(hosei, Qt::Key_Backspace);
-  EXPECT_EQ(form->Hosei.Text(), "");
+  EXPECT_EQ(form->DataPage.Hosei.Text(), "");
   QString shown;
   QTimer::singleShot(0, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -129,8 +129,8 @@ TEST_F(DataPageViewTest, ArrowsStepTheCorrectionBox) {
 }
 
 TEST_F(DataPageViewTest, KindCodeAndListClicksReachTheirHandlers) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
-  form->ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
   window->sync();
 
   auto* settingId = Find<QWidget>("SettingId");
@@ -143,7 +143,7 @@ TEST_F(DataPageViewTest, KindCodeAndListClicksReachTheirHandlers) {
 
   auto* list = Find<QListWidget>("ListBox");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Find<QLabel>("SettingData")->text(), QStringLiteral("データ有"));
   EXPECT_TRUE(Find<QWidget>("SettingData")->isVisibleTo(window.get()));
   EXPECT_FALSE(code->isVisibleTo(window.get()));

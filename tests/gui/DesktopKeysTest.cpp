@@ -65,9 +65,9 @@ TEST_F(DesktopKeysTest, F1OpensThePagesHelpBeforeTheHelpCommandRan) {
 }
 
 TEST_F(DesktopKeysTest, EscapeOnTheOperationPageEndsCodeEntry) {
-  form->TimerTime.SetText("07:30");
+  form->TimerPage.TimerTime.SetText("07:30");
   Show(kPageTimer);
-  window->link().Forward([this] { form->EasySetStartClick(); });
+  window->link().Forward([this] { form->TimerPage.EasySetStartClick(); });
   ASSERT_EQ(form->CodeEntryMode, 1);
   ASSERT_FALSE(Status().isEmpty());
   QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -88,15 +88,15 @@ TEST_F(DesktopKeysTest, NewAndOpenEndAPressModeAndItsPrompt) {
                        Case{"code entry", Qt::Key_O}}) {
     const std::string what = std::string(c.mode) + (c.key == Qt::Key_N ? " then Ctrl+N" : " then Ctrl+O");
     if (std::string(c.mode) == "register") {
-      form->SettingId.SetItemIndex(1);  // コード送信
-      form->SettingCode.SetText("10*");
-      form->MakerBox.SetText(Sjis("ソニー"));
-      window->link().Forward([this] { form->SettingClick(); });
+      form->DataPage.SettingId.SetItemIndex(1);  // コード送信
+      form->DataPage.SettingCode.SetText("10*");
+      form->DataPage.MakerBox.SetText(Sjis("ソニー"));
+      window->link().Forward([this] { form->DataPage.SettingClick(); });
       ASSERT_EQ(form->RegisterMode, 1) << what;
       ASSERT_EQ(Status(), QStringLiteral("登録するボタンを押して下さい")) << what;
     } else {
-      form->TimerTime.SetText("07:30");
-      window->link().Forward([this] { form->EasySetStartClick(); });
+      form->TimerPage.TimerTime.SetText("07:30");
+      window->link().Forward([this] { form->TimerPage.EasySetStartClick(); });
       ASSERT_EQ(form->CodeEntryMode, 1) << what;
       ASSERT_EQ(Status(), QStringLiteral("実行順に操作してタイマーに戻して下さい")) << what;
     }
@@ -128,7 +128,7 @@ TEST_F(DesktopKeysTest, AGoodTimerFileClearsTheErrorABadOneLeft) {
 // item would otherwise change the setting.
 TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoice) {
   Show(kPageEnvironment);
-  form->PortNum.SetItemIndex(1);
+  form->EnvironmentPage.PortNum.SetItemIndex(1);
   window->sync();
   auto tabTo = [this](QWidget* target, Qt::KeyboardModifiers modifiers) {
     for (int i = 0; i < 60 && QApplication::focusWidget() != nullptr && !target->isAncestorOf(QApplication::focusWidget()); ++i)
@@ -142,7 +142,7 @@ TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoi
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   EXPECT_EQ(QApplication::focusWidget(), Need<QWidget>("PortNum2"));
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2) << "the arrow moves the choice";
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2) << "the arrow moves the choice";
 
   // Out of the group and back from the other side.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -150,7 +150,7 @@ TEST_F(DesktopKeysTest, TabEntersARadioGroupOnItsCheckedItemAndArrowsMoveTheChoi
   EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum2"));
 
   // A group with no item checked is entered on its first.
-  form->PortNum.SetItemIndex(-1);
+  form->EnvironmentPage.PortNum.SetItemIndex(-1);
   window->sync();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(tabTo(ports, Qt::ShiftModifier), Need<QWidget>("PortNum0"));
@@ -164,8 +164,8 @@ TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWe
   EXPECT_TRUE(done->isHidden());
   EXPECT_EQ(done->parentWidget(), status);
 
-  form->Ratio.SetText("4");
-  window->link().Forward([this] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("4");
+  window->link().Forward([this] { form->DevicePage.RatioSetClick(); });
   EXPECT_TRUE(done->isHidden()) << "not while the session runs";
   for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
     platform.port.Arrive("A");
@@ -184,8 +184,8 @@ TEST_F(DesktopKeysTest, DoneShowsBesideTheStatusLineForAWhileAfterASetterEndedWe
 
   // A session that fails shows nothing.
   platform.port.incoming.clear();  // answers the first session left unread
-  form->Ratio.SetText("4");
-  window->link().Forward([this] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("4");
+  window->link().Forward([this] { form->DevicePage.RatioSetClick(); });
   for (int i = 0; i < 200 && form->Timer.Enabled(); ++i) Tick();
   EXPECT_EQ(Status(), QStringLiteral("RS232C通信でタイムアウトが発生しました"));
   EXPECT_TRUE(done->isHidden());
@@ -200,10 +200,10 @@ TEST_F(DesktopKeysTest, TimerListsContextMenuChangesALineInPlace) {
   EXPECT_EQ(captions, (QStringList{QStringLiteral("ファイルに保存(&S)..."), QStringLiteral("ファイルから読込(&L)..."),
                                    QStringLiteral("時間と曜日を変更(&C)")}));
 
-  form->ListTimer.Add(Sjis("07:30 10ROM 毎週日曜"));
-  form->ListTimer.SetItemIndex(0);
-  form->TimerTime.SetText("08:15");
-  form->ListWeek.SetItemIndex(18);  // 毎日
+  form->TimerPage.ListTimer.Add(Sjis("07:30 10ROM 毎週日曜"));
+  form->TimerPage.ListTimer.SetItemIndex(0);
+  form->TimerPage.TimerTime.SetText("08:15");
+  form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
   window->sync();
   list->findChild<QAction*>(QStringLiteral("KT3"))->trigger();
   ASSERT_EQ(list->count(), 1);
@@ -246,7 +246,7 @@ TEST_F(DesktopKeysTest, TheFileMenuListsTheRecentFilesAndAClickOpensOne) {
 
   MenuAction("KR2")->trigger();
   EXPECT_EQ(form->OpenFileName, b);
-  EXPECT_EQ(form->ListBox.Items(), std::vector<std::string>{"B TV1 1 CODE None 02*"});
+  EXPECT_EQ(form->DataPage.ListBox.Items(), std::vector<std::string>{"B TV1 1 CODE None 02*"});
   EXPECT_EQ(MenuAction("KR1")->text(), QStringLiteral("&1 ") + QString::fromStdString(b)) << "now first";
 }
 
@@ -276,7 +276,7 @@ TEST_F(DesktopKeysTest, AFileDroppedOnTheWindowOpens) {
   files.setUrls({QUrl(QStringLiteral("https://example.org/x.txt")), QUrl::fromLocalFile(QString::fromStdString(file))});
   EXPECT_TRUE(drag(files));
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->OpenFileName == file; }));
-  EXPECT_EQ(form->ListBox.Items(), std::vector<std::string>{"D TV1 1 CODE None 04*"});
+  EXPECT_EQ(form->DataPage.ListBox.Items(), std::vector<std::string>{"D TV1 1 CODE None 04*"});
   EXPECT_EQ(form->RegisterMode, 0) << "as Open ends the press modes";
   EXPECT_EQ(form->RecentFiles, std::vector<std::string>{file});
 }

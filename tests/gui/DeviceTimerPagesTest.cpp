@@ -83,7 +83,7 @@ TEST_F(DeviceTimerPagesTest, SpinButtonStepsTheCodeByKeyAndByMouse) {
   QTest::keyClick(spin, Qt::Key_Down);
   QTest::keyClick(spin, Qt::Key_Down);
   EXPECT_EQ(code->text(), QStringLiteral("99"));
-  EXPECT_EQ(form->CmCode.Text(), "99");
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "99");
 
   QStyleOptionSpinBox option;
   option.initFrom(spin);
@@ -108,21 +108,21 @@ TEST_F(DeviceTimerPagesTest, ScreenReaderStepsTheCodeAndPicksTheKind) {
   ASSERT_NE(value, nullptr);
   // Increase and decrease as a screen reader does them: the value plus or minus a step.
   value->setCurrentValue(value->currentValue().toInt() + value->minimumStepSize().toInt());
-  EXPECT_EQ(form->CmCode.Text(), "1");
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "1");
   value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
   value->setCurrentValue(value->currentValue().toInt() - value->minimumStepSize().toInt());
-  EXPECT_EQ(form->CmCode.Text(), "99");
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "99");
   EXPECT_EQ(value->currentValue().toInt(), 99);
 
   QAccessibleInterface* ram = QAccessible::queryAccessibleInterface(Need<QAbstractButton>("CmId1"));
   ASSERT_NE(ram, nullptr);
   ASSERT_NE(ram->actionInterface(), nullptr);
   ram->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-  EXPECT_EQ(form->CmId.ItemIndex(), 1);
+  EXPECT_EQ(form->DevicePage.CmId.ItemIndex(), 1);
   // Showing the model's item is no pick of the user's.
-  form->CmId.SetItemIndex(0);
+  form->DevicePage.CmId.SetItemIndex(0);
   window->sync();
-  EXPECT_EQ(form->CmId.ItemIndex(), 0);
+  EXPECT_EQ(form->DevicePage.CmId.ItemIndex(), 0);
 }
 
 TEST_F(DeviceTimerPagesTest, SettingACommentThroughTheWindow) {
@@ -159,18 +159,18 @@ TEST_F(DeviceTimerPagesTest, TheDayListAlwaysKeepsOneDayChosen) {
   auto* week = Need<QListWidget>("ListWeek");
   auto centre = [week](int row) { return week->visualItemRect(week->item(row)).center(); };
   QTest::mouseClick(week->viewport(), Qt::LeftButton, {}, centre(2));
-  ASSERT_EQ(form->ListWeek.ItemIndex(), 2);
+  ASSERT_EQ(form->TimerPage.ListWeek.ItemIndex(), 2);
 
   QTest::mouseClick(week->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 2) << "Ctrl+click";
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 2) << "Ctrl+click";
   EXPECT_EQ(week->selectedItems().size(), 1);
   week->setFocus();
   QTest::keyClick(week, Qt::Key_Space, Qt::ControlModifier);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 2) << "Ctrl+Space";
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 2) << "Ctrl+Space";
   EXPECT_EQ(week->selectedItems().size(), 1);
 
   QTest::mouseClick(week->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(4));
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 4);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 4);
   EXPECT_EQ(week->selectedItems(), QList<QListWidgetItem*>{week->item(4)});
 }
 
@@ -180,16 +180,16 @@ TEST_F(DeviceTimerPagesTest, TheDayListKeepsItsDayWhenAScreenReaderUnselectsIt) 
   Show(kPageTimer);
   auto* week = Need<QListWidget>("ListWeek");
   QTest::mouseClick(week->viewport(), Qt::LeftButton, {}, week->visualItemRect(week->item(3)).center());
-  ASSERT_EQ(form->ListWeek.ItemIndex(), 3);
+  ASSERT_EQ(form->TimerPage.ListWeek.ItemIndex(), 3);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(week);
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list->tableInterface(), nullptr);
   list->tableInterface()->unselectRow(3);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 3);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 3);
   EXPECT_EQ(week->selectedItems(), QList<QListWidgetItem*>{week->item(3)});
   // Choosing another day that way still works.
   list->tableInterface()->selectRow(5);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 5);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 5);
 }
 
 }  // namespace

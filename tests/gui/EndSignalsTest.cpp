@@ -38,9 +38,9 @@ TEST_F(EndSignalsTest, ASignalEndsTheWindowWithTheSettingsWrittenAndTheRegistryK
     form = std::make_unique<TZeControll>(platform, profile);
     window = std::make_unique<gui::MainWindow>(*form);
     window->show();
-    form->PortNum.SetItemIndex(1);
+    form->EnvironmentPage.PortNum.SetItemIndex(1);
     form->OpenFileName = dir.File("registry.txt");
-    form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+    form->DataPage.ListBox.Add("SONY TV2 1 CODE Power 10*");
     form->RegistryModified = 1;
 
     gui::EndSignals endSignals;
@@ -65,7 +65,7 @@ TEST_F(EndSignalsTest, ASignalEndsTheWindowWithTheSettingsWrittenAndTheRegistryK
 // What cannot be kept makes the end no success, for the caller's status.
 TEST_F(EndSignalsTest, AnEndThatCannotKeepTheUnsavedChangesIsNoSuccess) {
   form->OpenFileName = dir.File("registry.txt");
-  form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("SONY TV2 1 CODE Power 10*");
   form->RegistryModified = 1;
   // A state folder that cannot be made: a file stands where it would be.
   WriteBytes((state.Path() / "zecon").string(), "");

@@ -50,7 +50,7 @@ class EnvironmentDevicesTest : public WindowFixture {
     Q_EMIT box->activated(index);
   }
   void ChoosePort(int index) {
-    form->PortNum.SetItemIndex(index);
+    form->EnvironmentPage.PortNum.SetItemIndex(index);
     window->sync();
   }
 
@@ -144,7 +144,7 @@ TEST_F(EnvironmentDevicesTest, TheGroupsFollowAPortTheUserClicksAtOnce) {
   for (const int port : {2, 0, 1}) {
     const std::string com = "COM" + std::to_string(port + 1);
     ports->button(port)->click();
-    ASSERT_EQ(form->PortNum.ItemIndex(), port);
+    ASSERT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), port);
     EXPECT_EQ(label->text(), QString::fromStdString(com) + QStringLiteral(" の接続先"));
     EXPECT_EQ(box->accessibleName(), label->text());
     EXPECT_TRUE(box->currentText().startsWith(QStringLiteral("/dev/ttyS%1（").arg(port))) << com;

@@ -116,20 +116,20 @@ TEST_F(InfoRequestTest, GetSysFillsTheSevenFieldsAndGetSysTimerTheList) {
 
   struct Expected {
     const char* name;
-    TEdit TZeControll::*model;
+    TEdit TDevicePage::*model;
     QString text;
   };
   const Expected fields[] = {
-      {"Zeku17Date", &TZeControll::Zeku17Date, QStringLiteral("1996/05/12")},
-      {"TimeAdjS", &TZeControll::TimeAdjS, QStringLiteral("-1.5")},
-      {"PassWord", &TZeControll::PassWord, QStringLiteral("4321")},
-      {"AnsSec", &TZeControll::AnsSec, QStringLiteral("12")},
-      {"SendWait", &TZeControll::SendWait, QStringLiteral("0.3")},
-      {"Ratio", &TZeControll::Ratio, QStringLiteral("7")},
+      {"Zeku17Date", &TDevicePage::Zeku17Date, QStringLiteral("1996/05/12")},
+      {"TimeAdjS", &TDevicePage::TimeAdjS, QStringLiteral("-1.5")},
+      {"PassWord", &TDevicePage::PassWord, QStringLiteral("4321")},
+      {"AnsSec", &TDevicePage::AnsSec, QStringLiteral("12")},
+      {"SendWait", &TDevicePage::SendWait, QStringLiteral("0.3")},
+      {"Ratio", &TDevicePage::Ratio, QStringLiteral("7")},
   };
   for (const Expected& field : fields) {
     EXPECT_EQ(Field(field.name), field.text) << field.name;
-    EXPECT_EQ(U8(((*form).*field.model).Text()), field.text.toStdString()) << field.name;
+    EXPECT_EQ(U8((form->DevicePage.*field.model).Text()), field.text.toStdString()) << field.name;
   }
   // The unit's clock runs: only the minute is certain.
   EXPECT_TRUE(Field("Zeku17Time").startsWith(QStringLiteral("21:0"))) << Field("Zeku17Time").toStdString();
@@ -146,7 +146,7 @@ TEST_F(InfoRequestTest, GetSysFillsTheSevenFieldsAndGetSysTimerTheList) {
   QStringList shown;
   for (int i = 0; i < list->count(); ++i) shown.append(list->item(i)->text());
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(form->ListTimer.Count(), 3);
+  EXPECT_EQ(form->TimerPage.ListTimer.Count(), 3);
   // The timer list keeps its own font, whatever the window's is.
   EXPECT_EQ(list->font().pixelSize(), 13);
 }
@@ -155,9 +155,9 @@ TEST_F(InfoRequestTest, PressedButtonsSendTheirEntriesToTheUnit) {
   const std::string file = dir.File("remote.txt");
   WriteBytes(file, Sjis("Acme TV2 1 CODE None 10*\r\n"
                         "Acme USER 2 DATA 照明 0102FE0123FF\r\n"));
-  form->ComboTv.SetText("Acme");
-  form->ComboExt.SetText("Acme");
-  window->link().Forward([&] { form->ReadRegistry(file); form->UserChange(); });
+  form->OperationPage.ComboTv.SetText("Acme");
+  form->OperationPage.ComboExt.SetText("Acme");
+  window->link().Forward([&] { form->ReadRegistry(file); form->OperationPage.UserChange(); });
   auto* ext2 = window->findChild<QPushButton*>(QStringLiteral("Ext2"));
   ASSERT_NE(ext2, nullptr);
   EXPECT_EQ(ext2->text(), QStringLiteral("照明"));

@@ -32,8 +32,8 @@ class ListBindingTest : public FormTest {
   ListBindingTest() : link((GuiApp(), *form)) {
     selection = new CountingSelectionModel(widget.model(), &widget);
     widget.setSelectionModel(selection);
-    gui::BindList(link, &widget, form->ListBox);
-    for (int i = 0; i < kLines; ++i) form->ListBox.Add(Line(i));
+    gui::BindList(link, &widget, form->DataPage.ListBox);
+    for (int i = 0; i < kLines; ++i) form->DataPage.ListBox.Add(Line(i));
     link.Sync();
   }
 
@@ -41,12 +41,12 @@ class ListBindingTest : public FormTest {
 
   // The widget shows the model: every line and every selection.
   void ExpectShowsTheModel() {
-    ASSERT_EQ(widget.count(), form->ListBox.Count());
+    ASSERT_EQ(widget.count(), form->DataPage.ListBox.Count());
     for (int i = 0; i < widget.count(); ++i) {
-      ASSERT_EQ(widget.item(i)->text().toStdString(), form->ListBox.Item(i)) << i;
-      ASSERT_EQ(widget.item(i)->isSelected(), form->ListBox.Selected(i)) << i;
+      ASSERT_EQ(widget.item(i)->text().toStdString(), form->DataPage.ListBox.Item(i)) << i;
+      ASSERT_EQ(widget.item(i)->isSelected(), form->DataPage.ListBox.Selected(i)) << i;
     }
-    EXPECT_EQ(widget.currentRow(), form->ListBox.ItemIndex());
+    EXPECT_EQ(widget.currentRow(), form->DataPage.ListBox.ItemIndex());
   }
 
   // Whole-list work the last sync did: models reset, rows inserted or removed
@@ -90,7 +90,7 @@ TEST_F(ListBindingTest, OneChangeReachesTheWidgetAsOneRow) {
       {"replace a line", [](TListBox& l) { l.SetItem(5, "A TV1 1 CODE None 03*"); }},
   };
   for (const auto& c : cases) {
-    const Work work = Measure([&] { c.change(form->ListBox); });
+    const Work work = Measure([&] { c.change(form->DataPage.ListBox); });
     EXPECT_EQ(work.resets, 0) << c.what;
     EXPECT_LE(work.inserted, 1) << c.what;
     EXPECT_LE(work.removed, 1) << c.what;
@@ -103,12 +103,12 @@ TEST_F(ListBindingTest, OneChangeReachesTheWidgetAsOneRow) {
 // row by row, in order; many more are shown by re-reading the list.
 TEST_F(ListBindingTest, SeveralChangesBetweenSyncs) {
   const Work few = Measure([&] {
-    form->ListBox.SetSelected(3, true);
-    form->ListBox.SetItemIndex(3);
-    form->ListBox.Add("A TV1 1 CODE None 01*");
-    form->ListBox.Delete(10);
-    form->ListBox.SetItem(0, "B TV1 1 CODE None 01*");
-    form->ListBox.SetSelected(20, true);
+    form->DataPage.ListBox.SetSelected(3, true);
+    form->DataPage.ListBox.SetItemIndex(3);
+    form->DataPage.ListBox.Add("A TV1 1 CODE None 01*");
+    form->DataPage.ListBox.Delete(10);
+    form->DataPage.ListBox.SetItem(0, "B TV1 1 CODE None 01*");
+    form->DataPage.ListBox.SetSelected(20, true);
   });
   EXPECT_EQ(few.resets, 0);
   EXPECT_EQ(few.inserted, 1);
@@ -117,10 +117,10 @@ TEST_F(ListBindingTest, SeveralChangesBetweenSyncs) {
   ExpectShowsTheModel();
 
   Measure([&] {
-    for (int i = 0; i < 40; ++i) form->ListBox.SetSelected(100 + i, true);
+    for (int i = 0; i < 40; ++i) form->DataPage.ListBox.SetSelected(100 + i, true);
   });
   ExpectShowsTheModel();
-  Measure([&] { form->ListBox.Clear(); });
+  Measure([&] { form->DataPage.ListBox.Clear(); });
   ExpectShowsTheModel();
 }
 
@@ -130,9 +130,9 @@ TEST_F(ListBindingTest, UserSelectionThenOneChange) {
   widget.show();
   const QPoint row = widget.visualItemRect(widget.item(1)).center();
   QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, row);
-  EXPECT_TRUE(form->ListBox.Selected(1));
-  EXPECT_EQ(form->ListBox.ItemIndex(), 1);
-  const Work work = Measure([&] { form->ListBox.Add("A TV1 1 CODE None 01*"); });
+  EXPECT_TRUE(form->DataPage.ListBox.Selected(1));
+  EXPECT_EQ(form->DataPage.ListBox.ItemIndex(), 1);
+  const Work work = Measure([&] { form->DataPage.ListBox.Add("A TV1 1 CODE None 01*"); });
   EXPECT_EQ(work.resets, 0);
   EXPECT_EQ(work.inserted, 1);
   ExpectShowsTheModel();

@@ -22,6 +22,7 @@
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "support/FormFixture.h"
+#include "support/PageMembers.h"
 #include "gui/WindowFixture.h"
 
 namespace zecon::test {
@@ -77,25 +78,25 @@ TEST_F(MainWindowTest, NamedControlsAreWidgetsOfTheirNameWithAccessibleNames) {
 
 TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
   struct Case {
-    TEdit TZeControll::*model;
+    test::FormMember<TEdit> model;
     int page;
     QString typed;
     QString kept;
   };
   const Case cases[] = {
       // Two bytes a character, limit 10.
-      {&TZeControll::Comment, kPageData, QStringLiteral("あいうえおか"), QStringLiteral("あいうえお")},
+      {&TDataPage::Comment, kPageData, QStringLiteral("あいうえおか"), QStringLiteral("あいうえお")},
       // Full-width digits, limit 4.
-      {&TZeControll::PassWord, kPageDevice, QStringLiteral("１２３"), QStringLiteral("１２")},
-      {&TZeControll::Zeku17Date, kPageDevice, QStringLiteral("1996/05/12X"), QStringLiteral("1996/05/12")},
-      {&TZeControll::Ratio, kPageDevice, QStringLiteral("12"), QStringLiteral("1")},
+      {&TDevicePage::PassWord, kPageDevice, QStringLiteral("１２３"), QStringLiteral("１２")},
+      {&TDevicePage::Zeku17Date, kPageDevice, QStringLiteral("1996/05/12X"), QStringLiteral("1996/05/12")},
+      {&TDevicePage::Ratio, kPageDevice, QStringLiteral("12"), QStringLiteral("1")},
       // Half-width katakana take one byte.
-      {&TZeControll::AnsSec, kPageDevice, QStringLiteral("1ｱ2"), QStringLiteral("1ｱ")},
+      {&TDevicePage::AnsSec, kPageDevice, QStringLiteral("1ｱ2"), QStringLiteral("1ｱ")},
       // A character CP932 cannot hold is refused, not kept as "?".
-      {&TZeControll::SendWait, kPageDevice, QStringLiteral("0한.5"), QStringLiteral("0.5")},
+      {&TDevicePage::SendWait, kPageDevice, QStringLiteral("0한.5"), QStringLiteral("0.5")},
   };
   for (const Case& c : cases) {
-    TEdit& model = (*form).*c.model;
+    TEdit& model = c.model(*form);
     auto* edit = Find<QLineEdit>(model.Name().c_str());
     ASSERT_NE(edit, nullptr) << model.Name();
     form->TabbedNotebook1.SetPage(c.page);
@@ -110,11 +111,11 @@ TEST_F(MainWindowTest, TypingStopsAtTheLimitInCp932Bytes) {
   window->sync();
   auto* comboTv = Find<QComboBox>("ComboTv");
   Type(comboTv->lineEdit(), QStringLiteral("ソニーソニーX"));
-  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニーソニ"));
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), Sjis("ソニーソニ"));
   EXPECT_EQ(comboTv->currentText(), QStringLiteral("ソニーソニ"));
 
   // A handler may set any text; the limit is on typing only.
-  form->Zeku17Date.SetText("1996/05/12 and more");
+  form->DevicePage.Zeku17Date.SetText("1996/05/12 and more");
   window->sync();
   EXPECT_EQ(Find<QLineEdit>("Zeku17Date")->text(), QStringLiteral("1996/05/12 and more"));
 }
@@ -145,7 +146,7 @@ TEST_F(MainWindowTest, NotebookFollowsClicksAndHandlersAndExitRunsPutParam) {
   auto* com3 = portNum->findChild<QAbstractButton*>(QStringLiteral("PortNum2"));
   ASSERT_NE(com3, nullptr);
   QTest::mouseClick(com3, Qt::LeftButton);
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2);
 
   auto* exit = window->findChild<QAction*>(QStringLiteral("KX1"));
   ASSERT_NE(exit, nullptr);
@@ -171,13 +172,13 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   auto rowCentre = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
-  EXPECT_TRUE(form->ListBox.Selected(0));
-  EXPECT_FALSE(form->ListBox.Selected(1));
-  EXPECT_TRUE(form->ListBox.Selected(2));
-  EXPECT_EQ(form->ListBox.ItemIndex(), 2);
+  EXPECT_TRUE(form->DataPage.ListBox.Selected(0));
+  EXPECT_FALSE(form->DataPage.ListBox.Selected(1));
+  EXPECT_TRUE(form->DataPage.ListBox.Selected(2));
+  EXPECT_EQ(form->DataPage.ListBox.ItemIndex(), 2);
   // And a handler's selection shows in the list.
-  form->ListBox.SetSelected(0, false);
-  form->ListBox.SetSelected(1, true);
+  form->DataPage.ListBox.SetSelected(0, false);
+  form->DataPage.ListBox.SetSelected(1, true);
   window->sync();
   EXPECT_FALSE(list->item(0)->isSelected());
   EXPECT_TRUE(list->item(1)->isSelected());
@@ -188,7 +189,7 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   auto* comboExt = Find<QComboBox>("ComboExt");
   ASSERT_GE(comboExt->count(), 1);
   Type(comboExt->lineEdit(), QStringLiteral("ソニー"));
-  EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboExt.Text(), Sjis("ソニー"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->text(), QStringLiteral("照明"));
   EXPECT_EQ(Find<QAbstractButton>("Ext2")->text(), QStringLiteral("エアコン"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->accessibleName(), QStringLiteral("照明"));
@@ -199,7 +200,7 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   ASSERT_GE(sony, 0);
   comboTv->setFocus();
   Q_EMIT comboTv->activated(sony);
-  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), Sjis("ソニー"));
 
   // A numbered button runs its press handler with itself as sender: the TV
   // channel pad has no entry for button 1 of this maker.
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, ListComboAndRadioChoicesReachTheModel) {
   window->sync();
   QTest::mouseClick(Find<QWidget>("Sound")->findChild<QAbstractButton*>(QStringLiteral("Sound1")),
                     Qt::LeftButton);
-  EXPECT_EQ(form->Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
 }
 
 TEST_F(MainWindowTest, AMakerListOpensWithTheModelsItemsAndAPickedOneIsTheText) {
@@ -232,13 +233,13 @@ TEST_F(MainWindowTest, AMakerListOpensWithTheModelsItemsAndAPickedOneIsTheText) 
   comboTv->showPopup();
   QAbstractItemView* list = comboTv->view();
   ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
-  EXPECT_EQ(list->model()->rowCount(), form->ComboTv.Count());
+  EXPECT_EQ(list->model()->rowCount(), form->OperationPage.ComboTv.Count());
   EXPECT_EQ(list->model()->index(sony, 0).data().toString(), QStringLiteral("ソニー"));
   // A click on the item in the open list.
   const QRect item = list->visualRect(list->model()->index(sony, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
   ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }));
-  EXPECT_EQ(form->ComboTv.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), Sjis("ソニー"));
   EXPECT_EQ(comboTv->lineEdit()->text(), QStringLiteral("ソニー"));
 }
 

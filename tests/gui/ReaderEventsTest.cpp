@@ -53,8 +53,8 @@ TEST_F(ReaderEventsTest, TheProgressIsToldAtAPaceOneCanListenTo) {
 
 TEST_F(ReaderEventsTest, DoneIsToldAsTheStatusBarsName) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StatusBar);
-  form->Ratio.SetText("4");
-  window->link().Forward([this] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("4");
+  window->link().Forward([this] { form->DevicePage.RatioSetClick(); });
   for (int i = 0; i < 60 && form->Timer.Enabled(); ++i) {
     platform.port.Arrive("A");
     Tick();

@@ -37,10 +37,10 @@ TEST_F(ReaderRolesTest, AComboBoxIsNamedByItsLabelAndItsTextIsItsValue) {
   std::ofstream(registry, std::ios::binary) << Sjis(
       "ソニー TV1 1 CODE 電源 10*\r\nビクター VTR1 1 CODE 電源 11*\r\nシャープ USER 1 CODE 照明 12*\r\n");
   form->Dispatch([&] { form->ReadRegistry(registry); });
-  form->ComboTv.SetText(Sjis("ソニー"));
-  form->ComboVtr.SetText(Sjis("ビクター"));
-  form->ComboExt.SetText(Sjis("シャープ"));
-  form->MakerBox.SetText(Sjis("ソニー"));
+  form->OperationPage.ComboTv.SetText(Sjis("ソニー"));
+  form->OperationPage.ComboVtr.SetText(Sjis("ビクター"));
+  form->OperationPage.ComboExt.SetText(Sjis("シャープ"));
+  form->DataPage.MakerBox.SetText(Sjis("ソニー"));
   window->sync();
   struct Case {
     const char* combo;

@@ -443,7 +443,7 @@ TEST_F(SignalPlotWindowTest, FollowsTheWorkingSignalLive) {
   EXPECT_EQ(Status(), QStringLiteral("データが有りません"));
 
   ReceiveThroughTheView("DAT2010FE01F4FF");
-  ASSERT_EQ(form->WorkingSignal.View(), "2010FE01F4FF");
+  ASSERT_EQ(form->DataPage.WorkingSignal.View(), "2010FE01F4FF");
   EXPECT_EQ(Plot().plot().Values, (std::vector<std::int32_t>{32, 16, 500}));
   EXPECT_EQ(Status(), QStringLiteral("値の数 3、合計 548 カウント"));
   std::vector<int> edges = RisingEdges();
@@ -479,7 +479,7 @@ TEST_F(SignalPlotWindowTest, FollowsTheWorkingSignalLive) {
   EXPECT_NEAR(edges[1], ExpectedX(area, 48, 551), 1.0);
 
   // A DATA line clicked in the list.
-  form->ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
+  form->DataPage.ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
   window->sync();
   auto* list = Find<QListWidget>("ListBox");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
@@ -493,19 +493,19 @@ TEST_F(SignalPlotWindowTest, FollowsTheWorkingSignalLive) {
 
 TEST_F(SignalPlotWindowTest, ASignalFromAHandMadeFileGetsAMessage) {
   for (const char* bad : {"0A0b0CFF", "0A000CFF", "0A0B0", "0AFE12", "0A 0BFF"}) {
-    form->ListBox.Clear();
-    form->ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store(bad)));
-    form->ListBox.SetItemIndex(0);
-    Forward([this] { form->DataDisp(); });
-    ASSERT_EQ(form->WorkingSignal.View(), bad);
+    form->DataPage.ListBox.Clear();
+    form->DataPage.ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store(bad)));
+    form->DataPage.ListBox.SetItemIndex(0);
+    Forward([this] { form->DataPage.DataDisp(); });
+    ASSERT_EQ(form->DataPage.WorkingSignal.View(), bad);
     EXPECT_EQ(Plot().summary(), QStringLiteral("データが異常です")) << bad;
     EXPECT_EQ(CountColour(Render(Plot()), SignalPlot::markColour()), 0) << bad;
   }
 }
 
 TEST_F(SignalPlotWindowTest, TheStatusLineFollowsThePointer) {
-  form->WorkingSignal.Set("2010FE01F4FF");
-  form->SettingData.SetCaption(Sjis("データ有"));
+  form->DataPage.WorkingSignal.Set("2010FE01F4FF");
+  form->DataPage.SettingData.SetCaption(Sjis("データ有"));
   window->sync();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(plotWindow));
   const QPoint overSpace(static_cast<int>(std::lround(Plot().xOfCount(40))),
@@ -517,7 +517,7 @@ TEST_F(SignalPlotWindowTest, TheStatusLineFollowsThePointer) {
   EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("状態"));
   EXPECT_EQ(line->text(QAccessible::Description), Status()) << "a screen reader reads what it shows";
   // The value under the pointer changes with the correction typed.
-  form->Hosei.SetText("3");
+  form->DataPage.Hosei.SetText("3");
   window->sync();
   EXPECT_EQ(Status(), QStringLiteral("2 番目の値（スペース）: 16 カウント、位置 32～48、補正後 13 カウント"));
   // The main window's status line keeps what the exchange wrote there.
@@ -527,8 +527,8 @@ TEST_F(SignalPlotWindowTest, TheStatusLineFollowsThePointer) {
 TEST_F(SignalPlotWindowTest, ClosingOnlyHidesIt) {
   plotWindow->close();
   EXPECT_FALSE(plotWindow->isVisible());
-  form->WorkingSignal.Set("0A0BFF");
-  form->SettingData.SetCaption(Sjis("データ有"));
+  form->DataPage.WorkingSignal.Set("0A0BFF");
+  form->DataPage.SettingData.SetCaption(Sjis("データ有"));
   window->sync();
   plotWindow->present();
   EXPECT_TRUE(plotWindow->isVisible());

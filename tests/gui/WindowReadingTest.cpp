@@ -73,8 +73,8 @@ TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {
 
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\nソニー USER 2 CODE エアコン 11*\r\n");
   EXPECT_EQ(Name(Find<QLabel>("Total")), QStringLiteral("2件"));
-  form->ComboExt.SetText(Sjis("ソニー"));
-  form->Dispatch([&] { form->UserChange(); });
+  form->OperationPage.ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   window->sync();
   EXPECT_EQ(Name(Find<QWidget>("Ext1")), QStringLiteral("照明"));
   EXPECT_EQ(Name(Find<QWidget>("Ext2")), QStringLiteral("エアコン"));
@@ -85,7 +85,7 @@ TEST_F(WindowReadingTest, LabelsAreNamedByTheirTextAndGroupsByTheirOwnTitle) {
   ASSERT_GE(groups.size(), 10);
   for (QGroupBox* group : groups) EXPECT_EQ(Name(group), group->title()) << group->objectName().toStdString();
   EXPECT_EQ(Name(Find<QWidget>("Volume")), QStringLiteral("音量"));
-  form->Dispatch([&] { form->TvVtrClick(); });
+  form->Dispatch([&] { form->OperationPage.TvVtrClick(); });
   window->sync();
   EXPECT_EQ(Name(Find<QWidget>("GroupTvVtr")), QStringLiteral("ＶＴＲ"));
 }
@@ -98,24 +98,24 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
   QAccessibleInterface* password = QAccessible::queryAccessibleInterface(Find<QLineEdit>("PassWord"));
   ASSERT_NE(password, nullptr);
   password->setText(QAccessible::Value, QStringLiteral("1234"));
-  EXPECT_EQ(form->PassWord.Text(), "1234");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
 
   QAccessibleInterface* date = QAccessible::queryAccessibleInterface(Find<QLineEdit>("Zeku17Date"));
   ASSERT_NE(date->editableTextInterface(), nullptr);
   date->editableTextInterface()->insertText(0, QStringLiteral("1996/05/12"));
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/05/12");
   date->editableTextInterface()->replaceText(5, 7, QStringLiteral("06"));
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996/06/12");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/06/12");
   date->editableTextInterface()->deleteText(4, 10);
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996");
 
   // What typing could not enter is refused, and the edit shows the form's text.
   password->setText(QAccessible::Value, QStringLiteral("12345"));
   QAccessibleInterface* comment = QAccessible::queryAccessibleInterface(Find<QLineEdit>("Comment"));
   comment->editableTextInterface()->insertText(0, QStringLiteral("あいうえおか"));
-  EXPECT_EQ(form->PassWord.Text(), "1234");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
   EXPECT_EQ(Find<QLineEdit>("PassWord")->text(), QStringLiteral("1234"));
-  EXPECT_EQ(form->Comment.Text(), "");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "");
   EXPECT_EQ(Find<QLineEdit>("Comment")->text(), QString());
 
   // A maker set in a combo box's edit runs its handler as typing does.
@@ -126,7 +126,7 @@ TEST_F(WindowReadingTest, TextSetThroughTheAccessibilityInterfaceReachesTheForm)
       QAccessible::queryAccessibleInterface(Find<QComboBox>("ComboExt")->lineEdit());
   ASSERT_NE(maker, nullptr);
   maker->setText(QAccessible::Value, QStringLiteral("ソニー"));
-  EXPECT_EQ(form->ComboExt.Text(), Sjis("ソニー"));
+  EXPECT_EQ(form->OperationPage.ComboExt.Text(), Sjis("ソニー"));
   EXPECT_EQ(Find<QAbstractButton>("Ext1")->text(), QStringLiteral("照明"));
 }
 
@@ -147,28 +147,28 @@ TEST_F(EntryTextViewTest, AMakerOrCommentTheRegistryCannotKeepIsRefused) {
   ASSERT_NE(comment, nullptr);
   maker->setText(QAccessible::Value, QStringLiteral("ソニー?"));
   comment->setText(QAccessible::Value, QStringLiteral("照明"));
-  ASSERT_EQ(form->MakerBox.Text(), Sjis("ソニー?")) << "a question mark of its own is a character like any";
+  ASSERT_EQ(form->DataPage.MakerBox.Text(), Sjis("ソニー?")) << "a question mark of its own is a character like any";
 
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
   maker->setText(QAccessible::Value, QStringLiteral("ソ") + emoji);
   comment->editableTextInterface()->insertText(0, emoji);
   makerEdit->insert(emoji);  // as typing or a paste inserts it
-  EXPECT_EQ(form->MakerBox.Text(), Sjis("ソニー?"));
-  EXPECT_EQ(form->Comment.Text(), Sjis("照明"));
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), Sjis("ソニー?"));
+  EXPECT_EQ(form->DataPage.Comment.Text(), Sjis("照明"));
   EXPECT_EQ(makerEdit->text(), QStringLiteral("ソニー?"));
   EXPECT_EQ(commentEdit->text(), QStringLiteral("照明"));
 
   // Save only, with a signal: the control byte reaches the form, the entry does not.
-  form->WorkingSignal.Set("0A0BFF");
-  form->SettingData.SetCaption(Sjis("データ有"));
-  form->SettingId.SetItemIndex(2);
+  form->DataPage.WorkingSignal.Set("0A0BFF");
+  form->DataPage.SettingData.SetCaption(Sjis("データ有"));
+  form->DataPage.SettingId.SetItemIndex(2);
   window->sync();
   comment->setText(QAccessible::Value, QStringLiteral("a\tb"));
-  ASSERT_EQ(form->Comment.Text(), "a\tb");
+  ASSERT_EQ(form->DataPage.Comment.Text(), "a\tb");
   Find<QAbstractButton>("Setting")->click();
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "コメントに制御文字は使えません");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
@@ -224,10 +224,10 @@ TEST_P(FontSizes, NoCaptionIsCutAndTheWindowGrowsWithTheFont) {
     GTEST_SKIP() << font.face << " is not installed";
   // "_" and "g" reach below the line: a row too low for its font cuts them.
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\nソニー TV1 2 CODE pw_on_g 11*\r\n");
-  form->ComboExt.SetText(Sjis("ソニー"));
-  form->Dispatch([&] { form->UserChange(); });
+  form->OperationPage.ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   form->WriteStatus(Sjis("送信データが設定されていません"));
-  form->Dispatch([&] { form->ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
+  form->Dispatch([&] { form->TimerPage.ListTimer.Add(Sjis("13:00 11ROM 月曜日")); });
   // The 環境 page's device at its longest: an adapter by its stable name.
   const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9ZK17XY-if00-port0";
   ASSERT_TRUE(WritePortPath(profile, "COM1", byId));
@@ -326,21 +326,21 @@ TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCu
   auto* total = Find<QLabel>("Total");
   const int centre = total->geometry().center().x();
   for (const char* count : {"2302件", "100000件"}) {
-    form->Total.SetCaption(Sjis(count));
+    form->DataPage.Total.SetCaption(Sjis(count));
     window->sync();
     EXPECT_EQ(total->text(), QString::fromUtf8(count));
     EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width()) << count;
     EXPECT_NEAR(total->geometry().center().x(), centre, 1) << count;
   }
-  form->Total.SetCaption(Sjis("5件"));
+  form->DataPage.Total.SetCaption(Sjis("5件"));
   window->sync();
   EXPECT_EQ(total->geometry(), QRect(400, 64, 32, 18)) << "back to its place";
 
   // A comment of 40 bytes on an 89-pixel button.
   const std::string comment = "居間の照明器具を全部まとめて消す用ボタン";
   LoadRegistry("ソニー USER 1 CODE " + comment + " 10*\r\n");
-  form->ComboExt.SetText(Sjis("ソニー"));
-  form->Dispatch([&] { form->UserChange(); });
+  form->OperationPage.ComboExt.SetText(Sjis("ソニー"));
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   window->sync();
   auto* ext1 = Find<QPushButton>("Ext1");
   const QString whole = QString::fromStdString(comment);
@@ -351,7 +351,7 @@ TEST_F(WindowReadingTest, ALongCountStaysWholeAroundItsCentreAndALongCaptionIsCu
 
   // A short caption again: whole, no hint of its own.
   LoadRegistry("ソニー USER 1 CODE 照明 10*\r\n");
-  form->Dispatch([&] { form->UserChange(); });
+  form->Dispatch([&] { form->OperationPage.UserChange(); });
   window->sync();
   EXPECT_EQ(ext1->text(), QStringLiteral("照明"));
   EXPECT_EQ(ext1->toolTip(), QString());

@@ -44,78 +44,78 @@ class RoundTripTest : public test::FormTest {
 
 TEST_F(RoundTripTest, SettersThenInformationShowWhatWasSet) {
   struct Row {
-    TEdit TZeControll::*edit;
-    void (TZeControll::*click)();
+    TEdit TDevicePage::*edit;
+    void (TDevicePage::*click)();
     const char* text;
     const char* readBack;
   };
   const Row rows[] = {
-      {&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12", "1996/05/12"},
-      {&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5", "-1.5"},
-      {&TZeControll::PassWord, &TZeControll::PassWordSetClick, "4321", "4321"},
-      {&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "12", "12"},
-      {&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "0.3", "0.3"},
-      {&TZeControll::Ratio, &TZeControll::RatioSetClick, "7", "7"},
-      {&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33", nullptr},
+      {&TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "1996/05/12", "1996/05/12"},
+      {&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "-1.5", "-1.5"},
+      {&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "4321", "4321"},
+      {&TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "12", "12"},
+      {&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "0.3", "0.3"},
+      {&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "7", "7"},
+      {&TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "21:05:33", nullptr},
   };
   form->TabbedNotebook1.SetPage(kPageDevice);
   for (const Row& row : rows) {
-    ((*form).*row.edit).SetText(row.text);
-    ASSERT_NO_FATAL_FAILURE(Click([&] { ((*form).*row.click)(); })) << row.text;
+    (form->DevicePage.*row.edit).SetText(row.text);
+    ASSERT_NO_FATAL_FAILURE(Click([&] { (form->DevicePage.*row.click)(); })) << row.text;
   }
-  for (const Row& row : rows) ((*form).*row.edit).SetText("");
+  for (const Row& row : rows) (form->DevicePage.*row.edit).SetText("");
 
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSys); }));
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); }));
   for (const Row& row : rows)
-    if (row.readBack) { EXPECT_EQ(((*form).*row.edit).Text(), row.readBack) << ((*form).*row.edit).Name(); }
+    if (row.readBack) { EXPECT_EQ((form->DevicePage.*row.edit).Text(), row.readBack) << (form->DevicePage.*row.edit).Name(); }
   // The unit's clock runs on: the minute is certain, the seconds are not.
-  EXPECT_TRUE(form->Zeku17Time.Text().starts_with("21:0")) << form->Zeku17Time.Text();
+  EXPECT_TRUE(form->DevicePage.Zeku17Time.Text().starts_with("21:0")) << form->DevicePage.Zeku17Time.Text();
 }
 
 TEST_F(RoundTripTest, EasySettingTransferThenInformationShowsTheSameLines) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
-  form->ListBox.Add("M TV2 2 CODE Up 05#");
-  form->ComboTv.SetText("M");
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 2 CODE Up 05#");
+  form->OperationPage.ComboTv.SetText("M");
 
   // Two runs of the easy setting: day and time, presses, back to the timer page, append.
   struct Run {
     const char* time;
     int day;  // ListWeek item
-    std::vector<TButton TZeControll::*> presses;
+    std::vector<TButton TOperationPage::*> presses;
   };
-  const Run runs[] = {{"06:00", 18, {&TZeControll::TvPower, &TZeControll::VolUp}},  // 毎日
-                      {"21:30", 11, {&TZeControll::VolUp}}};                         // 毎週日曜
+  const Run runs[] = {{"06:00", 18, {&TOperationPage::TvPower, &TOperationPage::VolUp}},  // 毎日
+                      {"21:30", 11, {&TOperationPage::VolUp}}};                         // 毎週日曜
   for (const Run& run : runs) {
     form->TabbedNotebook1.SetPage(kPageTimer);
-    form->ListWeek.SetItemIndex(run.day);
-    form->TimerTime.SetText(run.time);
-    form->Dispatch([&] { form->EasySetStartClick(); });
+    form->TimerPage.ListWeek.SetItemIndex(run.day);
+    form->TimerPage.TimerTime.SetText(run.time);
+    form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
     ASSERT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
-    for (auto button : run.presses) form->Dispatch([&] { form->TvClick(&((*form).*button)); });
+    for (auto button : run.presses) form->Dispatch([&] { form->OperationPage.TvClick(&(form->OperationPage.*button)); });
     EXPECT_EQ(test::U8(form->MsgOut.Caption()), "次の指示を入力して下さい");
     form->TabbedNotebook1.SetPage(kPageTimer);
-    form->Dispatch([&] { form->EasyAppendClick(); });
+    form->Dispatch([&] { form->TimerPage.EasyAppendClick(); });
   }
-  const std::vector<std::string> sent = form->ListTimer.Items();
+  const std::vector<std::string> sent = form->TimerPage.ListTimer.Items();
   std::vector<std::string> expected;
   for (const char* line : {"06:00 10ROM 毎日", "06:00 05RAM 毎日", "21:30 05RAM 毎週日曜"}) expected.push_back(Sjis(line));
   ASSERT_EQ(sent, expected);
 
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerPage.TimerSendClick(); }));
   EXPECT_NE(test::ReadBytes(dir.File("sim.log")).find("\"cmd\":\"##999999#*0600**10**05#*102130**05#\""),
             std::string::npos)
       << test::ReadBytes(dir.File("sim.log"));
 
-  form->ListTimer.Clear();
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSysTimer); }));
-  EXPECT_EQ(form->ListTimer.Items(), sent);
+  form->TimerPage.ListTimer.Clear();
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer); }));
+  EXPECT_EQ(form->TimerPage.ListTimer.Items(), sent);
 
   // An empty list clears the unit's schedule.
-  form->ListTimer.Clear();
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerSendClick(); }));
-  form->ListTimer.Add("stale");
-  ASSERT_NO_FATAL_FAILURE(Click([&] { form->GetSysClick(&form->GetSysTimer); }));
-  EXPECT_TRUE(form->ListTimer.Items().empty());
+  form->TimerPage.ListTimer.Clear();
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->TimerPage.TimerSendClick(); }));
+  form->TimerPage.ListTimer.Add("stale");
+  ASSERT_NO_FATAL_FAILURE(Click([&] { form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer); }));
+  EXPECT_TRUE(form->TimerPage.ListTimer.Items().empty());
 }
 
 }  // namespace

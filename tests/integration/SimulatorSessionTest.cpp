@@ -66,16 +66,16 @@ TEST_F(SimulatorSessionTest, InformationReplyFillsTheDevicePage) {
       << "ZEKU-17\r\nDATE 1996/05/12 SUN 21:05:33\r\nPASSWORD 1234\r\nRATIO +5\r\n"
          "RING TIME 08\r\nWAIT 0.5\r\nADJUST TIME = -1.5SEC\r\nTIMER\r\n";
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--info-reply", reply}));
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   RunSession();
   EXPECT_EQ(Status(), "");
-  EXPECT_EQ(form->Zeku17Date.Text(), "1996/05/12");
-  EXPECT_EQ(form->Zeku17Time.Text(), "21:05:33");
-  EXPECT_EQ(form->PassWord.Text(), "1234");
-  EXPECT_EQ(form->Ratio.Text(), "5");
-  EXPECT_EQ(form->AnsSec.Text(), "08");
-  EXPECT_EQ(form->SendWait.Text(), "0.5");
-  EXPECT_EQ(form->TimeAdjS.Text(), "-1.5");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "1996/05/12");
+  EXPECT_EQ(form->DevicePage.Zeku17Time.Text(), "21:05:33");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234");
+  EXPECT_EQ(form->DevicePage.Ratio.Text(), "5");
+  EXPECT_EQ(form->DevicePage.AnsSec.Text(), "08");
+  EXPECT_EQ(form->DevicePage.SendWait.Text(), "0.5");
+  EXPECT_EQ(form->DevicePage.TimeAdjS.Text(), "-1.5");
   EXPECT_LT(form->Engine.PortHandle(), 0);
 }
 
@@ -85,11 +85,11 @@ TEST_F(SimulatorSessionTest, TimerScheduleWrittenIsReadBackWithItsDayWords) {
   ASSERT_EQ(form->Engine.StartSession(script::kTimerText), 0);
   RunSession();
   ASSERT_EQ(Status(), "");
-  form->GetSysClick(&form->GetSysTimer);
+  form->DevicePage.GetSysClick(&form->TimerPage.GetSysTimer);
   RunSession();
   ASSERT_EQ(Status(), "");
   std::vector<std::string> lines;
-  for (const auto& item : form->ListTimer.Items()) lines.push_back(test::U8(item));
+  for (const auto& item : form->TimerPage.ListTimer.Items()) lines.push_back(test::U8(item));
   EXPECT_EQ(lines, (std::vector<std::string>{"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜",
                                              "07:30 11ROM 毎週日曜", "07:30 12ROM 月～金"}));
 }
@@ -104,8 +104,8 @@ TEST_F(SimulatorSessionTest, LearnedSignalIsReadBackAsTheWorkingSignal) {
   form->Engine.StartSession(script::kReceive);
   RunSession();
   EXPECT_EQ(Status(), "データ受信が終了しました");
-  EXPECT_EQ(form->WorkingSignal.View(), signal);
-  EXPECT_EQ(test::U8(form->SettingData.Caption()), "データ有");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), signal);
+  EXPECT_EQ(test::U8(form->DataPage.SettingData.Caption()), "データ有");
 }
 
 // The whole way of a learned signal: learned and read back, corrected,
@@ -116,24 +116,24 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   const std::string corrected = "0B1A2D3CFE0124495CFF";
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--learn", learned}));
   form->TabbedNotebook1.SetPage(kPageData);
-  form->Dispatch([&] { form->LearnClick(); });
+  form->Dispatch([&] { form->DataPage.LearnClick(); });
   RunSession();
-  form->Dispatch([&] { form->DataRecClick(); });
+  form->Dispatch([&] { form->DataPage.DataRecClick(); });
   RunSession();
   ASSERT_EQ(Status(), "データ受信が終了しました");
-  ASSERT_EQ(form->WorkingSignal.View(), learned);
+  ASSERT_EQ(form->DataPage.WorkingSignal.View(), learned);
 
-  form->Hosei.SetText("1");
-  form->Dispatch([&] { form->HoseiSetClick(); });
-  ASSERT_EQ(form->WorkingSignal.View(), corrected);
+  form->DataPage.Hosei.SetText("1");
+  form->Dispatch([&] { form->DataPage.HoseiSetClick(); });
+  ASSERT_EQ(form->DataPage.WorkingSignal.View(), corrected);
 
-  form->SettingId.SetItemIndex(0);
-  form->MakerBox.SetText("Acme");
-  form->Dispatch([&] { form->SettingClick(); });
+  form->DataPage.SettingId.SetItemIndex(0);
+  form->DataPage.MakerBox.SetText("Acme");
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
   ASSERT_EQ(form->RegisterMode, 1);
-  form->ComboTv.SetText("Acme");
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
-  ASSERT_EQ(form->ListBox.Items(), std::vector<std::string>{"Acme TV2 1 DATA None 0"});
+  form->OperationPage.ComboTv.SetText("Acme");
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
+  ASSERT_EQ(form->DataPage.ListBox.Items(), std::vector<std::string>{"Acme TV2 1 DATA None 0"});
 
   const std::string file = dir.File("remote.txt");
   platform.saveFiles.push_back(file);
@@ -141,10 +141,10 @@ TEST_F(SimulatorSessionTest, LearnedSignalGoesBackToTheUnitAfterRegistrationSave
   form->Dispatch([&] { form->PutParam(); });
   form = std::make_unique<TZeControll>(platform, profile);
   form->Dispatch([&] { form->GetParam(); });
-  ASSERT_EQ(form->ListBox.Count(), 1);
-  ASSERT_EQ(form->ComboTv.Text(), "Acme");
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
+  ASSERT_EQ(form->OperationPage.ComboTv.Text(), "Acme");
 
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   RunSession();
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(platform.exceptions.empty());
@@ -164,7 +164,7 @@ TEST_F(SimulatorSessionTest, CodeReachesTheUnit) {
 
 TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--silent"}));
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   int ticks = RunSession();
   EXPECT_EQ(ticks, 51);
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
@@ -178,13 +178,13 @@ TEST_F(SimulatorSessionTest, ReplyThatComesTooLateTimesOutAndKeepsTheDevicePage)
   // reply long after the wait for its first character. (With --slow-reply
   // alone, the late answers to the repeated "Q"s would fill the reply.)
   ASSERT_NO_FATAL_FAILURE(Connect({"--no-pace", "--slow-reply", "3000", "--unanswered-repeats"}));
-  form->PassWord.SetText("9999");
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.PassWord.SetText("9999");
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   RunSession();
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
   EXPECT_NE(Log().find(R"("cmd":"I","kind":"information")"), std::string::npos)
       << "the unit took the command, so it was the reply that timed out: " << Log();
-  EXPECT_EQ(form->PassWord.Text(), "9999");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "9999");
   EXPECT_LT(form->Engine.PortHandle(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
   int holder = ::open(sim->TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_FALSE(form->Timer.Enabled());
   ::close(holder);
@@ -220,7 +220,7 @@ TEST_F(SimulatorSessionTest, PortHeldByAnotherProgramGivesOpenError) {
       LockFolder() + "/LCK.." + std::filesystem::path(sim->TerminalPath()).filename().string();
   test::WriteBytes(lock, LockFileText(1));
   form->WriteStatus("");
-  form->GetSysClick(&form->GetSys);
+  form->DevicePage.GetSysClick(&form->DevicePage.GetSys);
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_FALSE(form->Timer.Enabled());
 }

@@ -3,6 +3,7 @@
 // the correction of the working signal into the work text, and applying it.
 #include <algorithm>
 
+#include "form/data/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/learning/SignalText.h"
@@ -12,44 +13,44 @@
 
 namespace zecon {
 
-int TZeControll::CorrectSignal(std::size_t room) {
-  WriteStatus({});
+int TDataPage::CorrectSignal(std::size_t room) {
+  Shell.WriteStatus({});
   // A running session may still deliver a signal into the working signal.
-  if (Engine.RefuseBusy()) return -1;
+  if (Shell.Engine.RefuseBusy()) return -1;
   if (SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
-    ErrorOut(Cp932(TMessage::NoData));
+    Shell.ErrorOut(Cp932(TMessage::NoData));
     return -1;
   }
   const int correction = CorrectionValue(Hosei.Text());
   if (correction == 0) {
-    WriteStatus(Sjis("補正値がゼロのため補正しません"));
+    Shell.WriteStatus(Sjis("補正値がゼロのため補正しません"));
     return -1;
   }
   TCorrection result = CorrectSignalText(WorkingSignal.View(), correction, room);
   if (!result.Ok()) {
-    ErrorOut(result.Refusal);
+    Shell.ErrorOut(result.Refusal);
     return -1;
   }
   correctedSignal_ = std::move(result.Text);
   return 0;
 }
 
-void TZeControll::HoseiUpClick() {
+void TDataPage::HoseiUpClick() {
   const int value = CorrectionValue(Hosei.Text()) + 1;
   Hosei.SetText(value > 9 ? "9" : DecimalText(value));
 }
 
-void TZeControll::HoseiDownClick() {
+void TDataPage::HoseiDownClick() {
   const int value = CorrectionValue(Hosei.Text()) - 1;
   Hosei.SetText(value < -9 ? "-9" : DecimalText(value));
 }
 
-void TZeControll::HoseiSetClick() {
+void TDataPage::HoseiSetClick() {
   if (CorrectSignal() != 0) return;
   WorkingSignal.Set(correctedSignal_);
   Hosei.SetText("0");
   // Nothing else shows that the working signal changed.
-  ++DoneCount;
+  ++Shell.DoneCount;
 }
 
 }  // namespace zecon

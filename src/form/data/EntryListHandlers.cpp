@@ -4,6 +4,7 @@
 // memory of the unit.
 #include "core/text/NumFilter.h"
 #include "actions/Transfer.h"
+#include "form/data/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"
@@ -15,13 +16,13 @@
 
 namespace zecon {
 
-void TZeControll::DataDisp() {
+void TDataPage::DataDisp() {
   const int current = ListBox.ItemIndex();
   if (current < 0) return;
   // A session that is still to receive a signal writes the working signal at
   // its end; showing an entry now would be overwritten or mixed with it.
-  if (Engine.CollectingSignal()) {
-    ErrorOut(BusyMessage());
+  if (Shell.Engine.CollectingSignal()) {
+    Shell.ErrorOut(BusyMessage());
     return;
   }
   const std::string line = ListBox.Item(current);
@@ -30,11 +31,11 @@ void TZeControll::DataDisp() {
   const bool isCode = entry.IsCode();
   std::string_view signal;
   if (!isCode) {
-    signal = Signals.Text(entry.Slot());
+    signal = Shell.Signals.Text(entry.Slot());
     // A signal from a hand-made file may be longer than the working signal
     // holds; cut, it would be registered and sent broken.
     if (signal.size() > WorkingSignal.kCapacity) {
-      ErrorOut(Cp932(TMessage::DataTooLong));
+      Shell.ErrorOut(Cp932(TMessage::DataTooLong));
       return;
     }
   }
@@ -44,7 +45,7 @@ void TZeControll::DataDisp() {
     SettingId.SetItemIndex(0);
     WorkingSignal.Set(signal);
     SettingData.SetCaption(Cp932(TMessage::DataPresentCaption));
-    WriteStatus({});
+    Shell.WriteStatus({});
   } else {
     SettingId.SetItemIndex(1);
     SettingCode.SetText(std::string(entry.Payload()));
@@ -56,10 +57,10 @@ void TZeControll::DataDisp() {
   Comment.SetText(std::string(entry.Comment()));
 }
 
-void TZeControll::DelDataClick() {
+void TDataPage::DelDataClick() {
   const int current = ListBox.ItemIndex();
   if (current < 0 || !ListBox.Selected(current)) return;
-  if (Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) !=
+  if (Shell.Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) !=
       TMsgAnswer::Ok)
     return;
   // From the focused line upwards: selected lines below it stay.
@@ -68,32 +69,32 @@ void TZeControll::DelDataClick() {
     const std::string& line = ListBox.Item(i);
     if (const EntryLine entry(line); entry.IsData() && entry.HasPayload()) {
       const int slot = entry.Slot();
-      if (Signals.InUse(slot)) Signals.Free(slot);
+      if (Shell.Signals.InUse(slot)) Shell.Signals.Free(slot);
     }
     ListBox.Delete(i);
   }
   RefreshTotal();
-  RegistryModified = 1;
+  Shell.RegistryModified = 1;
 }
 
-void TZeControll::TransDataClick() {
+void TDataPage::TransDataClick() {
   if (ListBox.ItemIndex() < 0) {
-    ErrorOut(Sjis("転送データを選択して下さい"));
+    Shell.ErrorOut(Sjis("転送データを選択して下さい"));
     return;
   }
   if (SettingId.ItemIndex() == 1 || SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
-    ErrorOut(Cp932(TMessage::NoTransferData));
+    Shell.ErrorOut(Cp932(TMessage::NoTransferData));
     return;
   }
   // Digits only: the filter alone would let a sign through into the command.
   const TTransfer transfer = TransferSignal(NumFilter(1, TransNum.Text(), ""), WorkingSignal.View());
   if (transfer.Refusal) {
-    ErrorOut(Cp932(*transfer.Refusal));
+    Shell.ErrorOut(Cp932(*transfer.Refusal));
     return;
   }
-  if (Engine.RefuseBusy()) return;
-  WriteStatus(Cp932(TMessage::Transferring));
-  StartAnnouncedSession(transfer.Request);
+  if (Shell.Engine.RefuseBusy()) return;
+  Shell.WriteStatus(Cp932(TMessage::Transferring));
+  Shell.StartAnnouncedSession(transfer.Request);
 }
 
 }  // namespace zecon

@@ -2,6 +2,7 @@
 // The learning group's exchanges with the unit: learning, reading the learned
 // signal back into the working signal, and the test send of that signal.
 #include "actions/Learn.h"
+#include "form/data/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"
@@ -12,45 +13,45 @@
 
 namespace zecon {
 
-void TZeControll::LearnClick() {
-  if (Engine.RefuseBusy()) return;
-  WriteStatus(Cp932(TMessage::TeachSignal));
+void TDataPage::LearnClick() {
+  if (Shell.Engine.RefuseBusy()) return;
+  Shell.WriteStatus(Cp932(TMessage::TeachSignal));
   SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
-  Engine.StartSession(LearnRequest());
+  Shell.Engine.StartSession(LearnRequest());
 }
 
-void TZeControll::DataRecClick() {
-  if (Engine.RefuseBusy()) return;
-  WriteStatus(Sjis("データを受信しています"));
-  Engine.StartSession(ReceiveRequest());
+void TDataPage::DataRecClick() {
+  if (Shell.Engine.RefuseBusy()) return;
+  Shell.WriteStatus(Sjis("データを受信しています"));
+  Shell.Engine.StartSession(ReceiveRequest());
 }
 
-void TZeControll::DataSendClick() {
-  WriteStatus({});
+void TDataPage::DataSendClick() {
+  Shell.WriteStatus({});
   if (SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
-    ErrorOut(Cp932(TMessage::NothingReceived));
+    Shell.ErrorOut(Cp932(TMessage::NothingReceived));
     return;
   }
-  if (Engine.RefuseBusy()) return;
+  if (Shell.Engine.RefuseBusy()) return;
   std::string signal;
   if (CorrectionValue(Hosei.Text()) == 0) {
     signal = WorkingSignal.Str();
   } else {
     // The corrected copy and the six characters around it must fit the send text.
-    const std::size_t room = Engine.SendText.kCapacity - SignalSendText({}).size();
+    const std::size_t room = Shell.Engine.SendText.kCapacity - SignalSendText({}).size();
     if (CorrectSignal(room) != 0) return;
     signal = correctedSignal_;
   }
-  StartAnnouncedSession(TSessionRequest{script::kSendData, std::nullopt, SignalSendText(signal), std::nullopt});
+  Shell.StartAnnouncedSession(TSessionRequest{script::kSendData, std::nullopt, SignalSendText(signal), std::nullopt});
 }
 
-bool TZeControll::AcceptSignal(std::string_view signal) {
+bool TDataPage::AcceptSignal(std::string_view signal) {
   // Noise or a late handshake answer kept by the reception makes a text that
   // is no signal text, and a reply too long for the buffer lost its end;
   // taken as a signal either would be registered and sent broken.
-  const std::string refusal = ReceivedSignalRefusal(signal, Engine.ReplyCut());
+  const std::string refusal = ReceivedSignalRefusal(signal, Shell.Engine.ReplyCut());
   if (!refusal.empty()) {
-    ErrorOut(refusal);
+    Shell.ErrorOut(refusal);
     return false;
   }
   WorkingSignal.Set(signal);

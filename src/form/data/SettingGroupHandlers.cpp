@@ -3,6 +3,7 @@
 // typed code, at once as a save-only entry or by the next button pressed, and
 // what the group shows for the kind chosen and the code typed.
 #include "actions/Learn.h"
+#include "form/data/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/device/CodeComment.h"
 #include "core/learning/Registration.h"
@@ -19,8 +20,8 @@ constexpr int kCodeSend = 1;
 
 }  // namespace
 
-void TZeControll::SettingClick() {
-  auto refuse = [this](const char* text) { Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
+void TDataPage::SettingClick() {
+  auto refuse = [this](const char* text) { Shell.Plat.MessageBox(Sjis(text), Sjis("設定"), TMsgButtons::Ok); };
   const int kind = SettingId.ItemIndex();
   if (kind == kDataSend && SettingData.Caption() == Cp932(TMessage::NoDataCaption)) {
     refuse(Japanese(TMessage::NothingReceived));
@@ -44,16 +45,16 @@ void TZeControll::SettingClick() {
   for (std::string refusal : {EntryTextRefusal(MakerBox.Text(), TEntryField::Maker),
                               EntryTextRefusal(Comment.Text(), TEntryField::Comment)}) {
     if (!refusal.empty()) {
-      Plat.MessageBox(refusal, Sjis("設定"), TMsgButtons::Ok);
+      Shell.Plat.MessageBox(refusal, Sjis("設定"), TMsgButtons::Ok);
       return;
     }
   }
   MakerBox.SetText(SpacesToUnderscores(MakerBox.Text()));
 
   if (kind == kDataSend || kind == kCodeSend) {
-    TabbedNotebook1.SetPage(kPageOperation);
-    WriteStatus(Sjis("登録するボタンを押して下さい"));
-    RegisterMode = 1;
+    Shell.TabbedNotebook1.SetPage(kPageOperation);
+    Shell.WriteStatus(Sjis("登録するボタンを押して下さい"));
+    Shell.RegisterMode = 1;
     return;
   }
 
@@ -74,38 +75,38 @@ void TZeControll::SettingClick() {
   const std::string maker = MakerBox.Text(), comment = Comment.Text();
   const std::string payload = hasSignal ? WorkingSignal.Str() : SettingCode.Text();
   const TRegistration entry =
-      RegisterEntry(Signals, {maker, "USER", kSaveOnlyNumber, comment, !hasSignal, payload});
+      RegisterEntry(Shell.Signals, {maker, "USER", kSaveOnlyNumber, comment, !hasSignal, payload});
   if (entry.TableFull) {
     Comment.SetText(entry.Comment);
-    ShowTableFull();
+    Shell.ShowTableFull();
     return;
   }
   if (!entry.Line) {
-    Plat.MessageBox(entry.Refusal, Sjis("設定"), TMsgButtons::Ok);
+    Shell.Plat.MessageBox(entry.Refusal, Sjis("設定"), TMsgButtons::Ok);
     return;
   }
   Comment.SetText(entry.Comment);
   ListBox.Add(*entry.Line);
   RefreshTotal();
-  RegistryModified = 1;
-  AddMaker(MakerBox.Text(), "USER");
-  SetUserCaptions();
-  WriteStatus(Sjis("データを保存しました"));
+  Shell.RegistryModified = 1;
+  Shell.AddMaker(MakerBox.Text(), "USER");
+  Shell.OperationPage.SetUserCaptions();
+  Shell.WriteStatus(Sjis("データを保存しました"));
 }
 
-void TZeControll::IdChange() {
+void TDataPage::IdChange() {
   const int kind = SettingId.ItemIndex();
   SettingData.SetVisible(kind != kCodeSend);
   SettingCode.SetVisible(kind != kDataSend);
 }
 
-void TZeControll::SettingCodeHint() {
+void TDataPage::SettingCodeHint() {
   std::optional<std::string> key = CodeKeyOf(SettingCode.Text());
   if (!key) {
-    WriteStatus({});
+    Shell.WriteStatus({});
     return;
   }
-  ShowCodeComment(*key);
+  Shell.DevicePage.ShowCodeComment(*key);
 }
 
 }  // namespace zecon

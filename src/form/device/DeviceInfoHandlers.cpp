@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The information request of the device and timer pages, and the reading of
 // its reply into the device page's fields or the timer list.
+#include "form/device/TDevicePage.h"
 #include "form/shell/TZeControll.h"
 #include "actions/Information.h"
 #include "core/link/SessionEngine.h"
@@ -8,28 +9,28 @@
 
 namespace zecon {
 
-void TZeControll::GetSysClick(const TControl* sender) {
-  if (Engine.RefuseBusy()) return;
-  TimerRequest = sender == &GetSysTimer;
-  WriteStatus(Sjis("情報を受信しています"));
-  Engine.StartSession(InfoRequest());
+void TDevicePage::GetSysClick(const TControl* sender) {
+  if (Shell.Engine.RefuseBusy()) return;
+  Shell.TimerRequest = sender == &Shell.TimerPage.GetSysTimer;
+  Shell.WriteStatus(Sjis("情報を受信しています"));
+  Shell.Engine.StartSession(InfoRequest());
 }
 
 static_assert(decltype(SessionEngine::InfoBuffer)::kCapacity == 3000,
               "the message about a cut reply names the info buffer's capacity");
 
-void TZeControll::ParseInfoReply() {
-  const char* reply = Engine.InfoBuffer.CStr();
-  const TInformation info = ReadInformation(reply, Engine.ReplyCut(), TimerRequest);
+void TDevicePage::ParseInfoReply() {
+  const char* reply = Shell.Engine.InfoBuffer.CStr();
+  const TInformation info = ReadInformation(reply, Shell.Engine.ReplyCut(), Shell.TimerRequest);
   const TInfoReplyCheck& check = info.Check;
   if (!check.Message.empty()) {
     // The session ends here, so that its closing "E" leaves the message.
-    ErrorOut(check.Message);
-    Engine.EndAfterThisReply();
+    Shell.ErrorOut(check.Message);
+    Shell.Engine.EndAfterThisReply();
   }
   if (!check.Usable) return;
-  if (TimerRequest) {
-    ListTimer.SetItems(info.Timer);
+  if (Shell.TimerRequest) {
+    Shell.TimerPage.ListTimer.SetItems(info.Timer);
     return;
   }
   const TDeviceFields& fields = info.Fields;

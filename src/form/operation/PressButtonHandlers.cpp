@@ -2,6 +2,7 @@
 // PressButton: the one path of every numbered press. In normal operation it
 // looks the button up in the registry and has the unit send the entry.
 #include "actions/Press.h"
+#include "form/operation/TOperationPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/ButtonEntry.h"
@@ -10,40 +11,40 @@
 
 namespace zecon {
 
-void TZeControll::PressButton(int number, const std::string& category, const std::string& maker) {
+void TOperationPage::PressButton(int number, const std::string& category, const std::string& maker) {
   if (number == -1) {
-    WriteStatus(Cp932(TMessage::ButtonNotAllowed));
+    Shell.WriteStatus(Cp932(TMessage::ButtonNotAllowed));
     return;
   }
-  if (RegisterMode != 0) {
+  if (Shell.RegisterMode != 0) {
     RegisterByPress(number, category);
     return;
   }
-  if (CodeEntryMode != 0) {
+  if (Shell.CodeEntryMode != 0) {
     CodeEntryPress(number, category, maker);
     return;
   }
   if (maker.empty()) {
-    ErrorOut(Cp932(TMessage::NoMaker));
+    Shell.ErrorOut(Cp932(TMessage::NoMaker));
     return;
   }
 
   const std::optional<std::size_t> candidate =
-      FindButtonEntry(ListBox.Items(), ButtonKey(maker, category, number), FirstSend.ItemIndex() == 0);
+      FindButtonEntry(Shell.DataPage.ListBox.Items(), ButtonKey(maker, category, number), Shell.EnvironmentPage.FirstSend.ItemIndex() == 0);
   if (!candidate) {
-    ErrorOut(Cp932(TMessage::NoSendData));
+    Shell.ErrorOut(Cp932(TMessage::NoSendData));
     return;
   }
 
-  if (Engine.RefuseBusy()) return;
+  if (Shell.Engine.RefuseBusy()) return;
 
-  const TPressSend send = EntrySend(ListBox.Item(static_cast<int>(*candidate)), Signals);
+  const TPressSend send = EntrySend(Shell.DataPage.ListBox.Item(static_cast<int>(*candidate)), Shell.Signals);
   if (send.Refusal) {
-    ErrorOut(Cp932(*send.Refusal));
+    Shell.ErrorOut(Cp932(*send.Refusal));
     return;
   }
   if (send.Request.Script.empty()) return;
-  Engine.StartSession(send.Request);
+  Shell.Engine.StartSession(send.Request);
 }
 
 }  // namespace zecon

@@ -2,6 +2,7 @@
 // The two modes in which a press registers a signal or records a timer step
 // instead of sending: RegisterByPress and CodeEntryPress.
 #include "actions/Learn.h"
+#include "form/operation/TOperationPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/registry/SignalRegistry.h"
@@ -12,54 +13,45 @@
 
 namespace zecon {
 
-void TZeControll::EndPressModes() {
-  // The status line holds the mode's prompt, which would ask for a press
-  // that no longer does what it says.
-  const bool wasOn = RegisterMode != 0 || CodeEntryMode != 0;
-  RegisterMode = 0;
-  CodeEntryMode = 0;
-  if (wasOn) WriteStatus({});
-}
-
-void TZeControll::RegisterByPress(int number, const std::string& category) {
+void TOperationPage::RegisterByPress(int number, const std::string& category) {
   // What is registered is read from the data page now, not when the mode began.
-  TabbedNotebook1.SetPage(kPageData);
-  if (category == "USER" && Comment.Text().empty()) {
+  Shell.TabbedNotebook1.SetPage(kPageData);
+  if (category == "USER" && Shell.DataPage.Comment.Text().empty()) {
     // The mode stays on; going back to the operation page ends it.
-    ErrorOut(Cp932(TMessage::UserNeedsComment));
+    Shell.ErrorOut(Cp932(TMessage::UserNeedsComment));
     return;
   }
-  RegisterMode = 0;
-  const bool isCode = SettingId.ItemIndex() != 0;
-  const std::string maker = MakerBox.Text(), comment = Comment.Text();
-  const std::string payload = isCode ? SettingCode.Text() : WorkingSignal.Str();
-  const TRegistration entry = RegisterEntry(Signals, {maker, category, number, comment, isCode, payload});
-  MakerBox.SetText(entry.Maker);
-  Comment.SetText(entry.Comment);
+  Shell.RegisterMode = 0;
+  const bool isCode = Shell.DataPage.SettingId.ItemIndex() != 0;
+  const std::string maker = Shell.DataPage.MakerBox.Text(), comment = Shell.DataPage.Comment.Text();
+  const std::string payload = isCode ? Shell.DataPage.SettingCode.Text() : Shell.DataPage.WorkingSignal.Str();
+  const TRegistration entry = RegisterEntry(Shell.Signals, {maker, category, number, comment, isCode, payload});
+  Shell.DataPage.MakerBox.SetText(entry.Maker);
+  Shell.DataPage.Comment.SetText(entry.Comment);
   if (!entry.Line) {
-    if (entry.TableFull) ShowTableFull();
-    else ErrorOut(entry.Refusal);
+    if (entry.TableFull) Shell.ShowTableFull();
+    else Shell.ErrorOut(entry.Refusal);
     return;
   }
-  ListBox.Add(*entry.Line);
-  RefreshTotal();
-  WriteStatus(Sjis("データを設定しました"));
-  AddMaker(MakerBox.Text(), category);
-  RegistryModified = 1;
+  Shell.DataPage.ListBox.Add(*entry.Line);
+  Shell.DataPage.RefreshTotal();
+  Shell.WriteStatus(Sjis("データを設定しました"));
+  Shell.AddMaker(Shell.DataPage.MakerBox.Text(), category);
+  Shell.RegistryModified = 1;
   SetUserCaptions();
 }
 
-void TZeControll::CodeEntryPress(int number, const std::string& category, const std::string& maker) {
-  const int day = ListWeek.ItemIndex();
-  TCodeEntryResult entry = CodeEntryLine(ListBox.Items(), maker, category, number, TimerTime.Text(),
-                                         day >= 0 ? ListWeek.Item(day) : std::string());
+void TOperationPage::CodeEntryPress(int number, const std::string& category, const std::string& maker) {
+  const int day = Shell.TimerPage.ListWeek.ItemIndex();
+  TCodeEntryResult entry = CodeEntryLine(Shell.DataPage.ListBox.Items(), maker, category, number, Shell.TimerPage.TimerTime.Text(),
+                                         day >= 0 ? Shell.TimerPage.ListWeek.Item(day) : std::string());
   if (!entry.Line) {
-    TabbedNotebook1.SetPage(kPageTimer);
-    ErrorOut(entry.Refusal);
+    Shell.TabbedNotebook1.SetPage(kPageTimer);
+    Shell.ErrorOut(entry.Refusal);
     return;
   }
-  ListEasy.Add(*entry.Line);
-  WriteStatus(Sjis("次の指示を入力して下さい"));
+  Shell.TimerPage.ListEasy.Add(*entry.Line);
+  Shell.WriteStatus(Sjis("次の指示を入力して下さい"));
 }
 
 }  // namespace zecon

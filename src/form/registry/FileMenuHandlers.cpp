@@ -33,15 +33,15 @@ void TZeControll::KN1Click() {
   // without a maker or signal, or a timer step for a button no longer there.
   EndPressModes();
   ClearRegistry();
-  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
-  SettingCode.SetText({});
-  Comment.SetText({});
-  MakerBox.SetText({});
-  ComboTv.SetText({});
-  ComboVtr.SetText({});
-  ComboExt.SetText({});
-  RefreshTotal();
-  SetUserCaptions();
+  DataPage.SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
+  DataPage.SettingCode.SetText({});
+  DataPage.Comment.SetText({});
+  DataPage.MakerBox.SetText({});
+  OperationPage.ComboTv.SetText({});
+  OperationPage.ComboVtr.SetText({});
+  OperationPage.ComboExt.SetText({});
+  DataPage.RefreshTotal();
+  OperationPage.SetUserCaptions();
 }
 
 void TZeControll::KO1Click() {

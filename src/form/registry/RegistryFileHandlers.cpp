@@ -75,9 +75,9 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   // The lines and makers are collected and given to the sorted lists at the
   // end, sorted once; also when the load fails, so that what was read stays.
   std::vector<std::string> lines;
-  NewMakers makers(MakerBox), tvMakers(ComboTv), vtrMakers(ComboVtr), userMakers(ComboExt);
+  NewMakers makers(DataPage.MakerBox), tvMakers(OperationPage.ComboTv), vtrMakers(OperationPage.ComboVtr), userMakers(OperationPage.ComboExt);
   auto commit = [&] {
-    ListBox.SetItems(std::move(lines));
+    DataPage.ListBox.SetItems(std::move(lines));
     for (NewMakers* list : {&makers, &tvMakers, &vtrMakers, &userMakers}) list->Commit();
   };
 
@@ -88,7 +88,7 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
       makers.Add(maker);
       const std::string category = Cut(w[1]);
       if (TComboBox* list = MakerListOf(category)) {
-        (list == &ComboTv ? tvMakers : list == &ComboVtr ? vtrMakers : userMakers).Add(maker);
+        (list == &OperationPage.ComboTv ? tvMakers : list == &OperationPage.ComboVtr ? vtrMakers : userMakers).Add(maker);
       }
     }
     bool tableFull = false;
@@ -109,8 +109,8 @@ void TZeControll::ReadRegistry(const std::string& fileName) {
   }
   commit();
 
-  RefreshTotal();
-  SetUserCaptions();
+  DataPage.RefreshTotal();
+  OperationPage.SetUserCaptions();
 }
 
 namespace {
@@ -137,7 +137,7 @@ void TZeControll::WriteRegistry(const std::string& fileName) {
 }
 
 void TZeControll::WriteLockedRegistry(const std::string& fileName) {
-  ReplaceFileContents(fileName, BuildRegistryFile(ListBox.Items(), Signals));
+  ReplaceFileContents(fileName, BuildRegistryFile(DataPage.ListBox.Items(), Signals));
   // Under the lock, so that this is the stamp of what was just written.
   StampedFileName = fileName;
   RegistryFileStamp = FileStampOf(fileName);

@@ -4,8 +4,6 @@
 // rules they apply are in SignalRegistry.
 #include "core/registry/SignalRegistry.h"
 
-#include <array>
-
 #include "form/shell/TZeControll.h"
 #include "core/text/ByteText.h"
 #include "core/text/Cp932.h"
@@ -25,22 +23,22 @@ void TZeControll::ClearRegistry() {
   // A Save still waiting would write what replaces the registry under its name.
   EndSaveWait();
   Signals.Clear();
-  ListBox.Clear();
-  ComboTv.Clear();
-  ComboVtr.Clear();
-  ComboExt.Clear();
-  MakerBox.Clear();
+  DataPage.ListBox.Clear();
+  OperationPage.ComboTv.Clear();
+  OperationPage.ComboVtr.Clear();
+  OperationPage.ComboExt.Clear();
+  DataPage.MakerBox.Clear();
 }
 
 TComboBox* TZeControll::MakerListOf(const std::string& category) {
-  if (category == "TV1" || category == "TV2") return &ComboTv;
-  if (category == "VTR1" || category == "VTR2") return &ComboVtr;
-  if (category == "USER") return &ComboExt;
+  if (category == "TV1" || category == "TV2") return &OperationPage.ComboTv;
+  if (category == "VTR1" || category == "VTR2") return &OperationPage.ComboVtr;
+  if (category == "USER") return &OperationPage.ComboExt;
   return nullptr;
 }
 
 void TZeControll::AddMaker(const std::string& maker, const std::string& category) {
-  if (!ListHolds(MakerBox, maker)) MakerBox.Add(maker);
+  if (!ListHolds(DataPage.MakerBox, maker)) DataPage.MakerBox.Add(maker);
   TComboBox* list = MakerListOf(category);
   if (list && !ListHolds(*list, maker)) list->Add(maker);
 }
@@ -53,24 +51,5 @@ int TZeControll::StoreSignalText(const std::string& signalText) {
 
 void TZeControll::ShowTableFull() { Plat.MessageBox(TableFullMessage(), Sjis("エラー"), TMsgButtons::Ok); }
 
-void TZeControll::SetUserCaptions() {
-  TButton* buttons[] = {&Ext1, &Ext2, &Ext3, &Ext4, &Ext5, &Ext6};
-  std::array<std::string, kUserButtons> captions;
-  auto show = [&] {
-    for (int i = 0; i < kUserButtons; ++i) buttons[i]->SetCaption(captions[i]);
-  };
-  try {
-    FillUserCaptions(ListBox.Items(), ComboExt.Text(), captions);
-  } catch (...) {
-    // The captions found before the line at fault are shown, as the pass left them.
-    show();
-    throw;
-  }
-  show();
-}
-
-void TZeControll::UserChange() { SetUserCaptions(); }
-
-void TZeControll::RefreshTotal() { Total.SetCaption(DecimalText(ListBox.Count()) + Sjis("件")); }
 
 }  // namespace zecon

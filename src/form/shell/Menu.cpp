@@ -60,13 +60,18 @@ std::vector<TMenuItem> BuildMainMenu() {
 
 std::vector<TMenuItem> BuildTimerListMenu() {
   return {
-      Item("KT1", "ファイルに保存(&S)...", "", &TZeControll::TimerFileSaveClick),
-      Item("KT2", "ファイルから読込(&L)...", "", &TZeControll::TimerFileLoadClick),
-      Item("KT3", "時間と曜日を変更(&C)", "", &TZeControll::TimerLineChangeClick),
+      Item("KT1", "ファイルに保存(&S)...", "", &TTimerPage::TimerFileSaveClick),
+      Item("KT2", "ファイルから読込(&L)...", "", &TTimerPage::TimerFileLoadClick),
+      Item("KT3", "時間と曜日を変更(&C)", "", &TTimerPage::TimerLineChangeClick),
   };
 }
 
 }  // namespace
+
+void TMenuHandler::operator()(TZeControll& form) const {
+  if (shell_) (form.*shell_)();
+  if (timerPage_) (form.TimerPage.*timerPage_)();
+}
 
 const std::vector<TMenuItem>& MainMenu1() {
   static const std::vector<TMenuItem> menu = BuildMainMenu();
@@ -88,7 +93,7 @@ const TMenuItem* FindMenuItem(const std::string& name) {
 bool ClickMenuItem(TZeControll& form, const std::string& name) {
   const TMenuItem* item = FindMenuItem(name);
   if (!item || !item->OnClick) return false;
-  form.Dispatch([&] { (form.*(item->OnClick))(); });
+  form.Dispatch([&] { item->OnClick(form); });
   return true;
 }
 

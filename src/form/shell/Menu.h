@@ -4,15 +4,35 @@
 // for what the commands do (their handlers are the form's).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace zecon {
 
 class TZeControll;
+class TTimerPage;
+
+// What an item runs: a command of the shell, or of the timer page whose list
+// the context menu belongs to.
+class TMenuHandler {
+ public:
+  TMenuHandler() = default;
+  TMenuHandler(std::nullptr_t) {}
+  TMenuHandler(void (TZeControll::*shell)()) : shell_(shell) {}
+  TMenuHandler(void (TTimerPage::*timerPage)()) : timerPage_(timerPage) {}
+  explicit operator bool() const { return shell_ != nullptr || timerPage_ != nullptr; }
+  bool operator==(const TMenuHandler&) const = default;
+  // Runs it on the form; nothing for an empty handler.
+  void operator()(TZeControll& form) const;
+
+ private:
+  void (TZeControll::*shell_)() = nullptr;
+  void (TTimerPage::*timerPage_)() = nullptr;
+};
 
 struct TMenuItem {
-  using Handler = void (TZeControll::*)();
+  using Handler = TMenuHandler;
 
   std::string Name;         // "KF1", "KN1", ..., "N2" for the separator
   std::string Caption;      // CP932, "&" before the access key as in "ファイル(&F)"; "-" is a separator line

@@ -43,4 +43,6 @@ void TZeControll::KH2Click() {
 
 void TZeControll::KA2Click() { Plat.ShowAbout(); }
 
+void TZeControll::KW1Click() { DataPage.DataPlotClick(); }
+
 }  // namespace zecon

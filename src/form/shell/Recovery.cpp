@@ -96,7 +96,7 @@ std::string TZeControll::EndWithoutQuestion() {
   if (RegistryModified) {
     // Kept, not dropped: the next start offers it back.
     try {
-      RecoveryCopy::Keep(TRecoveryKind::Unsaved, OpenFileName, BuildRegistryFile(ListBox.Items(), Signals));
+      RecoveryCopy::Keep(TRecoveryKind::Unsaved, OpenFileName, BuildRegistryFile(DataPage.ListBox.Items(), Signals));
     } catch (const EInOutError& e) {
       note(kEditsNotKept, e.what());
     } catch (const EConvertError& e) {

@@ -30,15 +30,15 @@ void TZeControll::GetParam() {
   if (settings.PortOutOfRange) {
     Plat.MessageBox(Cp932(TMessage::OutOfRange), Cp932(TMessage::PortSettingCaption), TMsgButtons::Ok);
   } else {
-    PortNum.SetItemIndex(settings.PortIndex);
+    EnvironmentPage.PortNum.SetItemIndex(settings.PortIndex);
   }
 
   struct MakerKey {
     const std::string& text;
     TComboBox& combo;
   };
-  for (MakerKey maker : {MakerKey{settings.MakerTv, ComboTv}, MakerKey{settings.MakerVtr, ComboVtr},
-                         MakerKey{settings.MakerUser, ComboExt}}) {
+  for (MakerKey maker : {MakerKey{settings.MakerTv, OperationPage.ComboTv}, MakerKey{settings.MakerVtr, OperationPage.ComboVtr},
+                         MakerKey{settings.MakerUser, OperationPage.ComboExt}}) {
     if (!maker.text.empty()) maker.combo.SetText(maker.text);
   }
 
@@ -57,9 +57,9 @@ void TZeControll::GetParam() {
   }
 
   // Only a value that differs from the default changes the group, as before.
-  if (settings.Sound == 1) Sound.SetItemIndex(1);
-  if (settings.FirstSend == 0) FirstSend.SetItemIndex(0);
-  if (settings.FirstComment == 1) FirstComment.SetItemIndex(1);
+  if (settings.Sound == 1) EnvironmentPage.Sound.SetItemIndex(1);
+  if (settings.FirstSend == 0) EnvironmentPage.FirstSend.SetItemIndex(0);
+  if (settings.FirstComment == 1) EnvironmentPage.FirstComment.SetItemIndex(1);
 
   TFont font = Font.Font();
   font.Name = settings.FontName;
@@ -70,7 +70,7 @@ void TZeControll::GetParam() {
   font.Height = 0;
   Font.SetFont(font);
 
-  ListWeek.SetItemIndex(0);
+  TimerPage.ListWeek.SetItemIndex(0);
   TabbedNotebook1.SetPage(kPageOperation);
 }
 
@@ -79,21 +79,21 @@ void TZeControll::ReadSettingsPutBack() {
   // what GetParam read came from the torn file, and the exit writes it back.
   // Each key the exit writes is taken again, a default as much as any value.
   const TProgramSettings settings = ReadProgramSettings(Profile);
-  if (!settings.PortOutOfRange) PortNum.SetItemIndex(settings.PortIndex);
-  ComboTv.SetText(settings.MakerTv);
-  ComboVtr.SetText(settings.MakerVtr);
-  ComboExt.SetText(settings.MakerUser);
-  Sound.SetItemIndex(settings.Sound);
-  FirstSend.SetItemIndex(settings.FirstSend);
-  FirstComment.SetItemIndex(settings.FirstComment);
+  if (!settings.PortOutOfRange) EnvironmentPage.PortNum.SetItemIndex(settings.PortIndex);
+  OperationPage.ComboTv.SetText(settings.MakerTv);
+  OperationPage.ComboVtr.SetText(settings.MakerVtr);
+  OperationPage.ComboExt.SetText(settings.MakerUser);
+  EnvironmentPage.Sound.SetItemIndex(settings.Sound);
+  EnvironmentPage.FirstSend.SetItemIndex(settings.FirstSend);
+  EnvironmentPage.FirstComment.SetItemIndex(settings.FirstComment);
   RecentFiles = settings.RecentFiles;
   // The registry it names is shown, as at a start; one this run changed stays.
   if (settings.File == OpenFileName || RegistryModified) return;
   OpenFileName = settings.File;
   if (NamesNoFile(OpenFileName) || !RegistryFileExists(OpenFileName)) {
     ClearRegistry();
-    RefreshTotal();
-    SetUserCaptions();
+    DataPage.RefreshTotal();
+    OperationPage.SetUserCaptions();
     return;
   }
   try {
@@ -105,14 +105,14 @@ void TZeControll::ReadSettingsPutBack() {
 
 void TZeControll::WriteParams() {
   TProgramSettings settings;
-  settings.PortIndex = PortNum.ItemIndex();
-  settings.MakerTv = ComboTv.Text();
-  settings.MakerVtr = ComboVtr.Text();
-  settings.MakerUser = ComboExt.Text();
+  settings.PortIndex = EnvironmentPage.PortNum.ItemIndex();
+  settings.MakerTv = OperationPage.ComboTv.Text();
+  settings.MakerVtr = OperationPage.ComboVtr.Text();
+  settings.MakerUser = OperationPage.ComboExt.Text();
   settings.File = OpenFileName;
-  settings.Sound = Sound.ItemIndex();
-  settings.FirstSend = FirstSend.ItemIndex();
-  settings.FirstComment = FirstComment.ItemIndex();
+  settings.Sound = EnvironmentPage.Sound.ItemIndex();
+  settings.FirstSend = EnvironmentPage.FirstSend.ItemIndex();
+  settings.FirstComment = EnvironmentPage.FirstComment.ItemIndex();
   settings.RecentFiles = RecentFiles;
   WriteExitSettings(Profile, settings);
 }

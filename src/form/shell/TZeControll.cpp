@@ -1,44 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form/shell/TZeControll.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "core/registry/SignalRegistry.h"
-#include "core/remote/PanelCaptions.h"
 #include "core/text/Cp932.h"
-#include "core/texts/DayWords.h"
 #include "core/texts/Messages.h"
 
 namespace zecon {
-namespace {
-
-void Button(TButton& b, const char* caption, const char* hint = nullptr) {
-  b.SetCaption(Sjis(caption));
-  if (hint) b.SetHint(Sjis(hint));
-}
-
-void Edit(TEdit& e, int maxLength, const char* hint = nullptr) {
-  e.SetMaxLength(maxLength);
-  if (hint) e.SetHint(Sjis(hint));
-}
-
-void MakerCombo(TComboBox& c) {
-  c.SetSorted(true);
-  c.SetMaxLength(static_cast<int>(kEntryMakerLimit));
-}
-
-void Radio(TRadioGroup& r, const char* caption, std::vector<const char*> items,
-           int itemIndex, const char* hint = nullptr) {
-  r.SetCaption(Sjis(caption));
-  std::vector<std::string> texts;
-  for (const char* item : items) texts.push_back(Sjis(item));
-  r.SetItems(std::move(texts));
-  r.SetItemIndex(itemIndex);
-  if (hint) r.SetHint(Sjis(hint));
-}
-
-}  // namespace
 
 TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
     : Plat(platform), Profile(profile), Engine(platform.Serial(), *this) {
@@ -50,116 +16,9 @@ TZeControll::TZeControll(Platform& platform, ProfileFile& profile)
   Timer.SetInterval(100);
   Timer.SetEnabled(false);
 
-  BuildOperationPage();
-  BuildTimerPage();
-  BuildDataPage();
-  BuildDevicePage();
-  BuildEnvironmentPage();
 }
 
 TZeControll::~TZeControll() = default;
-
-void TZeControll::BuildOperationPage() {
-  GroupTvVtr.SetCaption(Sjis(kTvGroupCaption));
-  // The numbered buttons' captions are those the command line names them by.
-  // A button that shows a picture goes by its caption without showing it.
-  TButton* pad[] = {&Ch1, &Ch2, &Ch3, &Ch4, &Ch5, &Ch6, &Ch7, &Ch8, &Ch9, &Ch10, &Ch11, &Ch12, &TvVideo, &TvChUp, &TvChDown};
-  for (int n = 1; n <= std::min(PanelButtonCount("TV1"), static_cast<int>(std::size(pad))); ++n)
-    if (PanelPicture("TV1", n).empty()) pad[n - 1]->SetCaption(PanelCaption("TV1", n));
-  Button(TvVtr, kTvVtrCaption, "ボタンのモードを切替ます");
-  GroupBox3.SetCaption(Sjis(kTvGroupCaption));
-  TvPower.SetCaption(PanelCaption("TV2", 1));
-  Volume.SetCaption(Sjis(kVolumeCaption));
-  VolUp.SetCaption(PanelCaption("TV2", 2));
-  VolDown.SetCaption(PanelCaption("TV2", 3));
-  Mute.SetCaption(PanelCaption("TV2", 4));
-  MakerCombo(ComboTv);
-  GroupBox1.SetCaption(Sjis(kVtrGroupCaption));
-  VtrPower.SetCaption(PanelCaption("VTR2", 1));
-  MakerCombo(ComboVtr);
-  GroupExt.SetCaption(Sjis(kUserGroupCaption));
-  MakerCombo(ComboExt);
-}
-
-void TZeControll::BuildTimerPage() {
-  Label5.SetCaption(Sjis("一覧"));
-  ListTimer.SetMultiSelect(true);
-  ListTimerFont = {"System", 0, 13};
-  Button(GetSysTimer, "情報受信", "タイマーデータを受信します");
-  std::vector<std::string> days;
-  for (std::string_view word : kDayWords) days.push_back(Sjis(word));
-  ListWeek.SetItems(std::move(days));
-
-  Button(TimerDel, "削除", "選択されているデータを一覧から削除します");
-  Button(TimerSend, "転送", "上書きで一覧の内容をZEKU-17に設定します");
-  GroupBox7.SetCaption(Sjis("簡単設定"));
-  Label15.SetCaption(Sjis("時間"));
-  Edit(TimerTime, 5, "タイマーの開始 時:分");
-  Button(EasySetStart, "開始", "簡単設定を開始します");
-  Label16.SetCaption(Sjis("内容"));
-  Button(EasyAppend, "追加", "内容を一覧に追加します");
-}
-
-void TZeControll::BuildDataPage() {
-  ListBox.SetOrder(RegistryLineLess);
-  ListBox.SetSorted(true);
-  ListBox.SetMultiSelect(true);
-  Total.SetCaption(Sjis("件数"));
-  MakerCombo(MakerBox);
-  SettingData.SetCaption(Cp932(TMessage::NoDataCaption));
-  Edit(SettingCode, 6, "00* 等のコード");
-  SettingCode.SetVisible(false);
-  Edit(Comment, static_cast<int>(kEntryCommentLimit), "ユーザボタンのコメント");
-
-  Radio(SettingId, "処理種別", {"データ送信", "コード送信", "保存のみ"}, 0);
-  Button(Setting, "実行", "設定と送信ボタンを対応させます");
-  Button(DelData, "削除", "一覧から削除します");
-  Button(TransData, "転送", "選択データをZEKU-17に転送します");
-  Edit(TransNum, 2, Japanese(TMessage::TransferMemoryName));
-  Button(Learn, "学習開始", "ZEKU-17を学習待ちにします");
-  Button(DataRec, "ﾃﾞｰﾀ受信", "学習されているデータを受信します");
-  Button(DataSend, "送信試験", "受信データの正常性を確認します");
-  Edit(Hosei, 0, "データ修正により出力比を調整します");
-  Hosei.SetText("0");
-  Button(HoseiSet, "適用", "補正値をデータに適用します");
-  Button(DataPlot, "波形", "受信データの波形を表示します");
-}
-
-void TZeControll::BuildDevicePage() {
-  Edit(Zeku17Date, 10);
-  Edit(Zeku17Time, 8);
-  Edit(TimeAdjS, 4, "-9.9～+9.9");
-  Edit(PassWord, 4, "４桁の数字");
-  Edit(AnsSec, 2, "01～19秒");
-  Edit(SendWait, 3, "0.1～0.9秒");
-  Edit(Ratio, 1, "0～9");
-  Button(GetSys, "情報受信", "ZEKU-17から設定値を受信します");
-
-  // Seven buttons share the caption; their hints tell them apart.
-  Button(DateSet, "転送", "日付をZEKU-17に設定します");
-  Button(TimeSet, "転送", "時刻をZEKU-17に設定します");
-  Button(TimeAdjSet, "転送", "時刻修正をZEKU-17に設定します");
-  Button(PassWordSet, "転送", "パスワードをZEKU-17に設定します");
-  Button(AnsSecSet, "転送", "外線応答時間をZEKU-17に設定します");
-  Button(SendWaitSet, "転送", "送信WaitをZEKU-17に設定します");
-  Button(RatioSet, "転送", "出力比調整をZEKU-17に設定します");
-
-  Label14.SetCaption(Sjis("コード"));
-  Edit(CmCode, 2);
-  CmCode.SetText("0");
-  Radio(CmId, "種別", {"ROM", "RAM"}, 0);
-  Edit(CmComment, 40);
-  Button(Button7, "設定");
-}
-
-void TZeControll::BuildEnvironmentPage() {
-  Radio(PortNum, "通信ポート", {"COM1", "COM2", "COM3", "COM4", "COM5"}, 0);
-  Radio(Sound, "異常音", {"有り", "無し"}, 0, "エラー時の音有／無");
-  Radio(FirstSend, "優先送信", {"DATA", "CODE"}, 1, "複数登録されている時の優先順序");
-  Radio(FirstComment, "優先コメント",
-        {"「ユーザ」項目から抽出", "「ZEKU-17」設定のコメント"}, 0,
-        "10* 等のコメントをどこから取得するか");
-}
 
 // A hint belongs to the message it explains: every new text clears it.
 void TZeControll::WriteStatus(const std::string& text) {
@@ -171,7 +30,7 @@ void TZeControll::ErrorOut(const std::string& text) {
   ++errorsShown_;
   MsgOut.SetCaption(text);
   MsgOut.SetHint({});
-  if (Sound.ItemIndex() == 0) Plat.Beep();
+  if (EnvironmentPage.Sound.ItemIndex() == 0) Plat.Beep();
 }
 
 void TZeControll::PortOpenFailed() { MsgOut.SetHint(Plat.SerialOpenFailure()); }
@@ -186,6 +45,15 @@ void TZeControll::PageHelp() {
   // no context of its own, so it opens the contents as the help command does.
   const int page = TabbedNotebook1.PageIndex();
   Plat.Help("ZECON.HLP", page == kPageOperation ? 1000 : page);
+}
+
+void TZeControll::EndPressModes() {
+  // The status line holds the mode's prompt, which would ask for a press
+  // that no longer does what it says.
+  const bool wasOn = RegisterMode != 0 || CodeEntryMode != 0;
+  RegisterMode = 0;
+  CodeEntryMode = 0;
+  if (wasOn) WriteStatus({});
 }
 
 void TZeControll::OperationPageEscape() {
@@ -234,9 +102,9 @@ void TZeControll::SessionTick() {
   }
 }
 
-int TZeControll::PortItemIndex() const { return PortNum.ItemIndex(); }
+int TZeControll::PortItemIndex() const { return EnvironmentPage.PortNum.ItemIndex(); }
 
-void TZeControll::SignalReceived() { SettingData.SetCaption(Cp932(TMessage::DataPresentCaption)); }
+void TZeControll::SignalReceived() { DataPage.SettingData.SetCaption(Cp932(TMessage::DataPresentCaption)); }
 
 std::string DoneMessage() { return Sjis("完了"); }
 

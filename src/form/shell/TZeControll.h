@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window ZeControll as a toolkit-free form: it owns every control
-// model, the session engine and the signal registry, and its event handlers
-// hold the glue between them. The Qt view only binds widgets to these models
-// and forwards events through Dispatch.
+// The main window ZeControll as a toolkit-free form, the shell of its five
+// pages: it owns what is window-wide (caption, font, notebook, status line,
+// the tick, the session engine and its host glue, the signal table and the
+// registry's file, the menus, the settings kept between runs, recovery, the
+// program-wide modes) and the pages as members, each of which owns its own
+// controls and handlers and reaches the others through this shell. The Qt
+// view only binds widgets to these models and forwards events through Dispatch.
 #pragma once
 
 #include <chrono>
@@ -18,13 +21,16 @@
 #include "core/link/SessionEngine.h"
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalTable.h"
+#include "form/data/TDataPage.h"
+#include "form/device/TDevicePage.h"
+#include "form/environment/TEnvironmentPage.h"
+#include "form/operation/TOperationPage.h"
+#include "form/timer/TTimerPage.h"
 
 namespace zecon {
 
 class ProfileFile;
 struct TRecoveryEntry;
-struct TSetting;
-struct TSignalPlot;
 
 // Notebook pages, in order.
 enum TPage : int { kPageOperation = 0, kPageTimer = 1, kPageData = 2, kPageDevice = 3, kPageEnvironment = 4 };
@@ -53,7 +59,7 @@ class TZeControll : public SessionHost {
   // ---- The window ----------------------------------------------------------
   TCaptioned ZeControll{"ZeControll"};       // Caption of the main window
   TFontHolder Font{"Font"};                  // the main window's font
-  TNotebook TabbedNotebook1{"TabbedNotebook1"};
+  TNotebook TabbedNotebook1{"TabbedNotebook1"};  // the five pages' tabs, in TPage order
   TPanel MsgOut{"MsgOut"};                   // the status line
   TTimer Timer{"Timer"};                     // 100 ms; Enabled() while a session runs
   std::string OpenFileName = "*.txt";        // file name of the OpenFile dialog: the current registry file
@@ -62,77 +68,12 @@ class TZeControll : public SessionHost {
   std::vector<std::string> RecentFiles;
   TFont FontDialogFont;                      // FontDialog1's own font
 
-  // ---- Operation page ("操作") ---------------------------------------------
-  TGroupBox GroupTvVtr{"GroupTvVtr"};
-  TButton Ch1{"Ch1"}, Ch2{"Ch2"}, Ch3{"Ch3"}, Ch4{"Ch4"}, Ch5{"Ch5"}, Ch6{"Ch6"};
-  TButton Ch7{"Ch7"}, Ch8{"Ch8"}, Ch9{"Ch9"}, Ch10{"Ch10"}, Ch11{"Ch11"}, Ch12{"Ch12"};
-  TButton TvVtr{"TvVtr"}, TvVideo{"TvVideo"}, TvChUp{"TvChUp"}, TvChDown{"TvChDown"};
-  TGroupBox GroupBox3{"GroupBox3"};
-  TButton TvPower{"TvPower"};
-  TGroupBox Volume{"Volume"};
-  TButton VolUp{"VolUp"}, VolDown{"VolDown"}, Mute{"Mute"};
-  TComboBox ComboTv{"ComboTv"};
-  TGroupBox GroupBox1{"GroupBox1"};
-  TButton VtrPower{"VtrPower"}, REW{"REW"}, Play{"Play"}, FF{"FF"}, Rec{"Rec"}, Stop{"Stop"}, Pause{"Pause"};
-  TComboBox ComboVtr{"ComboVtr"};
-  TGroupBox GroupExt{"GroupExt"};
-  TButton Ext1{"Ext1"}, Ext2{"Ext2"}, Ext3{"Ext3"}, Ext4{"Ext4"}, Ext5{"Ext5"}, Ext6{"Ext6"};
-  TComboBox ComboExt{"ComboExt"};
-
-  // ---- Timer page ("タイマー") ---------------------------------------------
-  TLabel Label5{"Label5"};                   // "一覧"
-  TListBox ListTimer{"ListTimer"};
-  TFont ListTimerFont;                       // its own font, not the window's
-  TButton GetSysTimer{"GetSysTimer"};
-  TListBox ListWeek{"ListWeek"};             // the 19 day words
-
-  // ---- Data page ("データ") ------------------------------------------------
-  TListBox ListBox{"ListBox"};               // the registry: sorted entry lines
-  TLabel Total{"Total"};                     // "N件"
-  TComboBox MakerBox{"MakerBox"};
-  TLabel SettingData{"SettingData"};         // "データ有" / "データ無"
-  TEdit SettingCode{"SettingCode"};
-  TEdit Comment{"Comment"};
-
-  // ---- Data page: setting, list and learning groups --------------------------
-  TRadioGroup SettingId{"SettingId"};        // "データ送信" / "コード送信" / "保存のみ"
-  TButton Setting{"Setting"};                // "実行"
-  TButton DelData{"DelData"};                // "削除"
-  TButton TransData{"TransData"};            // "転送"
-  TEdit TransNum{"TransNum"};                // the unit memory a transfer goes to
-  TButton Learn{"Learn"}, DataRec{"DataRec"}, DataSend{"DataSend"};
-  TEdit Hosei{"Hosei"};                      // the correction value
-  TControl HoseiUpDown{"HoseiUpDown"};       // the spin button beside Hosei
-  TButton HoseiSet{"HoseiSet"};              // "適用"
-  TButton DataPlot{"DataPlot"};              // "波形": opens the signal plot
-
-  // ---- Device page ("ZEKU-17") ---------------------------------------------
-  TEdit Zeku17Date{"Zeku17Date"}, Zeku17Time{"Zeku17Time"}, TimeAdjS{"TimeAdjS"};
-  TEdit PassWord{"PassWord"}, AnsSec{"AnsSec"}, SendWait{"SendWait"}, Ratio{"Ratio"};
-  TButton GetSys{"GetSys"};
-
-  // ---- Timer page: deleting, transfer and the easy setting ----------------
-  TButton TimerDel{"TimerDel"}, TimerSend{"TimerSend"};
-  TGroupBox GroupBox7{"GroupBox7"};           // "簡単設定"
-  TLabel Label15{"Label15"};                  // "時間"
-  TEdit TimerTime{"TimerTime"};               // start time HH:MM
-  TButton EasySetStart{"EasySetStart"};
-  TLabel Label16{"Label16"};                  // "内容"
-  TListBox ListEasy{"ListEasy"};              // lines recorded by code-entry presses
-  TButton EasyAppend{"EasyAppend"};
-
-  // ---- Device page: the setters and the code comment group -----------------
-  TButton DateSet{"DateSet"}, TimeSet{"TimeSet"}, TimeAdjSet{"TimeAdjSet"}, PassWordSet{"PassWordSet"};
-  TButton AnsSecSet{"AnsSecSet"}, SendWaitSet{"SendWaitSet"}, RatioSet{"RatioSet"};
-  TLabel Label14{"Label14"};                  // "コード"
-  TEdit CmCode{"CmCode"};
-  TControl SpinButton1{"SpinButton1"};        // up: CmCodeUp, down: CmCodeDown
-  TRadioGroup CmId{"CmId"};                   // "ROM", "RAM"
-  TEdit CmComment{"CmComment"};
-  TButton Button7{"Button7"};                 // "設定": CmSetting
-
-  // ---- Environment page ("環境") -------------------------------------------
-  TRadioGroup PortNum{"PortNum"}, Sound{"Sound"}, FirstSend{"FirstSend"}, FirstComment{"FirstComment"};
+  // ---- The pages ---------------------------------------------------------
+  TOperationPage OperationPage{*this};       // "操作"
+  TTimerPage TimerPage{*this};               // "タイマー"
+  TDataPage DataPage{*this};                 // "データ"
+  TDevicePage DevicePage{*this};             // "ZEKU-17"
+  TEnvironmentPage EnvironmentPage;          // "環境"
 
   // ---- Program-wide state --------------------------------------------------
   std::int16_t ChannelTarget = 1;            // 1: the channel pad addresses the TV, 0: the VTR
@@ -216,9 +157,6 @@ class TZeControll : public SessionHost {
   int StoreSignalText(const std::string& signalText);
   // The message box of a registration refused for want of a free slot.
   void ShowTableFull();
-  void SetUserCaptions();
-  void UserChange();                          // OnChange of ComboExt
-  void RefreshTotal();                        // Total := count + "件"
   void ReadRegistry(const std::string& fileName);
   // Writes the file under the registry's lock, whatever is on disk.
   void WriteRegistry(const std::string& fileName);
@@ -240,107 +178,27 @@ class TZeControll : public SessionHost {
   std::string StampedFileName;
   std::optional<TFileStamp> RegistryFileStamp;
 
-  // ---- Remote panel --------------------------------------------------------
-  void ChClick(const TControl* sender);
-  void TvClick(const TControl* sender);
-  void VtrClick(const TControl* sender);
-  void ExtClick(const TControl* sender);
-  void TvVtrClick();
-  void PressButton(int number, const std::string& category, const std::string& maker);
-  void RegisterByPress(int number, const std::string& category);
-  void CodeEntryPress(int number, const std::string& category, const std::string& maker);
-
-  // ---- Device information --------------------------------------------------
-  void GetSysClick(const TControl* sender);
-  void ParseInfoReply();
-
-  // ---- Learning ------------------------------------------------------------
-  void LearnClick();
-  void DataRecClick();
-  void DataSendClick();
-  void SettingClick();
-  void IdChange();                            // OnClick of SettingId
-  void SettingCodeHint();                     // OnChange of SettingCode
-  void DataDisp();                            // OnClick of ListBox
-  void DelDataClick();
-  void TransDataClick();
-  void HoseiUpClick();
-  void HoseiDownClick();
-  void HoseiSetClick();
-  // The working signal: what was learned, shown from a DATA entry or
-  // corrected; what registration, the test send, the transfer and the plot
-  // take. The engine delivers a received signal into it (AcceptSignal).
-  FixedText<SessionEngine::kSignalCapacity> WorkingSignal;
-  // Builds the corrected working signal in the work text: 0, or -1 when
-  // refused (having said why). `room` is what the corrected text may take:
-  // the working signal's unless the caller needs less.
-  int CorrectSignal(std::size_t room = SessionEngine::kSignalCapacity);
-  // Opens the plot of the working signal (also the menu's KW1).
-  void DataPlotClick();
-  // What the plot shows: the working signal and the correction typed for it.
-  TSignalPlot WorkingSignalPlot() const;
-  // Moves whenever what WorkingSignalPlot shows may have changed.
-  std::uint64_t WorkingSignalRevision() const;
-  // A completed "R" that is no signal text is refused here.
-  bool AcceptSignal(std::string_view signal) override;
-
-  // ---- Device parameters ---------------------------------------------------
-  void DateSetClick();
-  void TimeSetClick();
-  void TimeAdjSetClick();
-  void PassWordSetClick();
-  void AnsSecSetClick();
-  void SendWaitSetClick();
-  void RatioSetClick();
-  // The fallback password from the settings file ([Device] FallbackPassword).
-  std::string FallbackPassword() const;
-
-  // ---- Code comments -------------------------------------------------------
-  void CmSetting();
-  void CmCodeUp();
-  void CmCodeDown();
-  // Shows the comment of a code key ("10ROM") in the status line and returns
-  // it; a key that is neither ROM nor RAM leaves the line as it was.
-  std::string ShowCodeComment(const std::string& codeKey);
-
-  // ---- Timer list, easy setting and transfer -------------------------------
-  void EasySetStartClick();
-  void EasyAppendClick();
-  void TimerDelClick();
-  void TimerInfoDisp();                       // OnClick of ListTimer
-  void TimerInfoDisp2();                      // OnClick of ListEasy
-  void TimerSendClick();
-  // The timer list's context menu: the list saved to a timer file (the
-  // format of zecon-cli timer get/put), the list replaced by one, and the
-  // current line given the easy setting's time and selected day in place.
-  void TimerFileSaveClick();
-  void TimerFileLoadClick();
-  void TimerLineChangeClick();
-
   // ---- Session engine glue -------------------------------------------------
+  // StartSession for an action that DoneCount announces once its session
+  // ends without an error.
+  void StartAnnouncedSession(const TSessionRequest& request);
+  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}, {}}); }
   void TimerInt();                            // OnTimer of Timer
   int PortItemIndex() const override;
   void StatusText(const std::string& text) override { WriteStatus(text); }
   // The tick also runs while a save waits for the registry's lock.
   void SetTimerEnabled(bool enabled) override { Timer.SetEnabled(enabled || saveWait_.has_value()); }
-  void InfoReplyComplete() override { ParseInfoReply(); }
+  void InfoReplyComplete() override { DevicePage.ParseInfoReply(); }
+  bool AcceptSignal(std::string_view signal) override { return DataPage.AcceptSignal(signal); }
   void SignalReceived() override;
   // The status line's hint names the device tried and the system's reason.
   void PortOpenFailed() override;
 
  private:
-  // The common end of the seven setters: the edit shows what the check made
-  // of it, then the command goes out or the refusal to the status line.
-  void SendSetting(TEdit& edit, const TSetting& setting);
-  // StartSession for an action that DoneCount announces once its session
-  // ends without an error.
-  void StartAnnouncedSession(const TSessionRequest& request);
-  void StartAnnouncedSession(std::string_view script) { StartAnnouncedSession(TSessionRequest{script, {}, {}, {}}); }
   // KP2Click's second exchange, started when its first has ended well.
   void SendPcClockTime();
   bool announceDone_ = false;     // the running session is announced when it ends well
   bool pcClockTimeNext_ = false;
-  std::string correctedSignal_;   // CorrectSignal's work text  // the running session is KP2Click's date
   std::uint64_t errorsShown_ = 0; // ErrorOut calls so far, to tell a session that failed
   // PutParam's first step: the eight keys in one write.
   void WriteParams();
@@ -361,11 +219,6 @@ class TZeControll : public SessionHost {
   void SessionTick();
   void RetryWaitingSave();
   void EndSaveWait();
-  void BuildOperationPage();
-  void BuildTimerPage();
-  void BuildDataPage();
-  void BuildDevicePage();
-  void BuildEnvironmentPage();
 };
 
 // "完了": what the view shows for a while when DoneCount moves.

@@ -3,6 +3,7 @@
 // lines, showing the comment of a clicked line's code, and the list's context
 // menu (a timer file saved and loaded, a line changed in place).
 #include "form/shell/TZeControll.h"
+#include "form/timer/TTimerPage.h"
 #include "core/files/SafeFile.h"
 #include "core/files/WholeFile.h"
 #include "core/text/Cp932.h"
@@ -12,20 +13,20 @@
 
 namespace zecon {
 
-void TZeControll::EasySetStartClick() {
+void TTimerPage::EasySetStartClick() {
   if (std::optional<std::string_view> refusal = StartTimeRefusal(TimerTime.Text())) {
-    ErrorOut(std::string(*refusal));
+    Shell.ErrorOut(std::string(*refusal));
     return;
   }
   ListEasy.Clear();
-  TabbedNotebook1.SetPage(kPageOperation);
-  WriteStatus(Sjis("実行順に操作してタイマーに戻して下さい"));
-  CodeEntryMode = 1;
+  Shell.TabbedNotebook1.SetPage(kPageOperation);
+  Shell.WriteStatus(Sjis("実行順に操作してタイマーに戻して下さい"));
+  Shell.CodeEntryMode = 1;
 }
 
-void TZeControll::EasyAppendClick() {
+void TTimerPage::EasyAppendClick() {
   if (ListEasy.Count() + ListTimer.Count() > kTimerLineLimit) {
-    ErrorOut(Cp932(TMessage::TimerListFull));
+    Shell.ErrorOut(Cp932(TMessage::TimerListFull));
     return;
   }
   ListTimer.SetSorted(false);
@@ -33,24 +34,24 @@ void TZeControll::EasyAppendClick() {
   ListEasy.Clear();
 }
 
-void TZeControll::TimerDelClick() {
+void TTimerPage::TimerDelClick() {
   const int current = ListTimer.ItemIndex();
   if (current < 0 || !ListTimer.Selected(current)) return;
-  if (Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) != TMsgAnswer::Ok)
+  if (Shell.Plat.MessageBox(Cp932(TMessage::DeleteQuestion), Sjis("削除"), TMsgButtons::OkCancel) != TMsgAnswer::Ok)
     return;
   // From the current line upwards: selected lines below it stay.
   for (int i = current; i >= 0; --i)
     if (ListTimer.Selected(i)) ListTimer.Delete(i);
 }
 
-void TZeControll::TimerInfoDisp() {
+void TTimerPage::TimerInfoDisp() {
   if (ListTimer.ItemIndex() < 0) return;
-  ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
+  Shell.DevicePage.ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
 }
 
-void TZeControll::TimerInfoDisp2() {
+void TTimerPage::TimerInfoDisp2() {
   if (ListEasy.ItemIndex() < 0) return;
-  ShowCodeComment(CodeKeyOfLine(ListEasy.Item(ListEasy.ItemIndex())));
+  Shell.DevicePage.ShowCodeComment(CodeKeyOfLine(ListEasy.Item(ListEasy.ItemIndex())));
 }
 
 namespace {
@@ -61,36 +62,36 @@ std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 
 // The file zecon-cli timer get writes, so that either front end reads what
 // the other saved. A failed write is an input/output error like a registry's.
-void TZeControll::TimerFileSaveClick() {
-  std::optional<std::string> name = Plat.SaveFileDialog({"*.txt", TimerFileFilter(), {}});
+void TTimerPage::TimerFileSaveClick() {
+  std::optional<std::string> name = Shell.Plat.SaveFileDialog({"*.txt", TimerFileFilter(), {}});
   if (!name) return;
   ReplaceFileContents(*name, TimerFileText(ListTimer.Items()));
 }
 
 // The list becomes the file's schedule as a whole or not at all: a file with
 // one bad line is refused with that line's number, and the list stays.
-void TZeControll::TimerFileLoadClick() {
-  std::optional<std::string> name = Plat.OpenFileDialog({"*.txt", TimerFileFilter(), {}});
+void TTimerPage::TimerFileLoadClick() {
+  std::optional<std::string> name = Shell.Plat.OpenFileDialog({"*.txt", TimerFileFilter(), {}});
   if (!name) return;
   const TTimerFile file = ReadTimerFile(ReadWholeFile(*name, kTimerFileLimit));
   if (file.Refusal) {
-    ErrorOut(TimerFileRefusalText(*file.Refusal));
+    Shell.ErrorOut(TimerFileRefusalText(*file.Refusal));
     return;
   }
   ListTimer.SetSorted(false);
   ListTimer.SetItems(file.Lines);
   // What a file refused before is no longer so.
-  WriteStatus({});
+  Shell.WriteStatus({});
 }
 
 // The current line keeps its code and its place in the list; its time and
 // day become those of the easy setting, checked as the start of a recording
 // checks them.
-void TZeControll::TimerLineChangeClick() {
+void TTimerPage::TimerLineChangeClick() {
   const int current = ListTimer.ItemIndex();
   if (current < 0) return;
   if (std::optional<std::string_view> refusal = StartTimeRefusal(TimerTime.Text())) {
-    ErrorOut(std::string(*refusal));
+    Shell.ErrorOut(std::string(*refusal));
     return;
   }
   const int day = ListWeek.ItemIndex();

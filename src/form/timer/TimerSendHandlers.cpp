@@ -3,25 +3,26 @@
 // write; an empty list clears it.
 #include "actions/TimerSchedule.h"
 #include "form/shell/TZeControll.h"
+#include "form/timer/TTimerPage.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
 
 namespace zecon {
 
-void TZeControll::TimerSendClick() {
+void TTimerPage::TimerSendClick() {
   const bool clear = ListTimer.Count() == 0;
   const char* question = clear ? "タイマーデータをクリアしますか？" : "タイマーデータを転送しますか？";
-  if (Plat.MessageBox(Sjis(question), Sjis("転送"), TMsgButtons::OkCancel) != TMsgAnswer::Ok) return;
-  if (Engine.RefuseBusy()) return;
+  if (Shell.Plat.MessageBox(Sjis(question), Sjis("転送"), TMsgButtons::OkCancel) != TMsgAnswer::Ok) return;
+  if (Shell.Engine.RefuseBusy()) return;
   // Lines read from the unit are not limited in number: a schedule may be
   // too long to send.
   const TTimerPut put = TimerPut(ListTimer.Items());
   if (put.Refusal) {
-    ErrorOut(Sjis("タイマーデータが多すぎて転送出来ません"));
+    Shell.ErrorOut(Sjis("タイマーデータが多すぎて転送出来ません"));
     return;
   }
-  if (!put.Clears) WriteStatus(Cp932(TMessage::TimerTransferring));
-  Engine.StartSession(put.Request);
+  if (!put.Clears) Shell.WriteStatus(Cp932(TMessage::TimerTransferring));
+  Shell.Engine.StartSession(put.Request);
 }
 
 }  // namespace zecon

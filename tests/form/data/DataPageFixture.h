@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/FormFixture.h"
+#include "support/PageMembers.h"
 
 namespace zecon::test {
 
@@ -15,7 +16,7 @@ class DataPageTest : public FormTest {
  protected:
   // "ﾃﾞｰﾀ受信" against a unit that answers with `reply` after the handshake.
   void Receive(const std::string& reply) {
-    form->Dispatch([&] { form->DataRecClick(); });
+    form->Dispatch([&] { form->DataPage.DataRecClick(); });
     platform.port.Arrive("A");
     Tick();
     platform.port.Arrive(reply);
@@ -23,13 +24,13 @@ class DataPageTest : public FormTest {
   }
   // A working signal as a reception leaves it.
   void HaveSignal(const std::string& signal) {
-    form->WorkingSignal.Set(signal);
-    form->SettingData.SetCaption(Sjis("データ有"));
+    form->DataPage.WorkingSignal.Set(signal);
+    form->DataPage.SettingData.SetCaption(Sjis("データ有"));
   }
-  void Click(void (TZeControll::*handler)()) { form->Dispatch([&] { (form.get()->*handler)(); }); }
+  void Click(FormHandler handler) { form->Dispatch([&] { handler(*form); }); }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
-    for (const std::string& item : form->ListBox.Items()) lines.push_back(U8(item));
+    for (const std::string& item : form->DataPage.ListBox.Items()) lines.push_back(U8(item));
     return lines;
   }
   std::vector<std::string> BoxTexts() const {
@@ -37,7 +38,7 @@ class DataPageTest : public FormTest {
     for (const RecordedBox& box : platform.boxes) texts.push_back(box.text);
     return texts;
   }
-  std::string Indicator() const { return U8(form->SettingData.Caption()); }
+  std::string Indicator() const { return U8(form->DataPage.SettingData.Caption()); }
 };
 
 }  // namespace zecon::test

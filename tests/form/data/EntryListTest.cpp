@@ -14,63 +14,63 @@ class EntryListTest : public DataPageTest {
   EntryListTest() { form->TabbedNotebook1.SetPage(kPageData); }
   int Data(const std::string& words5, const std::string& signal) {
     int slot = form->Signals.Store(signal);
-    return form->ListBox.Add(words5 + " " + std::to_string(slot));
+    return form->DataPage.ListBox.Add(words5 + " " + std::to_string(slot));
   }
   void Show(int index) {
-    form->ListBox.SetItemIndex(index);
-    Click(&TZeControll::DataDisp);
+    form->DataPage.ListBox.SetItemIndex(index);
+    Click(&TDataPage::DataDisp);
   }
 };
 
 TEST_F(EntryListTest, ClickingACodeEntryShowsItsCodeAndComment) {
-  form->ListBox.Add("M TV2 1 CODE Power 12*");
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 12*");
   HaveSignal("0102FF");
   Show(0);
-  EXPECT_EQ(form->MakerBox.Text(), "M");
-  EXPECT_EQ(form->SettingId.ItemIndex(), 1);
-  EXPECT_EQ(form->SettingCode.Text(), "12*");
-  EXPECT_TRUE(form->SettingCode.Visible());
-  EXPECT_FALSE(form->SettingData.Visible());
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), "M");
+  EXPECT_EQ(form->DataPage.SettingId.ItemIndex(), 1);
+  EXPECT_EQ(form->DataPage.SettingCode.Text(), "12*");
+  EXPECT_TRUE(form->DataPage.SettingCode.Visible());
+  EXPECT_FALSE(form->DataPage.SettingData.Visible());
   EXPECT_EQ(Indicator(), "データ無");
-  EXPECT_EQ(form->Comment.Text(), "Power");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "Power");
   EXPECT_EQ(Status(), "M TV2 Power");
-  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0102FF");
 }
 
 TEST_F(EntryListTest, ClickingADataEntryMakesItsSignalTheWorkingSignal) {
-  form->SettingCode.SetText("05#");
+  form->DataPage.SettingCode.SetText("05#");
   Data("U USER 99 DATA Lamp", "0A0BFF");
   Data("U TV2 1 DATA None", "FE0123FF");
   form->MsgOut.SetCaption("old");
   Show(0);  // "U TV2 1 ..." sorts first
-  EXPECT_EQ(form->SettingId.ItemIndex(), 0);
-  EXPECT_EQ(form->WorkingSignal.View(), "FE0123FF");
+  EXPECT_EQ(form->DataPage.SettingId.ItemIndex(), 0);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "FE0123FF");
   EXPECT_EQ(Status(), "");
-  EXPECT_TRUE(form->SettingData.Visible());
-  EXPECT_FALSE(form->SettingCode.Visible());
+  EXPECT_TRUE(form->DataPage.SettingData.Visible());
+  EXPECT_FALSE(form->DataPage.SettingCode.Visible());
 
   Show(1);  // the save-only entry
-  EXPECT_EQ(form->SettingId.ItemIndex(), 2);
-  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
+  EXPECT_EQ(form->DataPage.SettingId.ItemIndex(), 2);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Indicator(), "データ有");
-  EXPECT_TRUE(form->SettingData.Visible());
-  EXPECT_TRUE(form->SettingCode.Visible());
-  EXPECT_EQ(form->SettingCode.Text(), "05#") << "the code box keeps its text";
-  EXPECT_EQ(form->Comment.Text(), "Lamp");
+  EXPECT_TRUE(form->DataPage.SettingData.Visible());
+  EXPECT_TRUE(form->DataPage.SettingCode.Visible());
+  EXPECT_EQ(form->DataPage.SettingCode.Text(), "05#") << "the code box keeps its text";
+  EXPECT_EQ(form->DataPage.Comment.Text(), "Lamp");
   // The shown signal is what the test send sends.
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Finish(), "QU990A0BFF99#Q");
 }
 
 TEST_F(EntryListTest, LineThatIsNotSixWordsOrTooLongChangesNothing) {
-  form->ListBox.Add("M TV2 4 CODE None 12 3");
+  form->DataPage.ListBox.Add("M TV2 4 CODE None 12 3");
   Data("M TV2 1 DATA None", std::string(1101, 'F'));
   HaveSignal("0102FF");
-  form->MakerBox.SetText("keep");
+  form->DataPage.MakerBox.SetText("keep");
   for (int index : {0, 1}) {
     Show(index);
-    EXPECT_EQ(form->MakerBox.Text(), "keep");
-    EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
+    EXPECT_EQ(form->DataPage.MakerBox.Text(), "keep");
+    EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0102FF");
   }
   EXPECT_EQ(Status(), "データが長すぎます");
 }
@@ -92,16 +92,16 @@ TEST_P(DeleteTest, DeletesTheSelectedLinesUpToTheFocus) {
   const DeleteCase& c = GetParam();
   // Six lines A..F; C and F are DATA entries whose maker and comment hold
   // the kind words.
-  form->ListBox.Add("A TV2 1 CODE None 01*");
-  form->ListBox.Add("B TV2 1 CODE None 02*");
+  form->DataPage.ListBox.Add("A TV2 1 CODE None 01*");
+  form->DataPage.ListBox.Add("B TV2 1 CODE None 02*");
   Data("C TV2 1 DATA CODE", "0C0CFF");
-  form->ListBox.Add("D TV2 1 CODE DATA 04*");
-  form->ListBox.Add("E TV2 1 CODE None 05*");
+  form->DataPage.ListBox.Add("D TV2 1 CODE DATA 04*");
+  form->DataPage.ListBox.Add("E TV2 1 CODE None 05*");
   Data("F TV2 1 DATA None", "0F0FFF");
-  for (int i : c.selected) form->ListBox.SetSelected(i, true);
-  form->ListBox.SetItemIndex(c.focus);
+  for (int i : c.selected) form->DataPage.ListBox.SetSelected(i, true);
+  form->DataPage.ListBox.SetItemIndex(c.focus);
   platform.answers.push_back(c.answer);
-  Click(&TZeControll::DelDataClick);
+  Click(&TDataPage::DelDataClick);
 
   EXPECT_EQ(platform.boxes.size(), c.asked ? 1u : 0u);
   if (c.asked) {
@@ -114,7 +114,7 @@ TEST_P(DeleteTest, DeletesTheSelectedLinesUpToTheFocus) {
   EXPECT_EQ(makers, c.left);
   const bool deleted = makers.size() < 6;
   EXPECT_EQ(form->RegistryModified, deleted ? 1 : 0);
-  if (deleted) { EXPECT_EQ(U8(form->Total.Caption()), std::to_string(makers.size()) + "件"); }
+  if (deleted) { EXPECT_EQ(U8(form->DataPage.Total.Caption()), std::to_string(makers.size()) + "件"); }
   // Exactly the slots of deleted DATA lines are freed; the count stays.
   const bool cGone = std::find(makers.begin(), makers.end(), "C") == makers.end();
   const bool fGone = std::find(makers.begin(), makers.end(), "F") == makers.end();
@@ -135,17 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryListTest, DeletingLeavesTheWorkingSignalAndTheCaptions) {
-  form->ComboExt.SetText("U");
+  form->OperationPage.ComboExt.SetText("U");
   Data("U USER 1 DATA Lamp", "0A0BFF");
-  form->SetUserCaptions();
+  form->OperationPage.SetUserCaptions();
   Show(0);
-  form->ListBox.SetSelected(0, true);
-  Click(&TZeControll::DelDataClick);
-  EXPECT_EQ(form->ListBox.Count(), 0);
-  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
+  form->DataPage.ListBox.SetSelected(0, true);
+  Click(&TDataPage::DelDataClick);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0A0BFF");
   EXPECT_EQ(Indicator(), "データ有");
-  EXPECT_EQ(form->Ext1.Caption(), "Lamp");
-  EXPECT_EQ(form->ComboExt.Items().size(), 0u) << "never added here";
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "Lamp");
+  EXPECT_EQ(form->OperationPage.ComboExt.Items().size(), 0u) << "never added here";
 }
 
 struct TransferCase {
@@ -164,19 +164,19 @@ class TransferTest : public EntryListTest, public ::testing::WithParamInterface<
 
 TEST_P(TransferTest, SendsTheWorkingSignalIntoTheMemory) {
   const TransferCase& c = GetParam();
-  form->ListBox.Add("M TV2 1 CODE None 01*");
-  if (c.current) form->ListBox.SetItemIndex(0);
-  form->SettingId.SetItemIndex(c.kind);
+  form->DataPage.ListBox.Add("M TV2 1 CODE None 01*");
+  if (c.current) form->DataPage.ListBox.SetItemIndex(0);
+  form->DataPage.SettingId.SetItemIndex(c.kind);
   if (c.signal) HaveSignal("0A0BFF");
-  form->TransNum.SetText(c.number);
-  form->Hosei.SetText("3");
-  Click(&TZeControll::TransDataClick);
+  form->DataPage.TransNum.SetText(c.number);
+  form->DataPage.Hosei.SetText("3");
+  Click(&TDataPage::TransDataClick);
   EXPECT_EQ(Status(), c.status);
   EXPECT_EQ(platform.beeps, c.wire.empty() ? 1 : 0);
   EXPECT_EQ(Finish(), c.wire);
   if (!c.wire.empty()) { EXPECT_EQ(Status(), "") << "the script's closing E clears the line"; }
-  EXPECT_EQ(form->Hosei.Text(), "3");
-  EXPECT_EQ(form->TransNum.Text(), c.number);
+  EXPECT_EQ(form->DataPage.Hosei.Text(), "3");
+  EXPECT_EQ(form->DataPage.TransNum.Text(), c.number);
 }
 
 const std::string kTransferring = "データを転送しています";
@@ -200,9 +200,9 @@ TEST_F(EntryListTest, TheSignalReceivedAfterAClickIsTheOneTransferred) {
   Data("M TV2 1 DATA None", "0101FF");
   Show(0);
   Receive("DAT0A0BFF");
-  form->TransNum.SetText("3");
+  form->DataPage.TransNum.SetText("3");
   platform.port.TakeWritten();
-  Click(&TZeControll::TransDataClick);
+  Click(&TDataPage::TransDataClick);
   EXPECT_EQ(Finish(), "QU030A0BFFQ");
 }
 

@@ -13,16 +13,16 @@ using LearningTest = DataPageTest;
 
 TEST_F(LearningTest, LearnPutsTheUnitIntoLearningWaitAndMarksNoData) {
   HaveSignal("0102FF");
-  Click(&TZeControll::LearnClick);
+  Click(&TDataPage::LearnClick);
   EXPECT_EQ(Status(), "信号を学習させて下さい");
   EXPECT_EQ(Indicator(), "データ無");
   EXPECT_EQ(Finish(), "QL99");
   // Nothing is read back: the progress text stays, the buffer is untouched.
   EXPECT_EQ(Status(), "信号を学習させて下さい");
-  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0102FF");
   EXPECT_FALSE(form->Engine.SessionBusy());
 
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Status(), "データが受信されていません");
   EXPECT_EQ(platform.port.TakeWritten(), "");
 }
@@ -31,7 +31,7 @@ TEST_F(LearningTest, DataRecMakesTheReplyTheWorkingSignal) {
   Receive("DAT0A1BFE0123FF\r\n");
   EXPECT_EQ(platform.port.TakeWritten(), "QD199");
   EXPECT_FALSE(form->Engine.SessionBusy());
-  EXPECT_EQ(form->WorkingSignal.View(), "0A1BFE0123FF");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0A1BFE0123FF");
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_EQ(Status(), "データ受信が終了しました");
   EXPECT_EQ(platform.beeps, 0);
@@ -42,23 +42,23 @@ TEST_F(LearningTest, DataRecMakesTheReplyTheWorkingSignal) {
 // learned one. It is refused, and the test send still carries the old signal.
 TEST_F(LearningTest, ReceptionLongerThanTheBufferIsRefusedAndTheWorkingSignalKept) {
   std::string learned;
-  while (learned.size() < form->WorkingSignal.kCapacity + 2) learned += "0A";
+  while (learned.size() < form->DataPage.WorkingSignal.kCapacity + 2) learned += "0A";
   learned += "FF";
   HaveSignal("0102FF");
   Receive("DAT" + learned + "\r\n");
   EXPECT_FALSE(form->Engine.SessionBusy());
   EXPECT_EQ(Status(), "データが長すぎます");
   EXPECT_EQ(platform.beeps, 1);
-  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0102FF");
   EXPECT_EQ(Indicator(), "データ有");
   platform.port.TakeWritten();
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Finish(), "QU990102FF99#Q");
 
   // A signal that just fills the buffer is whole, and taken.
-  Receive("DAT" + learned.substr(learned.size() - form->WorkingSignal.kCapacity) + "\r\n");
+  Receive("DAT" + learned.substr(learned.size() - form->DataPage.WorkingSignal.kCapacity) + "\r\n");
   EXPECT_EQ(Status(), "データ受信が終了しました");
-  EXPECT_EQ(form->WorkingSignal.Length(), form->WorkingSignal.kCapacity);
+  EXPECT_EQ(form->DataPage.WorkingSignal.Length(), form->DataPage.WorkingSignal.kCapacity);
 }
 
 class NoSignalTextTest : public DataPageTest, public ::testing::WithParamInterface<const char*> {};
@@ -66,13 +66,13 @@ class NoSignalTextTest : public DataPageTest, public ::testing::WithParamInterfa
 TEST_P(NoSignalTextTest, IsRefusedAndTheWorkingSignalKept) {
   for (const char* before : {"データ有", "データ無"}) {
     HaveSignal("0102FF");
-    form->SettingData.SetCaption(Sjis(before));
+    form->DataPage.SettingData.SetCaption(Sjis(before));
     platform.beeps = 0;
     Receive(GetParam());
     EXPECT_FALSE(form->Engine.SessionBusy());
     EXPECT_EQ(Status(), "データが異常です");
     EXPECT_EQ(platform.beeps, 1);
-    EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
+    EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0102FF");
     EXPECT_EQ(Indicator(), before);
   }
 }
@@ -100,16 +100,16 @@ class DataSendTest : public DataPageTest, public ::testing::WithParamInterface<S
 TEST_P(DataSendTest, SendsTheWorkingSignalCorrectedByHosei) {
   const SendCase& c = GetParam();
   HaveSignal(c.signal);
-  form->Hosei.SetText(c.hosei);
+  form->DataPage.Hosei.SetText(c.hosei);
   form->MsgOut.SetCaption("old");
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Status(), c.status);
   EXPECT_EQ(platform.exceptions, c.exception.empty() ? std::vector<std::string>{}
                                                      : std::vector<std::string>{c.exception});
   EXPECT_EQ(Finish(), c.wire);
   // A test send never changes the working signal or the correction box.
-  EXPECT_EQ(form->WorkingSignal.View(), c.signal);
-  EXPECT_EQ(form->Hosei.Text(), c.hosei);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), c.signal);
+  EXPECT_EQ(form->DataPage.Hosei.Text(), c.hosei);
   EXPECT_EQ(Indicator(), "データ有");
 }
 
@@ -136,16 +136,16 @@ TEST_F(LearningTest, CorrectedTextMustFitWhereItGoes) {
     return s;
   };
   HaveSignal(pairs(140));  // 1,122 characters corrected
-  form->Hosei.SetText("1");
-  Click(&TZeControll::DataSendClick);
+  form->DataPage.Hosei.SetText("1");
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Finish().size(), 1 + 3 + 1122 + 3 + 1u);
-  Click(&TZeControll::HoseiSetClick);
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_EQ(Status(), "補正するとデータが無効になります");
-  EXPECT_EQ(form->WorkingSignal.View(), pairs(140));
-  EXPECT_EQ(form->Hosei.Text(), "1");
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), pairs(140));
+  EXPECT_EQ(form->DataPage.Hosei.Text(), "1");
 
   HaveSignal(pairs(150));  // 1,202 characters corrected
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Status(), "補正するとデータが無効になります");
   EXPECT_EQ(Finish(), "");
 }
@@ -163,12 +163,12 @@ class ArrowTest : public DataPageTest, public ::testing::WithParamInterface<Arro
 
 TEST_P(ArrowTest, StepsWithinMinusNineToNine) {
   const ArrowCase& c = GetParam();
-  form->Hosei.SetText(c.text);
-  Click(&TZeControll::HoseiUpClick);
-  EXPECT_EQ(form->Hosei.Text(), c.up);
-  form->Hosei.SetText(c.text);
-  Click(&TZeControll::HoseiDownClick);
-  EXPECT_EQ(form->Hosei.Text(), c.down);
+  form->DataPage.Hosei.SetText(c.text);
+  Click(&TDataPage::HoseiUpClick);
+  EXPECT_EQ(form->DataPage.Hosei.Text(), c.up);
+  form->DataPage.Hosei.SetText(c.text);
+  Click(&TDataPage::HoseiDownClick);
+  EXPECT_EQ(form->DataPage.Hosei.Text(), c.down);
   EXPECT_TRUE(platform.exceptions.empty());
 }
 
@@ -184,37 +184,37 @@ INSTANTIATE_TEST_SUITE_P(Values, ArrowTest,
 
 TEST_F(LearningTest, ArrowsOnAnEmptyOrSignOnlyTextShowTheConversionError) {
   for (const char* text : {"", "+", "-"}) {
-    for (auto arrow : {&TZeControll::HoseiUpClick, &TZeControll::HoseiDownClick}) {
+    for (auto arrow : {&TDataPage::HoseiUpClick, &TDataPage::HoseiDownClick}) {
       platform.exceptions.clear();
-      form->Hosei.SetText(text);
+      form->DataPage.Hosei.SetText(text);
       Click(arrow);
       EXPECT_EQ(platform.exceptions, std::vector<std::string>{"'" + std::string(text) + "' は整数ではありません"});
-      EXPECT_EQ(form->Hosei.Text(), text);
+      EXPECT_EQ(form->DataPage.Hosei.Text(), text);
     }
   }
 }
 
 TEST_F(LearningTest, HoseiSetMakesTheCorrectedSignalTheWorkingSignal) {
   HaveSignal("2010FE01F4FF");
-  form->Hosei.SetText("3");
-  Click(&TZeControll::HoseiSetClick);
-  EXPECT_EQ(form->WorkingSignal.View(), "230DFE01F7FF");
-  EXPECT_EQ(form->Hosei.Text(), "0");
+  form->DataPage.Hosei.SetText("3");
+  Click(&TDataPage::HoseiSetClick);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "230DFE01F7FF");
+  EXPECT_EQ(form->DataPage.Hosei.Text(), "0");
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_EQ(Status(), "");
   // +1 twice is +2 once.
   for (int i = 0; i < 2; ++i) {
-    form->Hosei.SetText("1");
-    Click(&TZeControll::HoseiSetClick);
+    form->DataPage.Hosei.SetText("1");
+    Click(&TDataPage::HoseiSetClick);
   }
-  const std::string twice = form->WorkingSignal.Str();
+  const std::string twice = form->DataPage.WorkingSignal.Str();
   HaveSignal("230DFE01F7FF");
-  form->Hosei.SetText("2");
-  Click(&TZeControll::HoseiSetClick);
-  EXPECT_EQ(form->WorkingSignal.View(), twice);
+  form->DataPage.Hosei.SetText("2");
+  Click(&TDataPage::HoseiSetClick);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), twice);
   EXPECT_EQ(twice, "250BFE01F9FF");
   // With the box back at 0 the corrected signal is test-sent as it is.
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   EXPECT_EQ(Finish(), "QU99250BFE01F9FF99#Q");
 }
 
@@ -234,15 +234,15 @@ class HoseiSetRefusedTest : public DataPageTest, public ::testing::WithParamInte
 TEST_P(HoseiSetRefusedTest, LeavesSignalIndicatorAndBoxAsTheyWere) {
   const RefusedCorrection& c = GetParam();
   HaveSignal(c.signal);
-  form->SettingData.SetCaption(Sjis(c.caption));
-  form->Hosei.SetText(c.hosei);
+  form->DataPage.SettingData.SetCaption(Sjis(c.caption));
+  form->DataPage.Hosei.SetText(c.hosei);
   form->Engine.InfoBuffer.Set("info");
-  Click(&TZeControll::HoseiSetClick);
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_EQ(Status(), c.status);
   EXPECT_EQ(platform.beeps, c.beeps);
-  EXPECT_EQ(form->WorkingSignal.View(), c.signal);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), c.signal);
   EXPECT_EQ(Indicator(), c.caption);
-  EXPECT_EQ(form->Hosei.Text(), c.hosei);
+  EXPECT_EQ(form->DataPage.Hosei.Text(), c.hosei);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,20 +256,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LearningTest, WhileASessionRunsNothingTouchesItsTexts) {
-  form->ListBox.Add("M TV2 1 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
-  form->ListBox.Add("M TV2 2 CODE None 02*");
-  form->ListBox.SetItemIndex(0);
-  form->TransNum.SetText("7");
-  Click(&TZeControll::DataRecClick);  // "QCR": receives into the working signal
+  form->DataPage.ListBox.Add("M TV2 1 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
+  form->DataPage.ListBox.Add("M TV2 2 CODE None 02*");
+  form->DataPage.ListBox.SetItemIndex(0);
+  form->DataPage.TransNum.SetText("7");
+  Click(&TDataPage::DataRecClick);  // "QCR": receives into the working signal
   ASSERT_TRUE(form->Engine.SessionBusy());
   HaveSignal("0102FF");
-  form->Hosei.SetText("1");
+  form->DataPage.Hosei.SetText("1");
   form->Engine.InfoBuffer.Set("info");
   form->Engine.SendText.Set("send");
 
-  using Handler = void (TZeControll::*)();
-  for (Handler h : {&TZeControll::LearnClick, &TZeControll::DataRecClick, &TZeControll::DataSendClick,
-                    &TZeControll::HoseiSetClick, &TZeControll::TransDataClick, &TZeControll::DataDisp}) {
+  using Handler = void (TDataPage::*)();
+  for (Handler h : {&TDataPage::LearnClick, &TDataPage::DataRecClick, &TDataPage::DataSendClick,
+                    &TDataPage::HoseiSetClick, &TDataPage::TransDataClick, &TDataPage::DataDisp}) {
     form->MsgOut.SetCaption("old");
     Click(h);
     EXPECT_EQ(Status(), "送信処理中は次の送信が出来ません");
@@ -277,9 +277,9 @@ TEST_F(LearningTest, WhileASessionRunsNothingTouchesItsTexts) {
   EXPECT_EQ(form->Engine.CommandText.View(), "D199");
   EXPECT_EQ(form->Engine.SendText.View(), "send");
   EXPECT_EQ(form->Engine.InfoBuffer.View(), "info");
-  EXPECT_EQ(form->WorkingSignal.View(), "0102FF");
-  EXPECT_EQ(form->Hosei.Text(), "1");
-  EXPECT_EQ(form->MakerBox.Text(), "") << "the list click showed nothing";
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0102FF");
+  EXPECT_EQ(form->DataPage.Hosei.Text(), "1");
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), "") << "the list click showed nothing";
   EXPECT_EQ(Indicator(), "データ有");
   EXPECT_EQ(platform.port.TakeWritten(), "Q");
 
@@ -290,11 +290,11 @@ TEST_F(LearningTest, WhileASessionRunsNothingTouchesItsTexts) {
   Tick();
   Tick(30);
   ASSERT_FALSE(form->Engine.SessionBusy());
-  Click(&TZeControll::DataSendClick);
+  Click(&TDataPage::DataSendClick);
   ASSERT_TRUE(form->Engine.SessionBusy());
-  Click(&TZeControll::DataDisp);
-  EXPECT_EQ(form->WorkingSignal.View(), "0A0BFF");
-  EXPECT_EQ(form->MakerBox.Text(), "M");
+  Click(&TDataPage::DataDisp);
+  EXPECT_EQ(form->DataPage.WorkingSignal.View(), "0A0BFF");
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), "M");
 }
 
 }  // namespace

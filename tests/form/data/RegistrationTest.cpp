@@ -13,15 +13,15 @@ class RegistrationTest : public DataPageTest {
  protected:
   RegistrationTest() { form->TabbedNotebook1.SetPage(kPageData); }
   void Setting(int kind, const std::string& maker, const std::string& comment, const std::string& code) {
-    form->SettingId.SetItemIndex(kind);
-    form->MakerBox.SetText(maker);
-    form->Comment.SetText(comment);
-    form->SettingCode.SetText(code);
-    Click(&TZeControll::SettingClick);
+    form->DataPage.SettingId.SetItemIndex(kind);
+    form->DataPage.MakerBox.SetText(maker);
+    form->DataPage.Comment.SetText(comment);
+    form->DataPage.SettingCode.SetText(code);
+    Click(&TDataPage::SettingClick);
   }
   void FillSlots() {
     for (int i = 0; i < SignalTable::kSlots; ++i)
-      form->ListBox.Add("M USER 99 DATA x " + std::to_string(form->Signals.Store("0102FF")));
+      form->DataPage.ListBox.Add("M USER 99 DATA x " + std::to_string(form->Signals.Store("0102FF")));
   }
 };
 
@@ -45,12 +45,12 @@ TEST_P(SettingRefusedTest, ShowsItsBoxAndChangesNothing) {
   EXPECT_EQ(platform.boxes[0].text, c.box);
   EXPECT_EQ(platform.boxes[0].caption, "設定");
   EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::Ok);
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->Signals.SlotCount(), 0);
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
   EXPECT_EQ(form->RegistryModified, 0);
-  EXPECT_EQ(U8(form->Comment.Text()), c.comment);
+  EXPECT_EQ(U8(form->DataPage.Comment.Text()), c.comment);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,74 +85,74 @@ TEST_F(RegistrationTest, DataOrCodeSendWaitsForTheNextPress) {
     EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
     EXPECT_EQ(Status(), "登録するボタンを押して下さい");
     EXPECT_EQ(form->RegisterMode, 1);
-    EXPECT_EQ(form->MakerBox.Text(), "a_b");
-    EXPECT_EQ(form->ListBox.Count(), 0);
+    EXPECT_EQ(form->DataPage.MakerBox.Text(), "a_b");
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   }
   EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(RegistrationTest, SaveOnlyStoresTheSignalWhenThereIsOneElseTheCode) {
   HaveSignal("0A0BFF");
-  form->ComboExt.SetText("a_b");
+  form->OperationPage.ComboExt.SetText("a_b");
   Setting(2, "a b", "x y", "12*");
   EXPECT_EQ(Lines(), std::vector<std::string>{"a_b USER 99 DATA x_y 0"});
   EXPECT_EQ(form->Signals.Text(0), "0A0BFF");
-  EXPECT_EQ(form->MakerBox.Text(), "a_b");
-  EXPECT_EQ(form->Comment.Text(), "x_y");
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), "a_b");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "x_y");
   EXPECT_EQ(Status(), "データを保存しました");
-  EXPECT_EQ(U8(form->Total.Caption()), "1件");
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "1件");
   EXPECT_EQ(form->RegistryModified, 1);
-  EXPECT_EQ(form->ComboExt.Items(), std::vector<std::string>{"a_b"});
-  EXPECT_EQ(form->MakerBox.Items(), std::vector<std::string>{"a_b"});
-  EXPECT_EQ(form->Ext1.Caption(), "") << "a save-only entry gives no caption";
+  EXPECT_EQ(form->OperationPage.ComboExt.Items(), std::vector<std::string>{"a_b"});
+  EXPECT_EQ(form->DataPage.MakerBox.Items(), std::vector<std::string>{"a_b"});
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "") << "a save-only entry gives no caption";
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
 
-  form->SettingData.SetCaption(Sjis("データ無"));
+  form->DataPage.SettingData.SetCaption(Sjis("データ無"));
   Setting(2, "a b", "x y", "12*");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a_b USER 99 CODE x_y 12*", "a_b USER 99 DATA x_y 0"}));
   EXPECT_EQ(form->Signals.SlotCount(), 1);
   // Clicking the line shows it: it splits into six words.
-  form->ListBox.SetItemIndex(0);
-  Click(&TZeControll::DataDisp);
-  EXPECT_EQ(form->SettingId.ItemIndex(), 2);
-  EXPECT_EQ(form->SettingCode.Text(), "12*");
+  form->DataPage.ListBox.SetItemIndex(0);
+  Click(&TDataPage::DataDisp);
+  EXPECT_EQ(form->DataPage.SettingId.ItemIndex(), 2);
+  EXPECT_EQ(form->DataPage.SettingCode.Text(), "12*");
 }
 
 TEST_F(RegistrationTest, PressRegistersACodeWithTheDataPageMaker) {
-  form->ComboTv.SetText("Other");
+  form->OperationPage.ComboTv.SetText("Other");
   Setting(1, "A B", "", "05#");
-  form->Dispatch([&] { form->TvClick(&form->VolUp); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
   EXPECT_EQ(Lines(), std::vector<std::string>{"A_B TV2 2 CODE None 05#"});
-  EXPECT_EQ(form->MakerBox.Text(), "A_B");
-  EXPECT_EQ(form->Comment.Text(), "None");
+  EXPECT_EQ(form->DataPage.MakerBox.Text(), "A_B");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "None");
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(Status(), "データを設定しました");
-  EXPECT_EQ(U8(form->Total.Caption()), "1件");
-  EXPECT_EQ(form->ComboTv.Items(), std::vector<std::string>{"A_B"});
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "1件");
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), std::vector<std::string>{"A_B"});
   EXPECT_EQ(form->RegistryModified, 1);
   EXPECT_EQ(platform.port.written, "") << "a registering press sends nothing";
 }
 
 TEST_F(RegistrationTest, PressRegistersTheSignalInTheLowestFreeSlot) {
-  form->ListBox.Add("M TV2 1 DATA None " + std::to_string(form->Signals.Store("0101FF")));
-  form->ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0202FF")));
+  form->DataPage.ListBox.Add("M TV2 1 DATA None " + std::to_string(form->Signals.Store("0101FF")));
+  form->DataPage.ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0202FF")));
   form->Signals.Free(0);
-  form->ListBox.Delete(0);
-  form->ComboExt.SetText("M");
+  form->DataPage.ListBox.Delete(0);
+  form->OperationPage.ComboExt.SetText("M");
   HaveSignal("0A0BFF");
   Setting(0, "M", "Light", "");
-  form->Dispatch([&] { form->ExtClick(&form->Ext3); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext3); });
   EXPECT_EQ(Lines(), (std::vector<std::string>{"M TV2 2 DATA None 1", "M USER 3 DATA Light 0"}));
   EXPECT_EQ(form->Signals.Text(0), "0A0BFF");
-  EXPECT_EQ(form->Ext3.Caption(), "Light");
-  EXPECT_EQ(U8(form->Total.Caption()), "2件");
+  EXPECT_EQ(form->OperationPage.Ext3.Caption(), "Light");
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "2件");
 
   // Then saved and read back, the press sends the same signal.
   const std::string file = dir.File("registry.txt");
   form->WriteRegistry(file);
   form->ReadRegistry(file);
-  form->Dispatch([&] { form->ExtClick(&form->Ext3); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext3); });
   EXPECT_EQ(Finish(), "QU990A0BFF99#Q");
 }
 
@@ -176,13 +176,13 @@ TEST_F(RegistrationTest, APressRefusesAControlByteThatCameAfterTheModeBegan) {
       HaveSignal("0A0BFF");
       Setting(kind, "M", "c", "05#");
       ASSERT_EQ(form->RegisterMode, 1) << c.name;
-      form->MakerBox.SetText(c.maker);
-      form->Comment.SetText(c.comment);
+      form->DataPage.MakerBox.SetText(c.maker);
+      form->DataPage.Comment.SetText(c.comment);
       const int beeps = platform.beeps;
-      form->Dispatch([&] { form->TvClick(&form->VolUp); });
+      form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
       EXPECT_EQ(Status(), c.status) << c.name;
       EXPECT_EQ(platform.beeps, beeps + 1) << c.name;
-      EXPECT_EQ(form->ListBox.Count(), 0) << c.name;
+      EXPECT_EQ(form->DataPage.ListBox.Count(), 0) << c.name;
       EXPECT_EQ(form->Signals.SlotCount(), 0) << c.name << ": no slot taken";
       EXPECT_EQ(form->RegistryModified, 0) << c.name;
       EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData) << c.name;
@@ -193,34 +193,34 @@ TEST_F(RegistrationTest, APressRefusesAControlByteThatCameAfterTheModeBegan) {
 
 TEST_F(RegistrationTest, UserButtonWithoutCommentKeepsTheModeUntilTheOperationPageIsLeft) {
   HaveSignal("0A0BFF");
-  form->ComboExt.SetText("M");
-  form->ListBox.Add("M USER 1 CODE c 01*");
+  form->OperationPage.ComboExt.SetText("M");
+  form->DataPage.ListBox.Add("M USER 1 CODE c 01*");
   Setting(0, "M", "", "");
-  form->Dispatch([&] { form->ExtClick(&form->Ext1); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext1); });
   EXPECT_EQ(Status(), "ユーザに登録するにはコメントを入力して下さい");
   EXPECT_EQ(platform.beeps, 1);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
   EXPECT_EQ(form->RegisterMode, 1);
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   EXPECT_EQ(form->RegistryModified, 0);
   // Back on the operation page the mode has ended: the press sends.
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->RegisterMode, 0);
-  form->Dispatch([&] { form->ExtClick(&form->Ext1); });
+  form->Dispatch([&] { form->OperationPage.ExtClick(&form->OperationPage.Ext1); });
   EXPECT_EQ(Finish(), "Q01*Q");
 }
 
 TEST_F(RegistrationTest, ThroughAnotherPageAndBackTheNextPressSends) {
-  form->ComboTv.SetText("M");
-  form->ListBox.Add("M TV2 1 CODE None 01*");
+  form->OperationPage.ComboTv.SetText("M");
+  form->DataPage.ListBox.Add("M TV2 1 CODE None 01*");
   Setting(1, "M", "", "05#");
   form->TabbedNotebook1.SetPage(kPageTimer);
   EXPECT_EQ(form->RegisterMode, 1) << "leaving the operation page keeps the mode";
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->RegisterMode, 0);
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(Finish(), "Q01*Q");
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
 }
 
 TEST_F(RegistrationTest, ThreeHundredSlotsFullRefusesUntilOneIsDeleted) {
@@ -230,23 +230,23 @@ TEST_F(RegistrationTest, ThreeHundredSlotsFullRefusesUntilOneIsDeleted) {
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "最大登録数をオーバーしています");
   EXPECT_EQ(platform.boxes[0].caption, "エラー");
-  EXPECT_EQ(form->ListBox.Count(), 300);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 300);
 
   Setting(0, "M", "c", "");
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(platform.boxes.size(), 2u);
   EXPECT_EQ(form->RegisterMode, 0) << "the press was taken";
-  EXPECT_EQ(form->ListBox.Count(), 300);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 300);
   EXPECT_EQ(form->RegistryModified, 0);
 
   // Deleting the entry of slot 7 frees it for the next registration.
   int index = 0;
-  while (form->ListBox.Item(index) != "M USER 99 DATA x 7") ++index;
-  form->ListBox.SetSelected(index, true);
-  form->ListBox.SetItemIndex(index);
-  Click(&TZeControll::DelDataClick);
+  while (form->DataPage.ListBox.Item(index) != "M USER 99 DATA x 7") ++index;
+  form->DataPage.ListBox.SetSelected(index, true);
+  form->DataPage.ListBox.SetItemIndex(index);
+  Click(&TDataPage::DelDataClick);
   Setting(2, "M", "c", "");
-  EXPECT_EQ(form->ListBox.Count(), 300);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 300);
   EXPECT_EQ(form->Signals.Text(7), "0A0BFF");
   EXPECT_EQ(form->Signals.SlotCount(), 300);
 }
@@ -257,17 +257,17 @@ TEST_F(RegistrationTest, IdChangeShowsWhatTheKindUses) {
     bool data, code;
   } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
   for (const auto& c : cases) {
-    form->SettingId.SetItemIndex(c.kind);
-    Click(&TZeControll::IdChange);
-    EXPECT_EQ(form->SettingData.Visible(), c.data) << c.kind;
-    EXPECT_EQ(form->SettingCode.Visible(), c.code) << c.kind;
+    form->DataPage.SettingId.SetItemIndex(c.kind);
+    Click(&TDataPage::IdChange);
+    EXPECT_EQ(form->DataPage.SettingData.Visible(), c.data) << c.kind;
+    EXPECT_EQ(form->DataPage.SettingCode.Visible(), c.code) << c.kind;
   }
 }
 
 TEST_F(RegistrationTest, SettingCodeHintShowsTheRegistryCommentOfTheCode) {
-  form->ListBox.Add("A TV2 1 CODE None 10*");
-  form->ListBox.Add("B TV2 1 CODE Power 10*");
-  form->ListBox.Add("C VTR2 1 CODE Play 05#");
+  form->DataPage.ListBox.Add("A TV2 1 CODE None 10*");
+  form->DataPage.ListBox.Add("B TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("C VTR2 1 CODE Play 05#");
   const struct {
     const char* code;
     const char* status;
@@ -275,13 +275,13 @@ TEST_F(RegistrationTest, SettingCodeHintShowsTheRegistryCommentOfTheCode) {
                {"11*", ""},            {"10*0", ""}};
   for (const auto& c : cases) {
     form->MsgOut.SetCaption("old");
-    form->SettingCode.SetText(c.code);
-    Click(&TZeControll::SettingCodeHint);
+    form->DataPage.SettingCode.SetText(c.code);
+    Click(&TDataPage::SettingCodeHint);
     EXPECT_EQ(Status(), c.status) << c.code;
   }
   // A key that is neither ROM nor RAM leaves the status line alone.
   form->MsgOut.SetCaption("old");
-  EXPECT_EQ(form->ShowCodeComment("10XYZ"), "");
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("10XYZ"), "");
   EXPECT_EQ(Status(), "old");
 }
 

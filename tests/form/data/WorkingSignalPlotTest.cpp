@@ -96,7 +96,7 @@ class WorkingSignalPlotTest : public test::DataPageTest {
  protected:
   // True when the revision moved since the last call.
   bool Moved() {
-    const std::uint64_t now = form->WorkingSignalRevision();
+    const std::uint64_t now = form->DataPage.WorkingSignalRevision();
     const bool moved = now != seen;
     seen = now;
     return moved;
@@ -105,9 +105,9 @@ class WorkingSignalPlotTest : public test::DataPageTest {
 };
 
 TEST_F(WorkingSignalPlotTest, TheButtonAndTheMenuItemOpenThePlot) {
-  EXPECT_EQ(U8(form->DataPlot.Caption()), "波形");
-  EXPECT_EQ(U8(form->DataPlot.Hint()), "受信データの波形を表示します");
-  Click(&TZeControll::DataPlotClick);
+  EXPECT_EQ(U8(form->DataPage.DataPlot.Caption()), "波形");
+  EXPECT_EQ(U8(form->DataPage.DataPlot.Hint()), "受信データの波形を表示します");
+  Click(&TDataPage::DataPlotClick);
   EXPECT_EQ(platform.signalPlotShown, 1);
   EXPECT_TRUE(ClickMenuItem(*form, "KW1"));
   EXPECT_EQ(platform.signalPlotShown, 2);
@@ -119,40 +119,40 @@ TEST_F(WorkingSignalPlotTest, TheButtonAndTheMenuItemOpenThePlot) {
 
 TEST_F(WorkingSignalPlotTest, FollowsReceivingShowingCorrectingAndLearning) {
   Moved();
-  EXPECT_EQ(U8(form->WorkingSignalPlot().Message), kNoData);
+  EXPECT_EQ(U8(form->DataPage.WorkingSignalPlot().Message), kNoData);
 
   Receive("DAT2010FE01F4FF");
   EXPECT_TRUE(Moved()) << "received";
-  EXPECT_EQ(form->WorkingSignalPlot().Values, (std::vector<std::int32_t>{32, 16, 500}));
+  EXPECT_EQ(form->DataPage.WorkingSignalPlot().Values, (std::vector<std::int32_t>{32, 16, 500}));
 
-  form->Hosei.SetText("3");
+  form->DataPage.Hosei.SetText("3");
   EXPECT_TRUE(Moved()) << "correction typed";
-  EXPECT_EQ(form->WorkingSignalPlot().Corrected, (std::vector<std::int32_t>{35, 13, 503}));
+  EXPECT_EQ(form->DataPage.WorkingSignalPlot().Corrected, (std::vector<std::int32_t>{35, 13, 503}));
 
-  Click(&TZeControll::HoseiSetClick);
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_TRUE(Moved()) << "correction applied";
-  TSignalPlot applied = form->WorkingSignalPlot();
+  TSignalPlot applied = form->DataPage.WorkingSignalPlot();
   EXPECT_EQ(applied.Values, (std::vector<std::int32_t>{35, 13, 503}));
   EXPECT_TRUE(applied.Corrected.empty()) << "the box is back at 0";
 
-  form->ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
-  form->ListBox.SetItemIndex(0);
-  Click(&TZeControll::DataDisp);
+  form->DataPage.ListBox.Add("M TV2 2 DATA None " + std::to_string(form->Signals.Store("0A0BFF")));
+  form->DataPage.ListBox.SetItemIndex(0);
+  Click(&TDataPage::DataDisp);
   EXPECT_TRUE(Moved()) << "a DATA line shown";
-  EXPECT_EQ(form->WorkingSignalPlot().Values, (std::vector<std::int32_t>{10, 11}));
+  EXPECT_EQ(form->DataPage.WorkingSignalPlot().Values, (std::vector<std::int32_t>{10, 11}));
 
-  Click(&TZeControll::LearnClick);
+  Click(&TDataPage::LearnClick);
   EXPECT_TRUE(Moved()) << "learning makes the buffer unusable";
-  EXPECT_EQ(U8(form->WorkingSignalPlot().Message), kNoData);
+  EXPECT_EQ(U8(form->DataPage.WorkingSignalPlot().Message), kNoData);
 }
 
 TEST_F(WorkingSignalPlotTest, StaysWhenNothingItShowsChanged) {
   HaveSignal("0A0BFF");
   Moved();
   form->WriteStatus(Sjis("何か"));
-  form->Comment.SetText("x");
-  form->Hosei.SetText("0");  // the text it had
-  Click(&TZeControll::HoseiSetClick);  // refused: the value is 0
+  form->DataPage.Comment.SetText("x");
+  form->DataPage.Hosei.SetText("0");  // the text it had
+  Click(&TDataPage::HoseiSetClick);  // refused: the value is 0
   EXPECT_FALSE(Moved());
 }
 
@@ -160,7 +160,7 @@ TEST_F(WorkingSignalPlotTest, AFailedReceptionLeavesThePlotAsItWas) {
   HaveSignal("0A0BFF");
   Moved();
   Receive("DAT0A");  // too short: a time-out
-  EXPECT_EQ(form->WorkingSignalPlot().Values, (std::vector<std::int32_t>{10, 11}));
+  EXPECT_EQ(form->DataPage.WorkingSignalPlot().Values, (std::vector<std::int32_t>{10, 11}));
 }
 
 TEST_F(WorkingSignalPlotTest, PreviewsWhatApplyingWouldMake) {
@@ -179,14 +179,14 @@ TEST_F(WorkingSignalPlotTest, PreviewsWhatApplyingWouldMake) {
   };
   for (const auto& c : cases) {
     HaveSignal(c.signal);
-    form->Hosei.SetText(c.correction);
-    const TSignalPlot preview = form->WorkingSignalPlot();
-    Click(&TZeControll::HoseiSetClick);
+    form->DataPage.Hosei.SetText(c.correction);
+    const TSignalPlot preview = form->DataPage.WorkingSignalPlot();
+    Click(&TDataPage::HoseiSetClick);
     if (preview.Ok()) {
-      EXPECT_EQ(form->WorkingSignalPlot().Values, preview.Corrected) << c.signal;
+      EXPECT_EQ(form->DataPage.WorkingSignalPlot().Values, preview.Corrected) << c.signal;
     } else {
       EXPECT_EQ(form->MsgOut.Caption(), preview.Message) << c.signal;
-      EXPECT_EQ(form->WorkingSignal.View(), c.signal) << c.signal;
+      EXPECT_EQ(form->DataPage.WorkingSignal.View(), c.signal) << c.signal;
     }
   }
 }

@@ -60,10 +60,10 @@ TEST(StepCodeTest, WrapsWithinZeroToNinetyNine) {
 class CodeCommentFormTest : public FormTest {
  protected:
   void Set(const std::string& code, int kind, const std::string& comment) {
-    form->CmCode.SetText(code);
-    form->CmId.SetItemIndex(kind);
-    form->CmComment.SetText(comment);
-    form->Dispatch([&] { form->CmSetting(); });
+    form->DevicePage.CmCode.SetText(code);
+    form->DevicePage.CmId.SetItemIndex(kind);
+    form->DevicePage.CmComment.SetText(comment);
+    form->Dispatch([&] { form->DevicePage.CmSetting(); });
   }
   std::string Stored(const std::string& key) const {
     return profile.GetPrivateProfileString("Comment", key, "<none>");
@@ -82,11 +82,11 @@ TEST_F(CodeCommentFormTest, SetCommentsAreKeptInTheCommentSection) {
   Set("7", 0, cp932);
   EXPECT_EQ(Stored("07ROM"), cp932);
   EXPECT_NE(ReadBytes(profile.Path()).find("07ROM=" + cp932), std::string::npos);
-  form->FirstComment.SetItemIndex(1);
-  EXPECT_EQ(form->ShowCodeComment("07ROM"), cp932);
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("07ROM"), cp932);
   // The controls keep their texts.
-  EXPECT_EQ(form->CmCode.Text(), "7");
-  EXPECT_EQ(form->CmComment.Text(), cp932);
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "7");
+  EXPECT_EQ(form->DevicePage.CmComment.Text(), cp932);
   EXPECT_EQ(platform.beeps, 0);
 }
 
@@ -121,9 +121,9 @@ TEST_F(CodeCommentFormTest, ASettingsFileThatCannotBeMadeIsReported) {
   WriteBytes(dir.File("file"), "x");
   ProfileFile blocked(dir.File("file/ZeCon.ini"));
   TZeControll other(platform, blocked);
-  other.CmCode.SetText("3");
-  other.CmComment.SetText("Fan");
-  other.Dispatch([&] { other.CmSetting(); });
+  other.DevicePage.CmCode.SetText("3");
+  other.DevicePage.CmComment.SetText("Fan");
+  other.Dispatch([&] { other.DevicePage.CmSetting(); });
   EXPECT_TRUE(U8(other.MsgOut.Caption()).starts_with("コメントを設定出来ませんでした")) << U8(other.MsgOut.Caption());
   EXPECT_EQ(platform.beeps, 1);
 }
@@ -131,41 +131,41 @@ TEST_F(CodeCommentFormTest, ASettingsFileThatCannotBeMadeIsReported) {
 TEST_F(CodeCommentFormTest, AMissingSettingsFileAndFolderAreMade) {
   ProfileFile nested(dir.File("sub/ZeCon.ini"));
   TZeControll other(platform, nested);
-  other.CmCode.SetText("3");
-  other.CmComment.SetText("Fan");
-  other.Dispatch([&] { other.CmSetting(); });
+  other.DevicePage.CmCode.SetText("3");
+  other.DevicePage.CmComment.SetText("Fan");
+  other.Dispatch([&] { other.DevicePage.CmSetting(); });
   EXPECT_EQ(U8(other.MsgOut.Caption()), "コメントを設定しました");
   EXPECT_EQ(nested.GetPrivateProfileString("Comment", "03ROM", ""), "Fan");
 }
 
 TEST_F(CodeCommentFormTest, UpAndDownStepTheCodeAndAnEmptyCodeIsAConversionError) {
-  form->CmCode.SetText("99");
-  form->Dispatch([&] { form->CmCodeUp(); });
-  EXPECT_EQ(form->CmCode.Text(), "0");
-  form->Dispatch([&] { form->CmCodeDown(); });
-  EXPECT_EQ(form->CmCode.Text(), "99");
-  form->CmCode.SetText("");
-  form->Dispatch([&] { form->CmCodeUp(); });
-  EXPECT_EQ(form->CmCode.Text(), "");
+  form->DevicePage.CmCode.SetText("99");
+  form->Dispatch([&] { form->DevicePage.CmCodeUp(); });
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "0");
+  form->Dispatch([&] { form->DevicePage.CmCodeDown(); });
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "99");
+  form->DevicePage.CmCode.SetText("");
+  form->Dispatch([&] { form->DevicePage.CmCodeUp(); });
+  EXPECT_EQ(form->DevicePage.CmCode.Text(), "");
   ASSERT_EQ(platform.exceptions.size(), 1u);
   EXPECT_EQ(platform.exceptions[0], "'' は整数ではありません");
 }
 
 TEST_F(CodeCommentFormTest, ShowCodeCommentAsksTheSourcesInTheChosenOrder) {
-  form->ListBox.Add("MAKER1 TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("MAKER1 TV2 1 CODE Power 10*");
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "10ROM", "Lamp"));
-  EXPECT_EQ(U8(form->ShowCodeComment("10ROM")), "MAKER1 TV2 Power");
+  EXPECT_EQ(U8(form->DevicePage.ShowCodeComment("10ROM")), "MAKER1 TV2 Power");
   EXPECT_EQ(Status(), "MAKER1 TV2 Power");
-  form->FirstComment.SetItemIndex(1);
-  EXPECT_EQ(U8(form->ShowCodeComment("10ROM")), "Lamp");
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
+  EXPECT_EQ(U8(form->DevicePage.ShowCodeComment("10ROM")), "Lamp");
   EXPECT_EQ(Status(), "Lamp");
 
   // Neither source: the line is cleared.
-  EXPECT_EQ(form->ShowCodeComment("11ROM"), "");
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("11ROM"), "");
   EXPECT_EQ(Status(), "");
   // A key that is neither ROM nor RAM leaves the line alone.
   form->MsgOut.SetCaption("kept");
-  EXPECT_EQ(form->ShowCodeComment("10XYZ"), "");
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("10XYZ"), "");
   EXPECT_EQ(Status(), "kept");
   EXPECT_EQ(platform.beeps, 0);
 }
@@ -173,13 +173,13 @@ TEST_F(CodeCommentFormTest, ShowCodeCommentAsksTheSourcesInTheChosenOrder) {
 TEST_F(CodeCommentFormTest, StoredCommentsAreShownUpToFortyBytesAndNeverHalfACharacter) {
   const std::string forty = Sjis("あいうえおかきくけこさしすせそたちつてと");
   ASSERT_EQ(forty.size(), 40u);
-  form->FirstComment.SetItemIndex(1);
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "01ROM", forty));
-  EXPECT_EQ(form->ShowCodeComment("01ROM"), forty);
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("01ROM"), forty);
   // A hand-edited value longer than a comment: cut before the character that
   // would lose its second byte.
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "02ROM", "x" + forty));
-  EXPECT_EQ(form->ShowCodeComment("02ROM"), "x" + forty.substr(0, 38));
+  EXPECT_EQ(form->DevicePage.ShowCodeComment("02ROM"), "x" + forty.substr(0, 38));
 }
 
 }  // namespace

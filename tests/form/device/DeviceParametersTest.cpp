@@ -118,8 +118,8 @@ TEST(AnswerTimeTest, EmptyTextIsNotAnInteger) {
 class SetterHandlerTest : public FormTest {
  protected:
   // Runs the handler like a click and lets the session end; all bytes written.
-  std::string Click(void (TZeControll::*handler)()) {
-    form->Dispatch([&] { ((*form).*handler)(); });
+  std::string Click(void (TDevicePage::*handler)()) {
+    form->Dispatch([&] { (form->DevicePage.*handler)(); });
     for (int i = 0; i < 30 && form->Timer.Enabled(); ++i) {
       platform.port.Arrive("A");
       Tick();
@@ -130,23 +130,23 @@ class SetterHandlerTest : public FormTest {
 
 TEST_F(SetterHandlerTest, EachButtonSendsItsSettingAndClearsTheLine) {
   struct Row {
-    TEdit TZeControll::*edit;
-    void (TZeControll::*click)();
+    TEdit TDevicePage::*edit;
+    void (TDevicePage::*click)();
     const char* text;
     const char* wire;
     const char* shown;
   };
   const Row rows[] = {
-      {&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12", "Q**19960512*", "1996/05/12"},
-      {&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33", "Q**210533*", "21:05:33"},
-      {&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "x", "QE400", "x"},
-      {&TZeControll::PassWord, &TZeControll::PassWordSetClick, "1234", "QP1234", "1234"},
-      {&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8", "QE008", "08"},
-      {&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "0.5", "QE25", "0.5"},
-      {&TZeControll::Ratio, &TZeControll::RatioSetClick, "x", "QE32", "2"},
+      {&TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "1996/05/12", "Q**19960512*", "1996/05/12"},
+      {&TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "21:05:33", "Q**210533*", "21:05:33"},
+      {&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "x", "QE400", "x"},
+      {&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "1234", "QP1234", "1234"},
+      {&TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8", "QE008", "08"},
+      {&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "0.5", "QE25", "0.5"},
+      {&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x", "QE32", "2"},
   };
   for (const Row& row : rows) {
-    TEdit& edit = (*form).*row.edit;
+    TEdit& edit = form->DevicePage.*row.edit;
     edit.SetText(row.text);
     form->MsgOut.SetCaption("old");
     EXPECT_EQ(Click(row.click), row.wire) << edit.Name();
@@ -158,44 +158,44 @@ TEST_F(SetterHandlerTest, EachButtonSendsItsSettingAndClearsTheLine) {
 }
 
 TEST_F(SetterHandlerTest, RefusalGoesToTheStatusLineWithTheAlertAndNothingIsSent) {
-  form->SendWait.SetText("1.0");
-  EXPECT_EQ(Click(&TZeControll::SendWaitSetClick), "");
+  form->DevicePage.SendWait.SetText("1.0");
+  EXPECT_EQ(Click(&TDevicePage::SendWaitSetClick), "");
   EXPECT_EQ(Status(), "0.1～0.9で入力して下さい");
-  EXPECT_EQ(form->SendWait.Text(), "0.5");
+  EXPECT_EQ(form->DevicePage.SendWait.Text(), "0.5");
   EXPECT_EQ(platform.beeps, 1);
   EXPECT_TRUE(platform.port.opened.empty());
 }
 
 TEST_F(SetterHandlerTest, CheckComesBeforeTheBusyTestAndBusyLeavesTheRunningCommand) {
-  form->Zeku17Date.SetText("1996/05/12");
-  form->Dispatch([&] { form->DateSetClick(); });
+  form->DevicePage.Zeku17Date.SetText("1996/05/12");
+  form->Dispatch([&] { form->DevicePage.DateSetClick(); });
   ASSERT_TRUE(form->Engine.SessionBusy());
 
-  form->AnsSec.SetText("25");
-  form->Dispatch([&] { form->AnsSecSetClick(); });
+  form->DevicePage.AnsSec.SetText("25");
+  form->Dispatch([&] { form->DevicePage.AnsSecSetClick(); });
   EXPECT_EQ(Status(), "01～19で入力して下さい");
-  EXPECT_EQ(form->AnsSec.Text(), "08");
+  EXPECT_EQ(form->DevicePage.AnsSec.Text(), "08");
 
-  form->Ratio.SetText("7");
-  form->Dispatch([&] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("7");
+  form->Dispatch([&] { form->DevicePage.RatioSetClick(); });
   EXPECT_EQ(Status(), "送信処理中は次の送信が出来ません");
   EXPECT_EQ(form->Engine.CommandText.View(), "**19960512*");
 }
 
 TEST_F(SetterHandlerTest, EmptyAnswerTimeShowsTheConversionErrorAndSendsNothing) {
-  form->AnsSec.SetText("");
-  EXPECT_EQ(Click(&TZeControll::AnsSecSetClick), "");
+  form->DevicePage.AnsSec.SetText("");
+  EXPECT_EQ(Click(&TDevicePage::AnsSecSetClick), "");
   ASSERT_EQ(platform.exceptions.size(), 1u);
   EXPECT_EQ(platform.exceptions[0], "'' は整数ではありません");
 }
 
 TEST_F(SetterHandlerTest, FallbackPasswordComesFromTheSettingsFile) {
-  form->PassWord.SetText("ab");
-  EXPECT_EQ(Click(&TZeControll::PassWordSetClick), "QP8065") << "the default";
+  form->DevicePage.PassWord.SetText("ab");
+  EXPECT_EQ(Click(&TDevicePage::PassWordSetClick), "QP8065") << "the default";
   ASSERT_TRUE(profile.WritePrivateProfileString("Device", "FallbackPassword", "4711"));
-  form->PassWord.SetText("ab");
-  EXPECT_EQ(Click(&TZeControll::PassWordSetClick), "QP4711");
-  EXPECT_EQ(form->PassWord.Text(), "4711");
+  form->DevicePage.PassWord.SetText("ab");
+  EXPECT_EQ(Click(&TDevicePage::PassWordSetClick), "QP4711");
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "4711");
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ TEST_F(PcClockMenuTest, FillsTheDevicePagesDateAndTimeAndSendsNothing) {
   const auto moment = std::chrono::system_clock::from_time_t(1700000000);
   form->PcClock = [=] { return moment; };
   form->TabbedNotebook1.SetPage(kPageData);
-  form->PassWord.SetText("1234");
+  form->DevicePage.PassWord.SetText("1234");
   ASSERT_TRUE(ClickMenuItem(*form, "KP1"));
   const TClockFields expected = PcClockFields(moment);
-  EXPECT_EQ(form->Zeku17Date.Text(), expected.Date);
-  EXPECT_EQ(form->Zeku17Time.Text(), expected.Time);
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), expected.Date);
+  EXPECT_EQ(form->DevicePage.Zeku17Time.Text(), expected.Time);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageDevice);
-  EXPECT_EQ(form->PassWord.Text(), "1234") << "the other fields keep their texts";
+  EXPECT_EQ(form->DevicePage.PassWord.Text(), "1234") << "the other fields keep their texts";
   EXPECT_EQ(platform.port.written, "");
   EXPECT_FALSE(form->Timer.Enabled());
 }
@@ -72,8 +72,8 @@ TEST_F(PcClockMenuTest, SetsTheUnitsDateThenTimeEachReadJustBeforeItsExchange) {
   EXPECT_EQ(reads, 1u) << "the time is read only when its exchange starts";
   EXPECT_EQ(Finish(), "Q**20260102*Q**030407*");
   EXPECT_EQ(reads, 2u);
-  EXPECT_EQ(form->Zeku17Date.Text(), "2026/01/02");
-  EXPECT_EQ(form->Zeku17Time.Text(), "03:04:07");
+  EXPECT_EQ(form->DevicePage.Zeku17Date.Text(), "2026/01/02");
+  EXPECT_EQ(form->DevicePage.Zeku17Time.Text(), "03:04:07");
   EXPECT_EQ(form->DoneCount, 1u) << "once, after both";
   EXPECT_EQ(Status(), "");
   EXPECT_FALSE(form->Timer.Enabled());
@@ -95,8 +95,8 @@ TEST_F(PcClockMenuTest, DateThatFailedSendsNoTime) {
 }
 
 TEST_F(PcClockMenuTest, RefusedWhileASessionRuns) {
-  form->Ratio.SetText("4");
-  form->Dispatch([&] { form->RatioSetClick(); });
+  form->DevicePage.Ratio.SetText("4");
+  form->Dispatch([&] { form->DevicePage.RatioSetClick(); });
   ClickMenuItem(*form, "KP2");
   EXPECT_EQ(Status(), "送信処理中は次の送信が出来ません");
   EXPECT_EQ(form->Engine.CommandText.View(), "E34");

@@ -16,21 +16,21 @@ using Press = std::function<void(TZeControll&)>;
 class CodeEntryTest : public FormTest {
  protected:
   CodeEntryTest() {
-    form->ListBox.SetSorted(true);
-    form->ComboTv.SetText("M");
-    form->ComboVtr.SetText("V");
-    form->ListWeek.SetItemIndex(18);  // 毎日
+    form->DataPage.ListBox.SetSorted(true);
+    form->OperationPage.ComboTv.SetText("M");
+    form->OperationPage.ComboVtr.SetText("V");
+    form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
   }
   // Starts the easy setting from the timer page, as the user does.
   void Start(const char* time = "07:30") {
     form->TabbedNotebook1.SetPage(kPageTimer);
-    form->TimerTime.SetText(time);
-    form->Dispatch([&] { form->EasySetStartClick(); });
+    form->TimerPage.TimerTime.SetText(time);
+    form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
     ASSERT_EQ(form->CodeEntryMode, 1);
   }
   std::vector<std::string> Recorded() const {
     std::vector<std::string> out;
-    for (const std::string& line : form->ListEasy.Items()) out.push_back(U8(line));
+    for (const std::string& line : form->TimerPage.ListEasy.Items()) out.push_back(U8(line));
     return out;
   }
 };
@@ -51,8 +51,8 @@ class CodeEntryCaseTest : public CodeEntryTest, public ::testing::WithParamInter
 
 TEST_P(CodeEntryCaseTest, RecordsTheButtonsCodeOrSaysWhyNot) {
   const EntryCase& c = GetParam();
-  for (const std::string& line : c.lines) form->ListBox.Add(line);
-  form->FirstSend.SetItemIndex(c.firstSend);
+  for (const std::string& line : c.lines) form->DataPage.ListBox.Add(line);
+  form->EnvironmentPage.FirstSend.SetItemIndex(c.firstSend);
   ASSERT_NO_FATAL_FAILURE(Start());
   const int beepsBefore = platform.beeps;
   form->Dispatch([&] { c.press(*form); });
@@ -65,8 +65,8 @@ TEST_P(CodeEntryCaseTest, RecordsTheButtonsCodeOrSaysWhyNot) {
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
-void TvPower(TZeControll& f) { f.TvClick(&f.TvPower); }
-void Ch1(TZeControll& f) { f.ChClick(&f.Ch1); }
+void TvPower(TZeControll& f) { f.OperationPage.TvClick(&f.OperationPage.TvPower); }
+void Ch1(TZeControll& f) { f.OperationPage.ChClick(&f.OperationPage.Ch1); }
 
 const char* kNoCode = "送信データがCODEで設定されていません";
 const char* kBadCode = "送信データが正しいCODEで設定されていません";
@@ -89,43 +89,43 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Button1NotButton10", {"M TV1 10 CODE None 10*"}, 1, Ch1, {}, kNoCode, kPageTimer},
         EntryCase{"EmptyMakerNamesNoButton", {" TV2 1 CODE None 05*"}, 1,
                   [](TZeControll& f) {
-                    f.ComboTv.SetText("");
-                    f.TvClick(&f.TvPower);
+                    f.OperationPage.ComboTv.SetText("");
+                    f.OperationPage.TvClick(&f.OperationPage.TvPower);
                   },
                   {}, kNoCode, kPageTimer},
         EntryCase{"ChannelPadAddressingTheVtr", {"V VTR1 1 CODE None 33#"}, 1,
                   [](TZeControll& f) {
-                    f.TvVtrClick();
-                    f.ChClick(&f.Ch1);
+                    f.OperationPage.TvVtrClick();
+                    f.OperationPage.ChClick(&f.OperationPage.Ch1);
                   },
                   {"07:30 33RAM 毎日"}, kNext, kPageOperation}));
 
 TEST_F(CodeEntryTest, PressesInARowAppendInPressOrderWithTheDayChosenAtThatMoment) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
-  form->ListBox.Add("M TV2 2 CODE Up 11*");
-  form->ListWeek.SetItemIndex(11);  // 毎週日曜
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 2 CODE Up 11*");
+  form->TimerPage.ListWeek.SetItemIndex(11);  // 毎週日曜
   ASSERT_NO_FATAL_FAILURE(Start("21:00"));
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
-  form->Dispatch([&] { form->TvClick(&form->VolUp); });
-  form->ListWeek.SetItemIndex(0);  // 当日
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.VolUp); });
+  form->TimerPage.ListWeek.SetItemIndex(0);  // 当日
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"21:00 10ROM 毎週日曜", "21:00 11ROM 毎週日曜", "21:00 10ROM 当日"}));
   EXPECT_EQ(Status(), "次の指示を入力して下さい");
 }
 
 TEST_F(CodeEntryTest, ModeSurvivesTheTimerPageAndEndsWhenTheOperationPageIsEnteredAgain) {
-  form->ListBox.Add("M TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("M TV2 1 CODE Power 10*");
   ASSERT_NO_FATAL_FAILURE(Start());
   form->TabbedNotebook1.SetPage(kPageTimer);
   EXPECT_EQ(form->CodeEntryMode, 1);
-  form->Dispatch([&] { form->EasyAppendClick(); });
+  form->Dispatch([&] { form->TimerPage.EasyAppendClick(); });
   EXPECT_EQ(form->CodeEntryMode, 1);
   form->TabbedNotebook1.SetPage(kPageOperation);
   EXPECT_EQ(form->CodeEntryMode, 0);
   // The next press sends again.
-  form->Dispatch([&] { form->TvClick(&form->TvPower); });
+  form->Dispatch([&] { form->OperationPage.TvClick(&form->OperationPage.TvPower); });
   EXPECT_EQ(platform.port.TakeWritten(), "Q");
-  EXPECT_TRUE(form->ListEasy.Items().empty());
+  EXPECT_TRUE(form->TimerPage.ListEasy.Items().empty());
 }
 
 TEST_F(CodeEntryTest, StartingTheEasySettingEndsAPendingRegistration) {
@@ -134,8 +134,8 @@ TEST_F(CodeEntryTest, StartingTheEasySettingEndsAPendingRegistration) {
   form->RegisterMode = 1;
   form->TabbedNotebook1.SetPage(kPageTimer);
   ASSERT_EQ(form->RegisterMode, 1);
-  form->TimerTime.SetText("07:30");
-  form->Dispatch([&] { form->EasySetStartClick(); });
+  form->TimerPage.TimerTime.SetText("07:30");
+  form->Dispatch([&] { form->TimerPage.EasySetStartClick(); });
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(form->CodeEntryMode, 1);
 }

@@ -15,10 +15,10 @@ class PanelCaptions : public FormTest {};
 TEST_F(PanelCaptions, TheWindowsButtonsShowTheTablesCaptions) {
   TZeControll& f = *form;
   const std::pair<const char*, std::vector<TButton*>> panels[] = {
-      {"TV1", {&f.Ch1, &f.Ch2, &f.Ch3, &f.Ch4, &f.Ch5, &f.Ch6, &f.Ch7, &f.Ch8, &f.Ch9, &f.Ch10, &f.Ch11, &f.Ch12,
-               &f.TvVideo, &f.TvChUp, &f.TvChDown}},
-      {"TV2", {&f.TvPower, &f.VolUp, &f.VolDown, &f.Mute}},
-      {"VTR2", {&f.VtrPower, &f.REW, &f.Play, &f.FF, &f.Rec, &f.Stop, &f.Pause}},
+      {"TV1", {&f.OperationPage.Ch1, &f.OperationPage.Ch2, &f.OperationPage.Ch3, &f.OperationPage.Ch4, &f.OperationPage.Ch5, &f.OperationPage.Ch6, &f.OperationPage.Ch7, &f.OperationPage.Ch8, &f.OperationPage.Ch9, &f.OperationPage.Ch10, &f.OperationPage.Ch11, &f.OperationPage.Ch12,
+               &f.OperationPage.TvVideo, &f.OperationPage.TvChUp, &f.OperationPage.TvChDown}},
+      {"TV2", {&f.OperationPage.TvPower, &f.OperationPage.VolUp, &f.OperationPage.VolDown, &f.OperationPage.Mute}},
+      {"VTR2", {&f.OperationPage.VtrPower, &f.OperationPage.REW, &f.OperationPage.Play, &f.OperationPage.FF, &f.OperationPage.Rec, &f.OperationPage.Stop, &f.OperationPage.Pause}},
   };
   for (const auto& [category, buttons] : panels) {
     ASSERT_EQ(PanelButtonCount(category), static_cast<int>(buttons.size())) << category;

@@ -58,7 +58,7 @@ class RegistryFileTest : public FormTest {
   void Register(const std::string& prefix, const std::string& signal) {
     int slot = form->Signals.Store(signal);
     ASSERT_GE(slot, 0);
-    form->ListBox.Add(prefix + " " + std::to_string(slot));
+    form->DataPage.ListBox.Add(prefix + " " + std::to_string(slot));
   }
 };
 
@@ -66,50 +66,50 @@ const std::string kSony = "\x83\x5c\x83\x6a\x81\x5b";     // ソニー
 const std::string kLight = "\x93\x64\x8c\xb9";            // 電源
 
 TEST_F(RegistryFileTest, LoadsEntriesMakersCountAndCaptions) {
-  form->ComboExt.SetText(kSony);
+  form->OperationPage.ComboExt.SetText(kSony);
   Load(Put("r.txt",
            kSony + " USER 2 CODE " + kLight + " 01*\r\n"
            "A TV1 1 DATA None 0A0B\r\n"
            "B VTR2 3 DATA None 0C0D\r\n"
            "A TV1 1 CODE None 02*\r\n"));
   EXPECT_TRUE(platform.exceptions.empty());
-  EXPECT_EQ(form->ListBox.Items(),
+  EXPECT_EQ(form->DataPage.ListBox.Items(),
             (Items{"A TV1 1 CODE None 02*", "A TV1 1 DATA None 0", "B VTR2 3 DATA None 1",
                    kSony + " USER 2 CODE " + kLight + " 01*"}));
   EXPECT_EQ(form->Signals.SlotCount(), 2);
   EXPECT_EQ(form->Signals.Text(0), "0A0B");  // slots in file order
   EXPECT_EQ(form->Signals.Text(1), "0C0D");
-  EXPECT_EQ(form->MakerBox.Items(), (Items{"A", "B", kSony}));
-  EXPECT_EQ(form->ComboTv.Items(), Items{"A"});
-  EXPECT_EQ(form->ComboVtr.Items(), Items{"B"});
-  EXPECT_EQ(form->ComboExt.Items(), Items{kSony});
-  EXPECT_EQ(U8(form->Total.Caption()), "4件");
-  EXPECT_EQ(form->Ext2.Caption(), kLight);
+  EXPECT_EQ(form->DataPage.MakerBox.Items(), (Items{"A", "B", kSony}));
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), Items{"A"});
+  EXPECT_EQ(form->OperationPage.ComboVtr.Items(), Items{"B"});
+  EXPECT_EQ(form->OperationPage.ComboExt.Items(), Items{kSony});
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "4件");
+  EXPECT_EQ(form->OperationPage.Ext2.Caption(), kLight);
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
 TEST_F(RegistryFileTest, ReplacesWhatWasLoadedBefore) {
   Load(Put("a.txt", "A TV1 1 DATA None 0A\r\nA TV1 2 DATA None 0B\r\n"));
   Load(Put("b.txt", "B TV2 1 DATA None 0C\r\n"));
-  EXPECT_EQ(form->ListBox.Items(), Items{"B TV2 1 DATA None 0"});
-  EXPECT_EQ(form->MakerBox.Items(), Items{"B"});
+  EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"B TV2 1 DATA None 0"});
+  EXPECT_EQ(form->DataPage.MakerBox.Items(), Items{"B"});
   EXPECT_EQ(form->Signals.SlotCount(), 1);
   EXPECT_EQ(form->Signals.Text(0), "0C");
 }
 
 TEST_F(RegistryFileTest, KindInLowerCaseSkipsTheLineButListsItsMaker) {
   Load(Put("r.txt", "Low TV2 1 data None 0A0B\r\nX TV2 1 CODE None 01*\r\n"));
-  EXPECT_EQ(form->ListBox.Items(), Items{"X TV2 1 CODE None 01*"});
-  EXPECT_EQ(form->MakerBox.Items(), (Items{"Low", "X"}));
-  EXPECT_EQ(form->ComboTv.Items(), (Items{"Low", "X"}));
+  EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"X TV2 1 CODE None 01*"});
+  EXPECT_EQ(form->DataPage.MakerBox.Items(), (Items{"Low", "X"}));
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), (Items{"Low", "X"}));
   EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(RegistryFileTest, SaveOnlyLineLoadsWithoutItsMaker) {
   Load(Put("r.txt", "Keep USER 99 DATA Lamp 0A0B\r\n"));
-  EXPECT_EQ(form->ListBox.Items(), Items{"Keep USER 99 DATA Lamp 0"});
-  EXPECT_EQ(form->MakerBox.Count(), 0);
-  EXPECT_EQ(form->ComboExt.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"Keep USER 99 DATA Lamp 0"});
+  EXPECT_EQ(form->DataPage.MakerBox.Count(), 0);
+  EXPECT_EQ(form->OperationPage.ComboExt.Count(), 0);
 }
 
 TEST_F(RegistryFileTest, DataLinesPastThreeHundredEachBringAMessage) {
@@ -124,10 +124,10 @@ TEST_F(RegistryFileTest, DataLinesPastThreeHundredEachBringAMessage) {
     EXPECT_EQ(box.buttons, TMsgButtons::Ok);
   }
   EXPECT_EQ(form->Signals.SlotCount(), 300);
-  EXPECT_EQ(form->ListBox.Count(), 301);
-  EXPECT_EQ(form->ListBox.Items().back(), "Z TV2 1 CODE None 01*");
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 301);
+  EXPECT_EQ(form->DataPage.ListBox.Items().back(), "Z TV2 1 CODE None 01*");
   EXPECT_EQ(form->Signals.Text(299), "0A299");
-  EXPECT_EQ(U8(form->Total.Caption()), "301件");
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "301件");
 }
 
 TEST_F(RegistryFileTest, EntryLinesAreCutAt255Bytes) {
@@ -136,10 +136,10 @@ TEST_F(RegistryFileTest, EntryLinesAreCutAt255Bytes) {
   Load(Put("r.txt", "A TV1 1 CODE None " + longCode + "\r\n" +
                         longMaker + " TV1 1 DATA None 0A0B\r\n" +
                         "B TV1 1 DATA None 0C\r\n"));
-  ASSERT_EQ(form->ListBox.Count(), 2);
-  EXPECT_EQ(form->ListBox.Item(0), ("A TV1 1 CODE None " + longCode).substr(0, 255));
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 2);
+  EXPECT_EQ(form->DataPage.ListBox.Item(0), ("A TV1 1 CODE None " + longCode).substr(0, 255));
   // A DATA line too long for its slot number is not cut into another entry's slot.
-  EXPECT_EQ(form->ListBox.Item(1), "B TV1 1 DATA None 0");
+  EXPECT_EQ(form->DataPage.ListBox.Item(1), "B TV1 1 DATA None 0");
   EXPECT_EQ(form->Signals.SlotCount(), 1);
   EXPECT_EQ(form->Signals.Text(0), "0C");
 }
@@ -148,22 +148,22 @@ TEST_F(RegistryFileTest, MissingOrUnreadableFileEmptiesTheRegistryAndFails) {
   const std::string good = Put("good.txt", "A TV1 1 CODE None 01*\r\nU USER 1 CODE One 01*\r\n");
   fs::create_directory(dir.File("folder.txt"));
   for (const std::string& bad : {dir.File("missing.txt"), dir.File("folder.txt"), std::string("*.txt")}) {
-    form->ComboExt.SetText("U");
+    form->OperationPage.ComboExt.SetText("U");
     Load(good);
-    ASSERT_EQ(form->ListBox.Count(), 2);
-    ASSERT_EQ(form->Ext1.Caption(), "One");
+    ASSERT_EQ(form->DataPage.ListBox.Count(), 2);
+    ASSERT_EQ(form->OperationPage.Ext1.Caption(), "One");
     platform.exceptions.clear();
 
     Load(bad);
     ASSERT_EQ(platform.exceptions.size(), 1u) << bad;
     EXPECT_NE(platform.exceptions[0].find("ファイル"), std::string::npos);
     EXPECT_NE(platform.exceptions[0].find(bad), std::string::npos);
-    EXPECT_EQ(form->ListBox.Count(), 0) << bad;
-    EXPECT_EQ(form->MakerBox.Count(), 0);
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 0) << bad;
+    EXPECT_EQ(form->DataPage.MakerBox.Count(), 0);
     EXPECT_EQ(form->Signals.SlotCount(), 0);
     // Not refreshed: the load did not complete.
-    EXPECT_EQ(U8(form->Total.Caption()), "2件");
-    EXPECT_EQ(form->Ext1.Caption(), "One");
+    EXPECT_EQ(U8(form->DataPage.Total.Caption()), "2件");
+    EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(RegistryFileTest, WhatIsNoRegistryFileIsRefusedWithItsReason) {
     const std::string& text = platform.exceptions[0];
     EXPECT_NE(text.find(reason), std::string::npos) << text;
     EXPECT_NE(text.find(path), std::string::npos) << text;
-    EXPECT_EQ(form->ListBox.Count(), 0) << path;
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 0) << path;
   }
   EXPECT_TRUE(fs::is_fifo(dir.File("fifo.txt")));
   EXPECT_EQ(fs::file_size(huge), kRegistryFileLimit + 1);
@@ -209,11 +209,11 @@ TEST_F(RegistryFileTest, JunkAndHugeLinesLoadOnlyWellFormedEntries) {
           "\r\nOK TV1 1 CODE None 01*\r\n";
   Load(Put("junk.bin", junk));
   EXPECT_TRUE(platform.exceptions.empty());
-  ASSERT_GE(form->ListBox.Count(), 1);
-  EXPECT_NE(std::find(form->ListBox.Items().begin(), form->ListBox.Items().end(),
+  ASSERT_GE(form->DataPage.ListBox.Count(), 1);
+  EXPECT_NE(std::find(form->DataPage.ListBox.Items().begin(), form->DataPage.ListBox.Items().end(),
                       "OK TV1 1 CODE None 01*"),
-            form->ListBox.Items().end());
-  for (const auto& line : form->ListBox.Items()) {
+            form->DataPage.ListBox.Items().end());
+  for (const auto& line : form->DataPage.ListBox.Items()) {
     EXPECT_LE(line.size(), 255u);
     std::istringstream words(line);
     std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
@@ -227,13 +227,13 @@ TEST_F(RegistryFileTest, JunkAndHugeLinesLoadOnlyWellFormedEntries) {
 TEST_F(RegistryFileTest, FileWithLfLineEndsLoadsAndSavesWhole) {
   const std::string path = Put("unix.txt",
                                "B TV1 1 CODE None 01*\nA TV2 1 DATA Light 0A0B\n\nC USER 1 CODE One 03*\n");
-  form->ComboExt.SetText("C");
+  form->OperationPage.ComboExt.SetText("C");
   Load(path);
   ASSERT_TRUE(platform.exceptions.empty());
-  EXPECT_EQ(form->ListBox.Items(),
+  EXPECT_EQ(form->DataPage.ListBox.Items(),
             (Items{"A TV2 1 DATA Light 0", "B TV1 1 CODE None 01*", "C USER 1 CODE One 03*"}));
-  EXPECT_EQ(U8(form->Total.Caption()), "3件");
-  EXPECT_EQ(form->Ext1.Caption(), "One");
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "3件");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");
 
   form->OpenFileName = path;
   form->Dispatch([&] { form->KS1Click(); });
@@ -251,15 +251,15 @@ TEST_F(RegistryFileTest, EveryLineASaveWritesReadsBack) {
   for (int i = 0; i < 10; ++i) file += "A TV1 " + std::to_string(i + 1) + " DATA None 0" + std::to_string(i) + "\r\n";
   const std::string path = Put("long.txt", file);
   Load(path);
-  ASSERT_EQ(form->ListBox.Count(), 11);
-  EXPECT_EQ(form->ListBox.Item(10), prefix + "0");
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 11);
+  EXPECT_EQ(form->DataPage.ListBox.Item(10), prefix + "0");
 
   for (int round = 0; round < 2; ++round) {
     form->Dispatch([&] { form->WriteRegistry(path); });
     Load(path);
     ASSERT_TRUE(platform.exceptions.empty());
-    ASSERT_EQ(form->ListBox.Count(), 11) << "round " << round;
-    EXPECT_EQ(form->ListBox.Item(10), prefix + "10");
+    ASSERT_EQ(form->DataPage.ListBox.Count(), 11) << "round " << round;
+    EXPECT_EQ(form->DataPage.ListBox.Item(10), prefix + "10");
     EXPECT_EQ(form->Signals.Text(10), "0A0B");
   }
 }
@@ -272,9 +272,9 @@ TEST_F(RegistryFileTest, LineWhoseFirstFiveWordsDoNotFitIsSkipped) {
   Load(Put("r.txt", maker + " TV1 1 CODE " + std::string(10, 'c') + " 01*\r\n" +
                         maker + " TV1 1 DATA " + std::string(10, 'c') + " 0A\r\n" +
                         "B TV1 1 CODE None 02*\r\n"));
-  EXPECT_EQ(form->ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
+  EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
   EXPECT_EQ(form->Signals.SlotCount(), 0);
-  EXPECT_EQ(form->ComboTv.Items(), (Items{"B", maker}));
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), (Items{"B", maker}));
 }
 
 // The DATA entries of one button stand in the order of their slots, by
@@ -286,16 +286,16 @@ TEST_F(RegistryFileTest, DataEntriesOfAButtonKeepTheirOrderAcrossSaveAndReload) 
     signals.push_back("0A" + std::to_string(10 + i));
     Register("M TV2 1 DATA None", signals.back());
   }
-  form->ListBox.Add("M TV2 1 CODE None 01*");
+  form->DataPage.ListBox.Add("M TV2 1 CODE None 01*");
   auto listedSignals = [&] {
     std::vector<std::string> out;
-    for (const std::string& line : form->ListBox.Items())
+    for (const std::string& line : form->DataPage.ListBox.Items())
       if (line.find(" DATA ") != std::string::npos)
         out.emplace_back(form->Signals.Text(std::stoi(line.substr(line.rfind(' ') + 1))));
     return out;
   };
   ASSERT_EQ(listedSignals(), signals);
-  EXPECT_EQ(form->ListBox.Item(0), "M TV2 1 CODE None 01*");
+  EXPECT_EQ(form->DataPage.ListBox.Item(0), "M TV2 1 CODE None 01*");
 
   const std::string path = dir.File("order.txt");
   for (int round = 0; round < 2; ++round) {
@@ -304,8 +304,8 @@ TEST_F(RegistryFileTest, DataEntriesOfAButtonKeepTheirOrderAcrossSaveAndReload) 
     EXPECT_EQ(listedSignals(), signals) << "round " << round;
   }
   // The signal a press with DATA first sends: the first DATA entry.
-  form->FirstSend.SetItemIndex(0);
-  form->Dispatch([&] { form->PressButton(1, "TV2", "M"); });
+  form->EnvironmentPage.FirstSend.SetItemIndex(0);
+  form->Dispatch([&] { form->OperationPage.PressButton(1, "TV2", "M"); });
   EXPECT_EQ(std::string(form->Engine.SendText.View()), "U99" + signals[0] + "99#");
 }
 
@@ -337,9 +337,9 @@ TEST_F(RegistryFileTest, UnsortedFileLoadsAsAddingLineByLineWould) {
   }
   std::sort(makers.begin(), makers.end());
   Load(Put("unsorted.txt", file));
-  EXPECT_EQ(form->ListBox.Items(), expected.Items());
-  EXPECT_EQ(form->MakerBox.Items(), makers);
-  EXPECT_EQ(form->ComboTv.Items(), makers);
+  EXPECT_EQ(form->DataPage.ListBox.Items(), expected.Items());
+  EXPECT_EQ(form->DataPage.MakerBox.Items(), makers);
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), makers);
 }
 
 // ---- Writing ------------------------------------------------------------------
@@ -347,7 +347,7 @@ TEST_F(RegistryFileTest, UnsortedFileLoadsAsAddingLineByLineWould) {
 TEST_F(RegistryFileTest, WritesCrLfLinesWithSignalsInListOrder) {
   Register("B TV1 1 DATA None", "0C0D");
   Register("A TV1 1 DATA None", "0A0B");
-  form->ListBox.Add("A TV1 1 CODE None 01*");
+  form->DataPage.ListBox.Add("A TV1 1 CODE None 01*");
   std::string path = dir.File("out.txt");
   form->Dispatch([&] { form->WriteRegistry(path); });
   EXPECT_TRUE(platform.exceptions.empty());
@@ -362,10 +362,10 @@ TEST_F(RegistryFileTest, SaveThenLoadGivesTheSameLines) {
   Register(kSony + " TV2 1 DATA " + kLight, longSignal);
   Register("M USER 3 DATA Light", "FE01230A");
   Register("Keep USER 99 DATA \x82\xa0", "0102");
-  form->ListBox.Add(kSony + " TV2 1 CODE None 01*");
-  form->ListBox.Add("M TV1 10 CODE None 10#");
+  form->DataPage.ListBox.Add(kSony + " TV2 1 CODE None 01*");
+  form->DataPage.ListBox.Add("M TV1 10 CODE None 10#");
   form->Signals.Free(0);
-  Items before = form->ListBox.Items();
+  Items before = form->DataPage.ListBox.Items();
   std::vector<std::string> signalsBefore;
   for (const auto& line : before)
     if (line.find(" DATA ") != std::string::npos)
@@ -377,7 +377,7 @@ TEST_F(RegistryFileTest, SaveThenLoadGivesTheSameLines) {
   ASSERT_TRUE(platform.exceptions.empty());
 
   // Same lines, DATA slots handed out anew from 0 in list order.
-  const Items& after = form->ListBox.Items();
+  const Items& after = form->DataPage.ListBox.Items();
   ASSERT_EQ(after.size(), before.size());
   int slot = 0;
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -399,14 +399,14 @@ TEST_F(RegistryFileTest, SaveThenLoadGivesTheSameLines) {
 }
 
 TEST_F(RegistryFileTest, SaveWithThePatternFailsAndKeepsTheFlag) {
-  form->ListBox.Add("A TV1 1 CODE None 01*");
+  form->DataPage.ListBox.Add("A TV1 1 CODE None 01*");
   form->RegistryModified = 1;
   ASSERT_EQ(form->OpenFileName, "*.txt");
   form->Dispatch([&] { form->KS1Click(); });
   ASSERT_EQ(platform.exceptions.size(), 1u);
   EXPECT_NE(platform.exceptions[0].find("*.txt"), std::string::npos);
   EXPECT_EQ(form->RegistryModified, 1);
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   EXPECT_FALSE(fs::exists("*.txt"));
   EXPECT_TRUE(OtherFiles({"ZeCon.ini"}).empty());
 }
@@ -418,9 +418,9 @@ TEST_F(RegistryFileTest, NamesWithWildcardCharactersAreFiles) {
     const std::string path = Put(name, "A TV1 1 CODE None 01*\r\n");
     Load(path);
     ASSERT_TRUE(platform.exceptions.empty()) << name << ": " << platform.exceptions[0];
-    EXPECT_EQ(form->ListBox.Items(), Items{"A TV1 1 CODE None 01*"}) << name;
+    EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"A TV1 1 CODE None 01*"}) << name;
 
-    form->ListBox.Add("B TV1 1 CODE None 02*");
+    form->DataPage.ListBox.Add("B TV1 1 CODE None 02*");
     form->RegistryModified = 1;
     form->OpenFileName = path;
     form->Dispatch([&] { form->KS1Click(); });
@@ -431,7 +431,7 @@ TEST_F(RegistryFileTest, NamesWithWildcardCharactersAreFiles) {
 }
 
 TEST_F(RegistryFileTest, FailedSavesKeepTheFlagAndLeaveNoTemporaryFile) {
-  form->ListBox.Add("A TV1 1 CODE None 01*");
+  form->DataPage.ListBox.Add("A TV1 1 CODE None 01*");
   fs::create_directory(dir.File("target.txt"));
   Put("target.txt/inside", "x");
   for (const std::string& name : {dir.File("no/such/folder.txt"), dir.File("target.txt"), std::string()}) {
@@ -492,7 +492,7 @@ TEST_F(RegistryFileTest, SaveKeepsPermissionsAndLinks) {
   std::string real = Put("real.txt", "old\r\n");
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink(real, dir.File("link.txt"));
-  form->ListBox.Add("A TV1 1 CODE None 01*");
+  form->DataPage.ListBox.Add("A TV1 1 CODE None 01*");
   form->Dispatch([&] { form->WriteRegistry(dir.File("link.txt")); });
   ASSERT_TRUE(platform.exceptions.empty());
   EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
@@ -504,7 +504,7 @@ TEST_F(RegistryFileTest, SaveKeepsPermissionsAndLinks) {
 TEST_F(RegistryFileTest, ReadOnlyFileIsNotReplaced) {
   std::string path = Put("ro.txt", "old\r\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  form->ListBox.Add("A TV1 1 CODE None 01*");
+  form->DataPage.ListBox.Add("A TV1 1 CODE None 01*");
   // Root may write any file: the save runs as a user who may not.
   EXPECT_FALSE(RunUnprivileged([&] {
     form->WriteRegistry(path);
@@ -518,12 +518,12 @@ TEST_F(RegistryFileTest, ReadOnlyFileIsNotReplaced) {
 class FileMenuTest : public RegistryFileTest {
  protected:
   void Fill() {
-    form->ComboExt.SetText("U");
+    form->OperationPage.ComboExt.SetText("U");
     Load(Put("start.txt", "U USER 1 DATA One 0A0B\r\nT TV1 2 CODE None 01*\r\n"));
-    form->SettingData.SetCaption(Sjis("データ有"));
-    form->SettingCode.SetText("01*");
-    form->Comment.SetText("c");
-    for (TComboBox* c : {&form->MakerBox, &form->ComboTv, &form->ComboVtr, &form->ComboExt})
+    form->DataPage.SettingData.SetCaption(Sjis("データ有"));
+    form->DataPage.SettingCode.SetText("01*");
+    form->DataPage.Comment.SetText("c");
+    for (TComboBox* c : {&form->DataPage.MakerBox, &form->OperationPage.ComboTv, &form->OperationPage.ComboVtr, &form->OperationPage.ComboExt})
       c->SetText("U");
     form->RegistryModified = 1;
     form->OpenFileName = dir.File("start.txt");
@@ -538,28 +538,28 @@ TEST_F(FileMenuTest, NewAsksFirstAndCancelChangesNothing) {
   EXPECT_EQ(platform.boxes[0].text, "今のデータを全て初期化してもかまいませんか？");
   EXPECT_EQ(platform.boxes[0].caption, "新規");
   EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::OkCancel);
-  EXPECT_EQ(form->ListBox.Count(), 2);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 2);
   EXPECT_EQ(form->Signals.SlotCount(), 1);
-  EXPECT_EQ(form->Ext1.Caption(), "One");
-  EXPECT_EQ(form->Comment.Text(), "c");
-  EXPECT_EQ(U8(form->SettingData.Caption()), "データ有");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "c");
+  EXPECT_EQ(U8(form->DataPage.SettingData.Caption()), "データ有");
 }
 
 TEST_F(FileMenuTest, NewWithOkEmptiesEverything) {
   Fill();
   platform.answers.push_back(TMsgAnswer::Ok);
   form->Dispatch([&] { form->KN1Click(); });
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->Signals.SlotCount(), 0);
-  EXPECT_EQ(U8(form->Total.Caption()), "0件");
-  EXPECT_EQ(U8(form->SettingData.Caption()), "データ無");
-  EXPECT_EQ(form->SettingCode.Text(), "");
-  EXPECT_EQ(form->Comment.Text(), "");
-  for (TComboBox* c : {&form->MakerBox, &form->ComboTv, &form->ComboVtr, &form->ComboExt}) {
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "0件");
+  EXPECT_EQ(U8(form->DataPage.SettingData.Caption()), "データ無");
+  EXPECT_EQ(form->DataPage.SettingCode.Text(), "");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "");
+  for (TComboBox* c : {&form->DataPage.MakerBox, &form->OperationPage.ComboTv, &form->OperationPage.ComboVtr, &form->OperationPage.ComboExt}) {
     EXPECT_EQ(c->Text(), "") << c->Name();
     EXPECT_EQ(c->Count(), 0) << c->Name();
   }
-  EXPECT_EQ(form->Ext1.Caption(), "");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "");
   EXPECT_EQ(form->RegistryModified, 1);  // New leaves the flag
   EXPECT_EQ(form->OpenFileName, dir.File("start.txt"));
 }
@@ -598,8 +598,8 @@ TEST_F(FileMenuTest, NewAndOpenEndBothPressModes) {
   form->RegisterMode = 1;
   platform.answers.push_back(TMsgAnswer::Ok);
   form->Dispatch([&] { form->KN1Click(); });
-  form->Dispatch([&] { form->ChClick(&form->Ch1); });
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  form->Dispatch([&] { form->OperationPage.ChClick(&form->OperationPage.Ch1); });
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 }
 
 TEST_F(FileMenuTest, OpenLoadsTheChosenFileAndMakesItCurrent) {
@@ -612,7 +612,7 @@ TEST_F(FileMenuTest, OpenLoadsTheChosenFileAndMakesItCurrent) {
   ASSERT_EQ(platform.openRequests.size(), 1u);
   EXPECT_EQ(platform.openRequests[0].FileName, dir.File("before.txt"));
   EXPECT_EQ(U8(platform.openRequests[0].Filter), "テキスト(*.TXT)|*.TXT|すべて(*.*)|*.*");
-  EXPECT_EQ(form->ListBox.Items(), Items{"O TV2 1 CODE None 03*"});
+  EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"O TV2 1 CODE None 03*"});
   EXPECT_EQ(form->OpenFileName, other);
   EXPECT_EQ(form->RegistryModified, 1);  // loading leaves the flag
 }
@@ -621,7 +621,7 @@ TEST_F(FileMenuTest, OpenCancelledChangesNothing) {
   Fill();
   form->Dispatch([&] { form->KO1Click(); });  // no answer queued: cancelled
   EXPECT_EQ(platform.openRequests.size(), 1u);
-  EXPECT_EQ(form->ListBox.Count(), 2);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 2);
   EXPECT_EQ(form->OpenFileName, dir.File("start.txt"));
 }
 
@@ -632,7 +632,7 @@ TEST_F(FileMenuTest, OpenOfAMissingFileKeepsTheNameAndAnEmptyRegistry) {
   form->Dispatch([&] { form->KO1Click(); });
   EXPECT_EQ(platform.exceptions.size(), 1u);
   EXPECT_EQ(form->OpenFileName, dir.File("gone.txt"));
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 }
 
 TEST_F(FileMenuTest, NamesLongerThanTheNameFieldAreRefusedBeforeAnythingChanges) {
@@ -644,7 +644,7 @@ TEST_F(FileMenuTest, NamesLongerThanTheNameFieldAreRefusedBeforeAnythingChanges)
   form->Dispatch([&] { form->KO1Click(); });
   form->Dispatch([&] { form->KA1Click(); });
   EXPECT_EQ(platform.exceptions.size(), 2u);
-  EXPECT_EQ(form->ListBox.Count(), 2);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 2);
   EXPECT_EQ(form->OpenFileName, dir.File("start.txt"));
   EXPECT_EQ(form->RegistryModified, 1);
   EXPECT_EQ(Contents(longName), "L TV1 1 CODE None 01*\r\n");
@@ -673,7 +673,7 @@ TEST_F(FileMenuTest, SaveAsCancelledKeepsTheFlag) {
 
 TEST_F(FileMenuTest, SaveWritesTheCurrentFile) {
   Fill();
-  form->ListBox.Add("V VTR2 1 CODE None 05*");
+  form->DataPage.ListBox.Add("V VTR2 1 CODE None 05*");
   form->Dispatch([&] { form->KS1Click(); });
   EXPECT_TRUE(platform.exceptions.empty());
   EXPECT_EQ(form->RegistryModified, 0);
@@ -712,7 +712,7 @@ TEST_F(FileMenuTest, OpenAsksAboutUnsavedChangesFirst) {
     EXPECT_EQ(platform.boxes[0].text, "データが変更されています。保存しますか？");
     EXPECT_EQ(platform.boxes[0].caption, "保存確認");
     EXPECT_EQ(form->OpenFileName, c.opened ? other : dir.File("start.txt"));
-    EXPECT_EQ(form->ListBox.Count(), c.opened ? 1 : 2);
+    EXPECT_EQ(form->DataPage.ListBox.Count(), c.opened ? 1 : 2);
     EXPECT_EQ(fs::exists(dir.File("kept.txt")), c.saved);
     if (c.saved) EXPECT_EQ(Contents(dir.File("kept.txt")), "T TV1 2 CODE None 01*\r\nU USER 1 DATA One 0A0B\r\n");
     platform.openFiles.clear();
@@ -743,7 +743,7 @@ TEST_F(FileMenuTest, RecentFilesFollowOpensAndSavesAndAPickOpensAsOpenDoes) {
   form->RegistryModified = 1;
   platform.answers.push_back(TMsgAnswer::No);  // the changes given up
   ASSERT_TRUE(ClickMenuItem(*form, "KR3"));
-  EXPECT_EQ(form->ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
+  EXPECT_EQ(form->DataPage.ListBox.Items(), Items{"B TV1 1 CODE None 02*"});
   EXPECT_EQ(form->OpenFileName, b);
   EXPECT_EQ(form->RegisterMode, 0);
   EXPECT_EQ(form->RegistryModified, 1) << "as after Open";

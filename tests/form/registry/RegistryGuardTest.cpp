@@ -348,7 +348,7 @@ class SaveAfterOutsideChangeTest : public FormTest {
     form->OpenFileName = file;
     form->Dispatch([&] { form->ReadRegistry(file); });
     // The window's own registration since the load.
-    form->ListBox.Add(kWindowLine);
+    form->DataPage.ListBox.Add(kWindowLine);
     form->RegistryModified = 1;
   }
   // Another program adds an entry, as zecon-cli does: a new file renamed into place.
@@ -357,7 +357,7 @@ class SaveAfterOutsideChangeTest : public FormTest {
     ReplaceFileContents(file, ReadBytes(file) + line + "\r\n");
   }
   void Save() { form->Dispatch([&] { form->KS1Click(); }); }
-  std::vector<std::string> Lines() const { return form->ListBox.Items(); }
+  std::vector<std::string> Lines() const { return form->DataPage.ListBox.Items(); }
   std::string FileOf(std::initializer_list<const char*> lines) const {
     std::string bytes;
     for (const char* line : lines) bytes += std::string(line) + "\r\n";
@@ -373,7 +373,7 @@ TEST_F(SaveAfterOutsideChangeTest, WithoutAnOutsideChangeSaveAsksNothing) {
   EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kWindowLine}));
   EXPECT_EQ(form->RegistryModified, 0);
   // The window's own save is what it compares with next time.
-  form->ListBox.Add(kOutsideLine);
+  form->DataPage.ListBox.Add(kOutsideLine);
   Save();
   EXPECT_TRUE(platform.boxes.empty());
   EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kOutsideLine, kWindowLine}));
@@ -453,7 +453,7 @@ TEST_F(SaveAfterOutsideChangeTest, SaveAsToAnotherFileAndAFileThatIsGoneAskNothi
   // Back on the first file, which has been removed since: nothing there to lose.
   form->OpenFileName = file;
   form->Dispatch([&] { form->ReadRegistry(file); });
-  form->ListBox.Add(kWindowLine);
+  form->DataPage.ListBox.Add(kWindowLine);
   ASSERT_EQ(::unlink(file.c_str()), 0);
   Save();
   EXPECT_TRUE(platform.boxes.empty());
@@ -503,7 +503,7 @@ TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, SaveWaitsOnTheTickAndServesTheWin
   Tick(3);
   EXPECT_EQ(Status(), kWaitText);
   // An entry made while the save waits is in what it writes.
-  form->ListBox.Add(kOutsideLine);
+  form->DataPage.ListBox.Add(kOutsideLine);
   other.reset();
   Tick();
   EXPECT_EQ(ReadBytes(file), FileOf({kFileLine, kOutsideLine, kWindowLine}));
@@ -555,7 +555,7 @@ TEST_F(SaveWhileAnotherWriterHoldsTheLockTest, NewOrOpenDuringTheWaitEndsItWitho
            }}) {
     if (!other) other = RegistryLock::TryTake(file);
     form->OpenFileName = file;
-    form->ListBox.Add(kWindowLine);
+    form->DataPage.ListBox.Add(kWindowLine);
     Save();
     ASSERT_TRUE(form->Timer.Enabled());
     replace();

@@ -42,7 +42,7 @@ TEST_P(ButtonLoadTest, GivesTheButtonWhatTheWholeLoadGivesIt) {
   const std::string path = dir.File("registry.txt");
   std::ofstream(path, std::ios::binary) << c.bytes;
   form->ReadRegistry(path);
-  EXPECT_EQ(whole.Lines, form->ListBox.Items());
+  EXPECT_EQ(whole.Lines, form->DataPage.ListBox.Items());
 
   const TLoadedRegistry button = LoadRegistryEntries(c.bytes, c.key);
   Items expected;

@@ -14,11 +14,11 @@ using Items = std::vector<std::string>;
 class RegistryTest : public FormTest {
  protected:
   void AddLines(const Items& lines) {
-    for (const auto& l : lines) form->ListBox.Add(l);
+    for (const auto& l : lines) form->DataPage.ListBox.Add(l);
   }
   Items Captions() {
     Items out;
-    for (TButton* b : {&form->Ext1, &form->Ext2, &form->Ext3, &form->Ext4, &form->Ext5, &form->Ext6})
+    for (TButton* b : {&form->OperationPage.Ext1, &form->OperationPage.Ext2, &form->OperationPage.Ext3, &form->OperationPage.Ext4, &form->OperationPage.Ext5, &form->OperationPage.Ext6})
       out.push_back(b->Caption());
     return out;
   }
@@ -27,7 +27,7 @@ class RegistryTest : public FormTest {
 TEST_F(RegistryTest, ListKeepsButtonLinesTogetherWithCodeBeforeData) {
   AddLines({"M TV1 10 CODE None 10*", "M TV1 1 DATA x 0", "M TV1 2 CODE None 02*",
             "M TV1 1 CODE None 01*", "M TV1 1 DATA y 1", "L TV1 1 CODE None 05*"});
-  EXPECT_EQ(form->ListBox.Items(), (Items{"L TV1 1 CODE None 05*", "M TV1 1 CODE None 01*",
+  EXPECT_EQ(form->DataPage.ListBox.Items(), (Items{"L TV1 1 CODE None 05*", "M TV1 1 CODE None 01*",
                                           "M TV1 1 DATA x 0", "M TV1 1 DATA y 1",
                                           "M TV1 10 CODE None 10*", "M TV1 2 CODE None 02*"}));
 }
@@ -38,7 +38,7 @@ TEST_F(RegistryTest, LinesOfEqualFirstFiveWordsGoBySlotNumber) {
   AddLines({"M TV1 1 DATA x 10", "M TV1 1 DATA x 9", "M TV1 1 DATA x 100", "M TV1 1 DATA w 20",
             "M TV1 1 DATA x 09", "M TV1 1 CODE None 10*", "M TV1 1 CODE None 9*",
             "M TV1 1 DATA x 2a", "M TV1 1 DATA x 0", "M TV1 10 DATA x 1", "M TV1 1 DATA x"});
-  EXPECT_EQ(form->ListBox.Items(),
+  EXPECT_EQ(form->DataPage.ListBox.Items(),
             (Items{"M TV1 1 CODE None 10*", "M TV1 1 CODE None 9*", "M TV1 1 DATA w 20",
                    "M TV1 1 DATA x", "M TV1 1 DATA x 0", "M TV1 1 DATA x 09", "M TV1 1 DATA x 9",
                    "M TV1 1 DATA x 10", "M TV1 1 DATA x 100", "M TV1 1 DATA x 2a",
@@ -48,27 +48,27 @@ TEST_F(RegistryTest, LinesOfEqualFirstFiveWordsGoBySlotNumber) {
 TEST_F(RegistryTest, ClearRegistryEmptiesListsAndSlotsOnly) {
   AddLines({"M TV1 1 DATA x 0"});
   form->Signals.Store("0A0B");
-  for (TComboBox* c : {&form->ComboTv, &form->ComboVtr, &form->ComboExt, &form->MakerBox}) {
+  for (TComboBox* c : {&form->OperationPage.ComboTv, &form->OperationPage.ComboVtr, &form->OperationPage.ComboExt, &form->DataPage.MakerBox}) {
     c->Add("M");
     c->SetText("M");
   }
-  form->Comment.SetText("c");
-  form->Total.SetCaption(Sjis("1件"));
-  form->Ext1.SetCaption("x");
+  form->DataPage.Comment.SetText("c");
+  form->DataPage.Total.SetCaption(Sjis("1件"));
+  form->OperationPage.Ext1.SetCaption("x");
   form->RegistryModified = 1;
 
   form->ClearRegistry();
 
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   EXPECT_EQ(form->Signals.SlotCount(), 0);
   EXPECT_FALSE(form->Signals.InUse(0));
-  for (TComboBox* c : {&form->ComboTv, &form->ComboVtr, &form->ComboExt, &form->MakerBox}) {
+  for (TComboBox* c : {&form->OperationPage.ComboTv, &form->OperationPage.ComboVtr, &form->OperationPage.ComboExt, &form->DataPage.MakerBox}) {
     EXPECT_EQ(c->Count(), 0) << c->Name();
     EXPECT_EQ(c->Text(), "M") << c->Name();
   }
-  EXPECT_EQ(form->Comment.Text(), "c");
-  EXPECT_EQ(U8(form->Total.Caption()), "1件");
-  EXPECT_EQ(form->Ext1.Caption(), "x");
+  EXPECT_EQ(form->DataPage.Comment.Text(), "c");
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "1件");
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "x");
   EXPECT_EQ(form->RegistryModified, 1);
 }
 
@@ -87,14 +87,14 @@ class AddMakerTest : public RegistryTest, public ::testing::WithParamInterface<A
 TEST_P(AddMakerTest, ListsTheMakerOnceIgnoringAsciiCase) {
   const AddMakerCase& c = GetParam();
   for (const auto& m : c.makerBox) {
-    form->MakerBox.Add(m);
-    form->ComboTv.Add(m);
+    form->DataPage.MakerBox.Add(m);
+    form->OperationPage.ComboTv.Add(m);
   }
   form->AddMaker(c.maker, c.category);
-  EXPECT_EQ(form->MakerBox.Items(), c.wantMakerBox);
-  EXPECT_EQ(form->ComboTv.Items(), c.wantTv);
-  EXPECT_EQ(form->ComboVtr.Items(), c.wantVtr);
-  EXPECT_EQ(form->ComboExt.Items(), c.wantExt);
+  EXPECT_EQ(form->DataPage.MakerBox.Items(), c.wantMakerBox);
+  EXPECT_EQ(form->OperationPage.ComboTv.Items(), c.wantTv);
+  EXPECT_EQ(form->OperationPage.ComboVtr.Items(), c.wantVtr);
+  EXPECT_EQ(form->OperationPage.ComboExt.Items(), c.wantExt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,12 +135,12 @@ TEST_F(RegistryTest, StoreSignalTextRefusesTheThreeHundredFirst) {
 }
 
 TEST_F(RegistryTest, RefreshTotalCountsLines) {
-  EXPECT_EQ(U8(form->Total.Caption()), "件数");
-  form->RefreshTotal();
-  EXPECT_EQ(U8(form->Total.Caption()), "0件");
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "件数");
+  form->DataPage.RefreshTotal();
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "0件");
   AddLines({"M TV1 1 CODE None 01*", "M TV1 2 CODE None 02*"});
-  form->RefreshTotal();
-  EXPECT_EQ(U8(form->Total.Caption()), "2件");
+  form->DataPage.RefreshTotal();
+  EXPECT_EQ(U8(form->DataPage.Total.Caption()), "2件");
 }
 
 struct CaptionCase {
@@ -156,10 +156,10 @@ class CaptionTest : public RegistryTest, public ::testing::WithParamInterface<Ca
 
 TEST_P(CaptionTest, ShowTheFirstUserEntryOfEachButton) {
   const CaptionCase& c = GetParam();
-  form->Ext4.SetCaption("stale");
+  form->OperationPage.Ext4.SetCaption("stale");
   AddLines(c.lines);
-  form->ComboExt.SetText(c.userMaker);
-  form->UserChange();
+  form->OperationPage.ComboExt.SetText(c.userMaker);
+  form->OperationPage.UserChange();
   EXPECT_EQ(Captions(), c.captions);
 }
 
@@ -212,11 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RegistryTest, NonNumberButtonOfTheUserMakerIsAConversionError) {
   AddLines({"U USER 1 CODE One 01*", "U USER x CODE X 01*"});
-  form->ComboExt.SetText("U");
-  form->Dispatch([&] { form->SetUserCaptions(); });
+  form->OperationPage.ComboExt.SetText("U");
+  form->Dispatch([&] { form->OperationPage.SetUserCaptions(); });
   ASSERT_EQ(platform.exceptions.size(), 1u);
   EXPECT_EQ(platform.exceptions[0], "'x' は整数ではありません");
-  EXPECT_EQ(form->Ext1.Caption(), "One");  // set before the line that failed
+  EXPECT_EQ(form->OperationPage.Ext1.Caption(), "One");  // set before the line that failed
 }
 
 }  // namespace

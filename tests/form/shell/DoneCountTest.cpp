@@ -26,30 +26,30 @@ class DoneCountTest : public DataPageTest {
 
 struct Action {
   const char* name;
-  void (TZeControll::*click)();
+  FormHandler click;
 };
 
 // The setters' 転送, the transfer to a memory and the test send: sessions.
 const Action kSessions[] = {
-    {"DateSet", &TZeControll::DateSetClick},         {"TimeSet", &TZeControll::TimeSetClick},
-    {"TimeAdjSet", &TZeControll::TimeAdjSetClick},   {"PassWordSet", &TZeControll::PassWordSetClick},
-    {"AnsSecSet", &TZeControll::AnsSecSetClick},     {"SendWaitSet", &TZeControll::SendWaitSetClick},
-    {"RatioSet", &TZeControll::RatioSetClick},       {"TransData", &TZeControll::TransDataClick},
-    {"DataSend", &TZeControll::DataSendClick},
+    {"DateSet", &TDevicePage::DateSetClick},         {"TimeSet", &TDevicePage::TimeSetClick},
+    {"TimeAdjSet", &TDevicePage::TimeAdjSetClick},   {"PassWordSet", &TDevicePage::PassWordSetClick},
+    {"AnsSecSet", &TDevicePage::AnsSecSetClick},     {"SendWaitSet", &TDevicePage::SendWaitSetClick},
+    {"RatioSet", &TDevicePage::RatioSetClick},       {"TransData", &TDataPage::TransDataClick},
+    {"DataSend", &TDataPage::DataSendClick},
 };
 
 void Prepare(TZeControll& f) {
-  f.Zeku17Date.SetText("1996/05/12");
-  f.Zeku17Time.SetText("21:05:33");
-  f.TimeAdjS.SetText("1.5");
-  f.PassWord.SetText("1234");
-  f.AnsSec.SetText("8");
-  f.SendWait.SetText("0.5");
-  f.Ratio.SetText("4");
-  f.TransNum.SetText("3");
+  f.DevicePage.Zeku17Date.SetText("1996/05/12");
+  f.DevicePage.Zeku17Time.SetText("21:05:33");
+  f.DevicePage.TimeAdjS.SetText("1.5");
+  f.DevicePage.PassWord.SetText("1234");
+  f.DevicePage.AnsSec.SetText("8");
+  f.DevicePage.SendWait.SetText("0.5");
+  f.DevicePage.Ratio.SetText("4");
+  f.DataPage.TransNum.SetText("3");
   // The transfer sends the working signal of a chosen line.
-  f.ListBox.Add("M TV2 1 CODE None 01*");
-  f.ListBox.SetItemIndex(0);
+  f.DataPage.ListBox.Add("M TV2 1 CODE None 01*");
+  f.DataPage.ListBox.SetItemIndex(0);
 }
 
 TEST_F(DoneCountTest, EachSessionThatEndsWellMovesItOnceAndLeavesTheLineAsItWas) {
@@ -85,32 +85,32 @@ TEST_F(DoneCountTest, SessionThatTimesOutOrCannotOpenThePortLeavesItAlone) {
 }
 
 TEST_F(DoneCountTest, HeldBackSendIsAFailureThoughEveryHandshakeWasAnswered) {
-  form->Ratio.SetText("4");
+  form->DevicePage.Ratio.SetText("4");
   platform.port.pendingTransmit = 5;
-  Click(&TZeControll::RatioSetClick);
+  Click(&TDevicePage::RatioSetClick);
   Answer();
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
   EXPECT_EQ(form->DoneCount, 0u);
 }
 
 TEST_F(DoneCountTest, RefusalsAndOtherSessionsLeaveItAlone) {
-  form->SendWait.SetText("1.0");
-  Click(&TZeControll::SendWaitSetClick);
-  form->TransNum.SetText("");
+  form->DevicePage.SendWait.SetText("1.0");
+  Click(&TDevicePage::SendWaitSetClick);
+  form->DataPage.TransNum.SetText("");
   HaveSignal("0102FF");
-  Click(&TZeControll::TransDataClick);
+  Click(&TDataPage::TransDataClick);
   // The information request says what it read; the timer transfer shows its own text.
-  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   Silence();
-  form->Dispatch([&] { form->TimerSendClick(); });
+  form->Dispatch([&] { form->TimerPage.TimerSendClick(); });
   Answer();
   EXPECT_EQ(form->DoneCount, 0u);
 }
 
 TEST_F(DoneCountTest, BusyRefusalDuringAnAnnouncedSessionDoesNotSpoilIt) {
   Prepare(*form);
-  Click(&TZeControll::DateSetClick);
-  Click(&TZeControll::TimeSetClick);
+  Click(&TDevicePage::DateSetClick);
+  Click(&TDevicePage::TimeSetClick);
   EXPECT_EQ(Status(), "送信処理中は次の送信が出来ません");
   Answer();
   EXPECT_EQ(form->DoneCount, 1u);
@@ -118,13 +118,13 @@ TEST_F(DoneCountTest, BusyRefusalDuringAnAnnouncedSessionDoesNotSpoilIt) {
 
 TEST_F(DoneCountTest, ApplyingACorrectionMovesItAtOnceARefusedOneDoesNot) {
   HaveSignal("2010FE01F4FF");
-  form->Hosei.SetText("0");
-  Click(&TZeControll::HoseiSetClick);
+  form->DataPage.Hosei.SetText("0");
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_EQ(form->DoneCount, 0u);
   EXPECT_EQ(Status(), "補正値がゼロのため補正しません");
-  form->Hosei.SetText("3");
+  form->DataPage.Hosei.SetText("3");
   form->WriteStatus({});
-  Click(&TZeControll::HoseiSetClick);
+  Click(&TDataPage::HoseiSetClick);
   EXPECT_EQ(form->DoneCount, 1u);
   EXPECT_EQ(Status(), "");
 }

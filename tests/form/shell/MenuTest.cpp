@@ -89,11 +89,11 @@ TEST(TimerListMenu, ItemsWithCaptionsAndHandlers) {
   const auto& menu = TimerListMenu();
   ASSERT_EQ(menu.size(), 3u);
   EXPECT_EQ(U8(menu[0].Caption), "ファイルに保存(&S)...");
-  EXPECT_TRUE(menu[0].OnClick == &TZeControll::TimerFileSaveClick);
+  EXPECT_TRUE(menu[0].OnClick == &TTimerPage::TimerFileSaveClick);
   EXPECT_EQ(U8(menu[1].Caption), "ファイルから読込(&L)...");
-  EXPECT_TRUE(menu[1].OnClick == &TZeControll::TimerFileLoadClick);
+  EXPECT_TRUE(menu[1].OnClick == &TTimerPage::TimerFileLoadClick);
   EXPECT_EQ(U8(menu[2].Caption), "時間と曜日を変更(&C)");
-  EXPECT_TRUE(menu[2].OnClick == &TZeControll::TimerLineChangeClick);
+  EXPECT_TRUE(menu[2].OnClick == &TTimerPage::TimerLineChangeClick);
   for (const TMenuItem& item : menu) {
     EXPECT_EQ(FindMenuItem(item.Name), &item);
     EXPECT_NE(item.AccessKey, 0) << item.Name;
@@ -112,7 +112,7 @@ TEST_F(MenuTest, ExitAsksTheViewToCloseAndWritesNothingItself) {
 TEST_F(MenuTest, ExitDuringASessionEndsItBeforeTheSaveQuestion) {
   form->Engine.CommandText.Set("10*");
   ASSERT_EQ(form->Engine.StartSession(script::kSendCode), 0);
-  form->ListBox.Add("SONY TV2 1 CODE Power 10*");
+  form->DataPage.ListBox.Add("SONY TV2 1 CODE Power 10*");
   form->RegistryModified = 1;
   platform.answers = {TMsgAnswer::No};
   // The window's tick goes on while the question is open.

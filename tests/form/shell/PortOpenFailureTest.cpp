@@ -90,12 +90,12 @@ TEST_F(PortHintTest, AFailedOpenKeepsTheStatusTextAndItsHintNamesTheDeviceAndWhy
   PosixSerialPort serial([this](const std::string&) { return dir.File("ttyGone"); }, {});
   platform.serialOverride = &serial;
   form = std::make_unique<TZeControll>(platform, profile);
-  form->PortNum.SetItemIndex(1);
-  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  form->EnvironmentPage.PortNum.SetItemIndex(1);
+  form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   EXPECT_EQ(Status(), "COM2 open error!");
   EXPECT_EQ(test::U8(form->MsgOut.Hint()), dir.File("ttyGone") + ": No such file or directory");
   // The hint belongs to that message: the next one takes it away.
-  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   EXPECT_FALSE(form->MsgOut.Hint().empty());
   form->WriteStatus("");
   EXPECT_EQ(form->MsgOut.Hint(), "");
@@ -111,7 +111,7 @@ TEST_F(PortHintTest, APortHeldByALockFileNamesTheFileAndTheHolderInTheHint) {
   PosixSerialPort serial([&](const std::string&) { return pty.Path(); }, {locks.Path().string()});
   platform.serialOverride = &serial;
   form = std::make_unique<TZeControll>(platform, profile);
-  form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+  form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
   EXPECT_EQ(Status(), "COM1 open error!");
   EXPECT_EQ(test::U8(form->MsgOut.Hint()),
             pty.Path() + ": 他のプログラムが使用中です (ロックファイル " + lock + "、プロセス 1)");
@@ -135,7 +135,7 @@ TEST_F(PortHintTest, ADeviceTheUserMayNotOpenNamesTheGroupToJoinInTheHint) {
     PosixSerialPort serial([&](const std::string&) { return pty.Path(); }, {});
     platform.serialOverride = &serial;
     form = std::make_unique<TZeControll>(platform, profile);
-    form->Dispatch([&] { form->GetSysClick(&form->GetSys); });
+    form->Dispatch([&] { form->DevicePage.GetSysClick(&form->DevicePage.GetSys); });
     const std::string hint = test::U8(form->MsgOut.Hint());
     const bool written = write(seen[1], hint.data(), hint.size()) == static_cast<ssize_t>(hint.size());
     return written && Status() == "COM1 open error!";

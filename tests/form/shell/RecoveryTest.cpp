@@ -31,10 +31,10 @@ class RecoveryTest : public test::FormTest {
  protected:
   // A registry changed in this run: a CODE entry and a DATA entry.
   void ChangeRegistry() {
-    form->ListBox.Add(kCodeLine);
+    form->DataPage.ListBox.Add(kCodeLine);
     const int slot = form->StoreSignalText("0102FE0304FF");
     ASSERT_GE(slot, 0);
-    form->ListBox.Add("SONY TV2 2 DATA None " + std::to_string(slot));
+    form->DataPage.ListBox.Add("SONY TV2 2 DATA None " + std::to_string(slot));
     form->RegistryModified = 1;
   }
   // The next start of the program: a new form, its settings read.
@@ -59,10 +59,10 @@ TEST_F(RecoveryTest, AnEndWithoutQuestionWritesTheSettingsAndKeepsTheChangedRegi
   const std::string file = dir.File("registry.txt");
   WriteBytes(file, "OLD TV2 1 CODE None 11*\r\n");
   form->OpenFileName = file;
-  form->PortNum.SetItemIndex(2);
-  form->ComboTv.SetText("SONY");
+  form->EnvironmentPage.PortNum.SetItemIndex(2);
+  form->OperationPage.ComboTv.SetText("SONY");
   ChangeRegistry();
-  const std::string expected = BuildRegistryFile(form->ListBox.Items(), form->Signals);
+  const std::string expected = BuildRegistryFile(form->DataPage.ListBox.Items(), form->Signals);
 
   EXPECT_EQ(form->EndWithoutQuestion(), "");
   EXPECT_TRUE(platform.boxes.empty());
@@ -83,7 +83,7 @@ TEST_F(RecoveryTest, AnEndWithoutQuestionWritesTheSettingsAndKeepsTheChangedRegi
 }
 
 TEST_F(RecoveryTest, AnUnchangedRegistryOrOneAlreadyAskedAboutKeepsNoCopy) {
-  form->ListBox.Add(kCodeLine);
+  form->DataPage.ListBox.Add(kCodeLine);
   EXPECT_EQ(form->EndWithoutQuestion(), "");
   EXPECT_EQ(profile.GetPrivateProfileInt("Com", "Port", 0), 1);
   EXPECT_TRUE(PendingRecoveryCopies().empty());
@@ -174,7 +174,7 @@ TEST_F(RecoveryTest, ACopyTornWhileItWasWrittenIsNotOfferedButNoted) {
     EXPECT_NE(platform.boxes[0].text.find(c.note), std::string::npos) << platform.boxes[0].text;
     EXPECT_NE(platform.boxes[0].text.find(file), std::string::npos) << platform.boxes[0].text;
     EXPECT_EQ(ReadBytes(file), registry);
-    EXPECT_EQ(form->ListBox.Count(), 1);
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
     EXPECT_TRUE(std::filesystem::is_empty(RecoveryFolder()));
     // Said once: the next start has nothing to say.
     Restart();
@@ -203,21 +203,21 @@ TEST_F(RecoveryTest, AnUnsavedCopyIsLoadedDiscardedOrKeptByTheAnswer) {
 
     ASSERT_TRUE(profile.WritePrivateProfileString("Com", "File", file));
     Restart();
-    ASSERT_EQ(form->ListBox.Count(), 1) << "the file as it is on disk";
+    ASSERT_EQ(form->DataPage.ListBox.Count(), 1) << "the file as it is on disk";
     platform.answers = {c.answer};
     Offer();
     ASSERT_NO_FATAL_FAILURE(ExpectOneOfferNaming(file));
     EXPECT_NE(platform.boxes[0].text.find("「キャンセル」"), std::string::npos);
     if (c.loaded) {
-      ASSERT_EQ(form->ListBox.Count(), 2);
-      EXPECT_EQ(form->ListBox.Item(0), kCodeLine);
-      EXPECT_EQ(form->ListBox.Item(1), "SONY TV2 2 DATA None 0");
+      ASSERT_EQ(form->DataPage.ListBox.Count(), 2);
+      EXPECT_EQ(form->DataPage.ListBox.Item(0), kCodeLine);
+      EXPECT_EQ(form->DataPage.ListBox.Item(1), "SONY TV2 2 DATA None 0");
       EXPECT_EQ(form->Signals.Text(0), "0102FE0304FF");
-      EXPECT_EQ(test::U8(form->Total.Caption()), "2件");
+      EXPECT_EQ(test::U8(form->DataPage.Total.Caption()), "2件");
       EXPECT_EQ(form->OpenFileName, file);
       EXPECT_EQ(form->RegistryModified, 1);
     } else {
-      EXPECT_EQ(form->ListBox.Count(), 1);
+      EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
       EXPECT_EQ(form->RegistryModified, 0);
     }
     EXPECT_EQ(PendingRecoveryCopies().size(), c.copyStays ? 1u : 0u);
@@ -238,7 +238,7 @@ TEST_F(RecoveryTest, SavingALoadedCopyOverTheFileOnDiskAsksFirst) {
   Restart();
   platform.answers = {TMsgAnswer::Yes};
   Offer();
-  ASSERT_EQ(form->ListBox.Count(), 2);
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 2);
 
   // The file may hold what another program wrote since the copy was kept.
   platform.boxes.clear();
@@ -251,7 +251,7 @@ TEST_F(RecoveryTest, SavingALoadedCopyOverTheFileOnDiskAsksFirst) {
 
   platform.answers = {TMsgAnswer::Yes};
   form->Dispatch([&] { form->KS1Click(); });
-  EXPECT_EQ(ReadBytes(file), BuildRegistryFile(form->ListBox.Items(), form->Signals));
+  EXPECT_EQ(ReadBytes(file), BuildRegistryFile(form->DataPage.ListBox.Items(), form->Signals));
   EXPECT_EQ(form->RegistryModified, 0);
 }
 
@@ -266,7 +266,7 @@ TEST_F(RecoveryTest, AfterOneUnsavedCopyIsLoadedTheNextWaitsForALaterStart) {
   platform.answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
   Offer();
   EXPECT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(form->ListBox.Count(), 2);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 2);
   EXPECT_EQ(PendingRecoveryCopies().size(), 1u);
 }
 
@@ -302,11 +302,11 @@ TEST_F(RecoveryTest, TheRegistryPutBackIsShownAndAFailedPutBackKeepsTheCopy) {
   WriteBytes(file, "SONY TV2 1 CODE Pow");  // torn
   ASSERT_TRUE(profile.WritePrivateProfileString("Com", "File", file));
   Restart();
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   platform.answers = {TMsgAnswer::Yes};
   Offer();
-  ASSERT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->ListBox.Item(0), kCodeLine);
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Item(0), kCodeLine);
   EXPECT_EQ(form->RegistryModified, 0);
 
   // A file that can no longer be written where it was: said, and the copy stays.
@@ -330,10 +330,10 @@ TEST_F(RecoveryTest, SettingsPutBackAreTheOnesTheExitWrites) {
   Restart();
   platform.answers = {TMsgAnswer::Yes};
   Offer();
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2);
   EXPECT_EQ(form->OpenFileName, registry);
-  EXPECT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
   form->Dispatch([&] { form->PutParam(); });
   const TProgramSettings after = ReadProgramSettings(profile);
   EXPECT_EQ(after.PortIndex, 2);

@@ -38,7 +38,7 @@ class SettingsTest : public test::FormTest {
     return file;
   }
   void ChangeRegistry() {
-    form->ListBox.Add(kRegistryLine);
+    form->DataPage.ListBox.Add(kRegistryLine);
     form->RegistryModified = 1;
   }
 };
@@ -47,19 +47,19 @@ TEST_F(SettingsTest, FirstStartWithoutSettingsFile) {
   Start();
   EXPECT_TRUE(platform.boxes.empty());
   EXPECT_TRUE(platform.exceptions.empty());
-  EXPECT_EQ(form->PortNum.ItemIndex(), 0);
-  EXPECT_EQ(form->Sound.ItemIndex(), 0);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 1);
-  EXPECT_EQ(form->FirstComment.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 0);
   EXPECT_EQ(form->Font.Font().Name, "System");
   EXPECT_EQ(form->Font.Font().Size, 14);
   EXPECT_EQ(form->Font.Font().Height, 0);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
-  EXPECT_EQ(form->ComboTv.Text(), "");
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
-  EXPECT_EQ(U8(form->ListWeek.Item(0)), "当日");
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
+  EXPECT_EQ(form->OperationPage.ComboTv.Text(), "");
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(U8(form->TimerPage.ListWeek.Item(0)), "当日");
   // Reading creates nothing.
   EXPECT_FALSE(fs::exists(profile.Path()));
 }
@@ -78,7 +78,7 @@ TEST_F(SettingsTest, PortOutsideOneToFiveShowsTheRangeBoxAndKeepsCom1) {
     form = std::make_unique<TZeControll>(platform, profile);
     Settings(std::string("[Com]\r\nPort=") + c.value + "\r\n");
     Start();
-    EXPECT_EQ(form->PortNum.ItemIndex(), c.itemIndex) << c.value;
+    EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), c.itemIndex) << c.value;
     ASSERT_EQ(platform.boxes.size(), c.box ? 1u : 0u) << c.value;
     if (c.box) {
       EXPECT_EQ(platform.boxes[0].text, "範囲異常です");
@@ -93,18 +93,18 @@ TEST_F(SettingsTest, PortOutsideOneToFiveShowsTheRangeBoxAndKeepsCom1) {
 TEST_F(SettingsTest, ChoicesAreTakenByTheirFirstCharacter) {
   Settings("[Com]\r\nSound=1\r\nFirstSend=0\r\nFirstComment=10\r\n");
   Start();
-  EXPECT_EQ(form->Sound.ItemIndex(), 1);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
-  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 1);
   form->ErrorOut("x");
   EXPECT_EQ(platform.beeps, 0);
 
   form = std::make_unique<TZeControll>(platform, profile);
   Settings("[Com]\r\nSound=01\r\nFirstSend=1\r\nFirstComment=x1\r\n");
   Start();
-  EXPECT_EQ(form->Sound.ItemIndex(), 0);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 1);
-  EXPECT_EQ(form->FirstComment.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 0);
 }
 
 TEST_F(SettingsTest, FontSizeThatIsNoIntegerAbandonsTheRestOfTheStart) {
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, FontSizeThatIsNoIntegerAbandonsTheRestOfTheStart) {
   EXPECT_EQ(form->Font.Font().Name, "Gothic");
   EXPECT_EQ(form->Font.Font().Size, 0);
   EXPECT_EQ(form->Font.Font().Height, 16);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), -1);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), -1);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageData);
 }
 
@@ -133,9 +133,9 @@ TEST_F(SettingsTest, LastRegistryFileIsLoadedWhenItExists) {
   Settings("[Com]\r\nFile=" + file + "\r\n");
   Start();
   EXPECT_EQ(form->OpenFileName, file);
-  ASSERT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->ListBox.Item(0), kRegistryLine);
-  EXPECT_EQ(form->ComboTv.Count(), 1);
+  ASSERT_EQ(form->DataPage.ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Item(0), kRegistryLine);
+  EXPECT_EQ(form->OperationPage.ComboTv.Count(), 1);
 }
 
 // A save killed between naming its new content and renaming it over the
@@ -159,7 +159,7 @@ TEST_F(SettingsTest, StartRemovesWhatKilledSavesLeftBesideItsFiles) {
   EXPECT_FALSE(fs::exists(besideSettings));
   EXPECT_FALSE(fs::exists(besideRegistry));
   EXPECT_TRUE(fs::exists(held));
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
   ::close(holder);
 }
 
@@ -178,10 +178,10 @@ TEST_F(SettingsTest, RegistryFileNotLoaded) {
     Settings("[Com]\r\nFile=" + c.stored + "\r\n");
     Start();
     EXPECT_EQ(form->OpenFileName, c.openFileName) << c.what;
-    EXPECT_EQ(form->ListBox.Count(), 0) << c.what;
+    EXPECT_EQ(form->DataPage.ListBox.Count(), 0) << c.what;
     EXPECT_TRUE(platform.boxes.empty()) << c.what;
     EXPECT_TRUE(platform.exceptions.empty()) << c.what;
-    EXPECT_EQ(form->ListWeek.ItemIndex(), 0) << c.what;
+    EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0) << c.what;
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(SettingsTest, NameBeginningWithAStarIsNeverLoaded) {
   Start();
   fs::current_path(saved);
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
 }
 
 // "?" and "*" inside a name are a real file's: it is loaded, the rest of the
@@ -206,10 +206,10 @@ TEST_F(SettingsTest, NameWithWildcardCharactersIsAFile) {
   Settings(settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
   Start();
   EXPECT_TRUE(platform.exceptions.empty());
-  EXPECT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->Sound.ItemIndex(), 1);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
-  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 1);
   Exit();
   EXPECT_EQ(ReadBytes(profile.Path()), settings + "\r\n[Maker]\r\nTV=\r\nVTR=\r\nUSER=\r\n");
 }
@@ -225,11 +225,11 @@ TEST_F(SettingsTest, RegistryFileThatFailsToLoadIsReportedAndTheStartGoesOn) {
   Start();
   ASSERT_EQ(platform.exceptions.size(), 1u);
   EXPECT_NE(platform.exceptions[0].find(unreadable), std::string::npos);
-  EXPECT_EQ(form->Sound.ItemIndex(), 1);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
-  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 1);
   EXPECT_EQ(form->Font.Font().Size, 10);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
   EXPECT_EQ(form->TabbedNotebook1.PageIndex(), kPageOperation);
   Exit();
   EXPECT_EQ(profile.GetPrivateProfileString("Com", "Sound", ""), "1");
@@ -248,14 +248,14 @@ TEST_F(SettingsTest, FileNameIsKeptInSeventyNineBytes) {
   Settings("[Com]\r\nFile=" + name79 + "\r\n");
   Start();
   EXPECT_EQ(form->OpenFileName, name79);
-  EXPECT_EQ(form->ListBox.Count(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
 
   form = std::make_unique<TZeControll>(platform, profile);
   Settings("[Com]\r\nFile=" + name79 + ".bak\r\n");
   Start();
   EXPECT_EQ(form->OpenFileName, "*.txt");
-  EXPECT_EQ(form->ListBox.Count(), 0);
-  EXPECT_EQ(form->ListWeek.ItemIndex(), 0);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
 }
 
 TEST_F(SettingsTest, ExitWritesTheEightKeysInOrder) {
@@ -300,9 +300,9 @@ class FolderWatch {
 TEST_F(SettingsTest, ExitWritesTheSettingsFileOnce) {
   Start();
   Exit();  // the file now holds every key
-  form->PortNum.SetItemIndex(3);
-  form->ComboTv.SetText("A");
-  form->Sound.SetItemIndex(1);
+  form->EnvironmentPage.PortNum.SetItemIndex(3);
+  form->OperationPage.ComboTv.SetText("A");
+  form->EnvironmentPage.Sound.SetItemIndex(1);
   FolderWatch watch(dir.Path().string());
   ASSERT_TRUE(watch.Ok());
   Exit();
@@ -317,14 +317,14 @@ TEST_F(SettingsTest, ExitWritesTheSettingsFileOnce) {
 TEST_F(SettingsTest, RestartKeepsEveryKey) {
   std::string file = RegistryFile();
   Start();
-  form->PortNum.SetItemIndex(2);
-  form->ComboTv.SetText(Sjis("ソニーＡＢ"));  // ten bytes
-  form->ComboVtr.SetText("Panasonic");
-  form->ComboExt.SetText(Sjis("照明"));
+  form->EnvironmentPage.PortNum.SetItemIndex(2);
+  form->OperationPage.ComboTv.SetText(Sjis("ソニーＡＢ"));  // ten bytes
+  form->OperationPage.ComboVtr.SetText("Panasonic");
+  form->OperationPage.ComboExt.SetText(Sjis("照明"));
   form->OpenFileName = file;
-  form->Sound.SetItemIndex(1);
-  form->FirstSend.SetItemIndex(0);
-  form->FirstComment.SetItemIndex(1);
+  form->EnvironmentPage.Sound.SetItemIndex(1);
+  form->EnvironmentPage.FirstSend.SetItemIndex(0);
+  form->EnvironmentPage.FirstComment.SetItemIndex(1);
   Exit();
   // Other sections (the code comments, the port devices) are left alone.
   ASSERT_TRUE(profile.WritePrivateProfileString("Comment", "10ROM", Sjis("電源")));
@@ -334,21 +334,21 @@ TEST_F(SettingsTest, RestartKeepsEveryKey) {
   Exit();
   form = std::make_unique<TZeControll>(platform, profile);
   Start();
-  EXPECT_EQ(form->PortNum.ItemIndex(), 2);
-  EXPECT_EQ(U8(form->ComboTv.Text()), "ソニーＡＢ");
-  EXPECT_EQ(form->ComboVtr.Text(), "Panasonic");
-  EXPECT_EQ(U8(form->ComboExt.Text()), "照明");
+  EXPECT_EQ(form->EnvironmentPage.PortNum.ItemIndex(), 2);
+  EXPECT_EQ(U8(form->OperationPage.ComboTv.Text()), "ソニーＡＢ");
+  EXPECT_EQ(form->OperationPage.ComboVtr.Text(), "Panasonic");
+  EXPECT_EQ(U8(form->OperationPage.ComboExt.Text()), "照明");
   EXPECT_EQ(form->OpenFileName, file);
-  EXPECT_EQ(form->ListBox.Count(), 1);
-  EXPECT_EQ(form->Sound.ItemIndex(), 1);
-  EXPECT_EQ(form->FirstSend.ItemIndex(), 0);
-  EXPECT_EQ(form->FirstComment.ItemIndex(), 1);
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 1);
+  EXPECT_EQ(form->EnvironmentPage.Sound.ItemIndex(), 1);
+  EXPECT_EQ(form->EnvironmentPage.FirstSend.ItemIndex(), 0);
+  EXPECT_EQ(form->EnvironmentPage.FirstComment.ItemIndex(), 1);
   EXPECT_EQ(U8(profile.GetPrivateProfileString("Comment", "10ROM", "")), "電源");
   EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(SettingsTest, UnchangedRegistryAsksNothingAtExit) {
-  form->ListBox.Add(kRegistryLine);
+  form->DataPage.ListBox.Add(kRegistryLine);
   Exit();
   EXPECT_TRUE(platform.boxes.empty());
   EXPECT_TRUE(platform.saveRequests.empty());

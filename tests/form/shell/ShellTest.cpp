@@ -32,7 +32,7 @@ TEST_F(ShellTest, ErrorOutBeepsOnlyWithSoundOn) {
   EXPECT_EQ(platform.beeps, 1);
   form->ErrorOut(Sjis("エラー"));
   EXPECT_EQ(platform.beeps, 2);
-  form->Sound.SetItemIndex(1);
+  form->EnvironmentPage.Sound.SetItemIndex(1);
   form->ErrorOut("x");
   EXPECT_EQ(Status(), "x");
   EXPECT_EQ(platform.beeps, 2);
@@ -65,9 +65,9 @@ TEST_F(ShellTest, PageChangeClearsTheStatusLineAndEndsModesLeavingOtherPages) {
 
 // Escape ends a press mode where its presses are made: on the operation page.
 TEST_F(ShellTest, EscapeOnTheOperationPageEndsBothPressModesAndTheirPrompt) {
-  form->TimerTime.SetText("07:30");
+  form->TimerPage.TimerTime.SetText("07:30");
   form->TabbedNotebook1.SetPage(kPageTimer);
-  form->EasySetStartClick();
+  form->TimerPage.EasySetStartClick();
   ASSERT_EQ(form->CodeEntryMode, 1);
   ASSERT_EQ(Status(), "実行順に操作してタイマーに戻して下さい");
   form->RegisterMode = 1;

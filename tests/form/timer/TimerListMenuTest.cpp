@@ -17,11 +17,11 @@ namespace {
 class TimerListMenuTest : public FormTest {
  protected:
   void Fill(std::initializer_list<const char*> utf8) {
-    for (const char* line : utf8) form->ListTimer.Add(Sjis(line));
+    for (const char* line : utf8) form->TimerPage.ListTimer.Add(Sjis(line));
   }
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
-    for (const std::string& line : form->ListTimer.Items()) out.push_back(U8(line));
+    for (const std::string& line : form->TimerPage.ListTimer.Items()) out.push_back(U8(line));
     return out;
   }
   std::string FileText(const std::string& name) const {
@@ -38,10 +38,10 @@ TEST_F(TimerListMenuTest, SavedScheduleIsTheFileOfTimerGetAndLoadsBackInOrder) {
   const std::string file = dir.File("schedule.txt");
   platform.saveFiles = {file};
   ASSERT_TRUE(ClickMenuItem(*form, "KT1"));
-  EXPECT_EQ(FileText(file), TimerFileText(form->ListTimer.Items()));
+  EXPECT_EQ(FileText(file), TimerFileText(form->TimerPage.ListTimer.Items()));
   EXPECT_EQ(FileText(file), "07:30 10ROM 毎週日曜\n06:00 02RAM 毎日\n21:00 05RAM 当日\n");
 
-  form->ListTimer.Clear();
+  form->TimerPage.ListTimer.Clear();
   Fill({"12:00 01ROM 月曜"});
   platform.openFiles = {file};
   ASSERT_TRUE(ClickMenuItem(*form, "KT2"));
@@ -76,7 +76,7 @@ TEST_F(TimerListMenuTest, FileWithABadLineIsRefusedByItsNumberAndTheListStays) {
   platform.openFiles = {dir.File("many.txt")};
   ClickMenuItem(*form, "KT2");
   EXPECT_EQ(Status(), "登録できるのは６０個迄です");
-  EXPECT_EQ(form->ListTimer.Count(), 1);
+  EXPECT_EQ(form->TimerPage.ListTimer.Count(), 1);
 }
 
 TEST_F(TimerListMenuTest, CancelledDialogsAndAMissingFileChangeNothing) {
@@ -99,22 +99,22 @@ TEST_F(TimerListMenuTest, CancelledDialogsAndAMissingFileChangeNothing) {
 
 TEST_F(TimerListMenuTest, LineChangesTimeAndDayInPlaceKeepingItsCode) {
   Fill({"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜", "21:00 05RAM 当日"});
-  form->ListTimer.SetItemIndex(1);
-  form->TimerTime.SetText("08:15");
-  form->ListWeek.SetItemIndex(9);  // 月～金
+  form->TimerPage.ListTimer.SetItemIndex(1);
+  form->TimerPage.TimerTime.SetText("08:15");
+  form->TimerPage.ListWeek.SetItemIndex(9);  // 月～金
   ASSERT_TRUE(ClickMenuItem(*form, "KT3"));
   EXPECT_EQ(Shown(), (std::vector<std::string>{"06:00 02RAM 毎日", "08:15 10ROM 月～金", "21:00 05RAM 当日"}));
-  EXPECT_EQ(form->ListTimer.ItemIndex(), 1);
+  EXPECT_EQ(form->TimerPage.ListTimer.ItemIndex(), 1);
 }
 
 TEST_F(TimerListMenuTest, LineChangeIsRefusedForABadTimeAndWithoutACurrentLine) {
   Fill({"07:30 10ROM 毎週日曜"});
-  form->ListWeek.SetItemIndex(0);
-  form->TimerTime.SetText("08:15");
+  form->TimerPage.ListWeek.SetItemIndex(0);
+  form->TimerPage.TimerTime.SetText("08:15");
   ClickMenuItem(*form, "KT3");  // no current line
-  form->ListTimer.SetItemIndex(0);
+  form->TimerPage.ListTimer.SetItemIndex(0);
   for (const char* time : {"", "24:00", "8:15"}) {
-    form->TimerTime.SetText(time);
+    form->TimerPage.TimerTime.SetText(time);
     ClickMenuItem(*form, "KT3");
     EXPECT_NE(Status(), "") << time;
   }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The form's handlers of the PC clock commands: "PCの時刻を読込" puts the PC's
+// The menu commands of the PC clock: "PCの時刻を読込" puts the PC's
 // clock in the device page's date and time fields, "PCの時刻を設定" sends it
 // to the unit in the two exchanges of zecon-cli clock --from-pc.
 #include "form/shell/TZeControll.h"
@@ -12,8 +12,8 @@ namespace zecon {
 void TZeControll::KP1Click() {
   const TClockFields fields = PcClockFields(PcClock());
   TabbedNotebook1.SetPage(kPageDevice);
-  Zeku17Date.SetText(fields.Date);
-  Zeku17Time.SetText(fields.Time);
+  DevicePage.Zeku17Date.SetText(fields.Date);
+  DevicePage.Zeku17Time.SetText(fields.Time);
 }
 
 // The date first, then the time, each from the clock as it reads just before
@@ -27,7 +27,7 @@ void TZeControll::KP2Click() {
     ErrorOut(date.Checked.Refusal);
     return;
   }
-  Zeku17Date.SetText(fields.Date);
+  DevicePage.Zeku17Date.SetText(fields.Date);
   const std::uint64_t errorsBefore = errorsShown_;
   if (Engine.StartSession(date.Request) != 0 || errorsShown_ != errorsBefore) return;
   if (Engine.SessionBusy())
@@ -43,7 +43,7 @@ void TZeControll::SendPcClockTime() {
     ErrorOut(time.Checked.Refusal);
     return;
   }
-  Zeku17Time.SetText(fields.Time);
+  DevicePage.Zeku17Time.SetText(fields.Time);
   StartAnnouncedSession(time.Request);
 }
 
