@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "HelpWindow.h"
 
 namespace zecon::gui {
 namespace {
@@ -94,10 +93,13 @@ QAccessibleInterface* Interface(const QString& className, QObject* object) {
     if (auto* combo = qobject_cast<QComboBox*>(object)) return new ComboAccessible(combo);
   }
   // A plain widget is presented as a filler, which a reader passes over
-  // without a word; the help viewer is a window of its own.
-  if (className == QLatin1String(HelpWindow::staticMetaObject.className())) {
-    if (auto* help = qobject_cast<HelpWindow*>(object)) return new QAccessibleWidget(help, QAccessible::Window);
-  }
+  // without a word; one that is a window of its own (the help viewer) is
+  // presented as a window. Asked first for the most derived class, so only a
+  // class made straight on QWidget is taken, never one Qt knows better.
+  if (auto* widget = qobject_cast<QWidget*>(object);
+      widget && widget->isWindow() && object->metaObject()->className() == className &&
+      object->metaObject()->superClass() == &QWidget::staticMetaObject)
+    return new QAccessibleWidget(widget, QAccessible::Window);
   return nullptr;
 }
 

@@ -2,7 +2,8 @@
 // What the window tells a screen reader where Qt's own accessibility
 // interfaces tell it wrong: a combo box named by its label (Qt on Linux
 // names it by its current text, and the label is lost once there is text),
-// and the help viewer presented as a window a reader announces.
+// and a window made straight on QWidget (the help viewer) presented as a
+// window a reader announces.
 #pragma once
 
 namespace zecon::gui {
