@@ -3,7 +3,7 @@
 // the correction of the working signal into the work text, and applying it.
 #include <algorithm>
 
-#include "form/data/TDataPage.h"
+#include "form/pages/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/learning/SignalText.h"

@@ -4,7 +4,7 @@
 // memory of the unit.
 #include "core/text/NumFilter.h"
 #include "actions/Transfer.h"
-#include "form/data/TDataPage.h"
+#include "form/pages/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"

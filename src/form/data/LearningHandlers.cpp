@@ -2,7 +2,7 @@
 // The learning group's exchanges with the unit: learning, reading the learned
 // signal back into the working signal, and the test send of that signal.
 #include "actions/Learn.h"
-#include "form/data/TDataPage.h"
+#include "form/pages/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"

@@ -3,7 +3,7 @@
 // typed code, at once as a save-only entry or by the next button pressed, and
 // what the group shows for the kind chosen and the code typed.
 #include "actions/Learn.h"
-#include "form/data/TDataPage.h"
+#include "form/pages/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/device/CodeComment.h"
 #include "core/learning/Registration.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data page's controls as the window starts with them, and its count label.
-#include "form/data/TDataPage.h"
+#include "form/pages/TDataPage.h"
 
 #include "core/registry/SignalRegistry.h"
 #include "core/text/ByteText.h"

@@ -4,7 +4,7 @@
 // follows.
 #include <algorithm>
 
-#include "form/data/TDataPage.h"
+#include "form/pages/TDataPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/learning/WorkingSignalPlot.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The form's handlers of the code comments: they read the device page's
 // controls and call the form-free functions of CodeComment.cpp.
-#include "form/device/TDevicePage.h"
+#include "form/pages/TDevicePage.h"
 #include "form/shell/TZeControll.h"
 #include "core/device/CodeComment.h"
 #include "core/settings/ProfileFile.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The information request of the device and timer pages, and the reading of
 // its reply into the device page's fields or the timer list.
-#include "form/device/TDevicePage.h"
+#include "form/pages/TDevicePage.h"
 #include "form/shell/TZeControll.h"
 #include "actions/Information.h"
 #include "core/link/SessionEngine.h"

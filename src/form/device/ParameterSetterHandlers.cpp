@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "転送" buttons of the device page: each checks its edit, writes back
 // what the check made of it, and sends its one setting to the unit.
-#include "form/device/TDevicePage.h"
+#include "form/pages/TDevicePage.h"
 #include "form/shell/TZeControll.h"
 #include "actions/DeviceSetting.h"
 #include "core/settings/ProgramSettings.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The device page's controls as the window starts with them.
-#include "form/device/TDevicePage.h"
+#include "form/pages/TDevicePage.h"
 
 #include "form/controls/ControlDesign.h"
 

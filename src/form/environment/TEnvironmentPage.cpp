@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The environment page's groups as the window starts with them.
-#include "form/environment/TEnvironmentPage.h"
+#include "form/pages/TEnvironmentPage.h"
 
 #include "form/controls/ControlDesign.h"
 

@@ -2,7 +2,7 @@
 // PressButton: the one path of every numbered press. In normal operation it
 // looks the button up in the registry and has the unit send the entry.
 #include "actions/Press.h"
-#include "form/operation/TOperationPage.h"
+#include "form/pages/TOperationPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/ButtonEntry.h"

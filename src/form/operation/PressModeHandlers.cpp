@@ -2,7 +2,7 @@
 // The two modes in which a press registers a signal or records a timer step
 // instead of sending: RegisterByPress and CodeEntryPress.
 #include "actions/Learn.h"
-#include "form/operation/TOperationPage.h"
+#include "form/pages/TOperationPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/learning/Registration.h"
 #include "core/registry/SignalRegistry.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "form/operation/TOperationPage.h"
+#include "form/pages/TOperationPage.h"
 #include "form/shell/TZeControll.h"
 #include "core/remote/PanelCaptions.h"
 #include "core/registry/SignalRegistry.h"

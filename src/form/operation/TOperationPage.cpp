@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The operation page's controls as the window starts with them.
-#include "form/operation/TOperationPage.h"
+#include "form/pages/TOperationPage.h"
 
 #include <algorithm>
 #include <iterator>

@@ -21,11 +21,11 @@
 #include "core/link/SessionEngine.h"
 #include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalTable.h"
-#include "form/data/TDataPage.h"
-#include "form/device/TDevicePage.h"
-#include "form/environment/TEnvironmentPage.h"
-#include "form/operation/TOperationPage.h"
-#include "form/timer/TTimerPage.h"
+#include "form/pages/TDataPage.h"
+#include "form/pages/TDevicePage.h"
+#include "form/pages/TEnvironmentPage.h"
+#include "form/pages/TOperationPage.h"
+#include "form/pages/TTimerPage.h"
 
 namespace zecon {
 

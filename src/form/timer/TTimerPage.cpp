@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The timer page's controls as the window starts with them.
-#include "form/timer/TTimerPage.h"
+#include "form/pages/TTimerPage.h"
 
 #include <string>
 #include <string_view>

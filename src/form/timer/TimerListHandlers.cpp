@@ -3,7 +3,7 @@
 // lines, showing the comment of a clicked line's code, and the list's context
 // menu (a timer file saved and loaded, a line changed in place).
 #include "form/shell/TZeControll.h"
-#include "form/timer/TTimerPage.h"
+#include "form/pages/TTimerPage.h"
 #include "core/files/SafeFile.h"
 #include "core/files/WholeFile.h"
 #include "core/text/Cp932.h"

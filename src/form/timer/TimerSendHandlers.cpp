@@ -3,7 +3,7 @@
 // write; an empty list clears it.
 #include "actions/TimerSchedule.h"
 #include "form/shell/TZeControll.h"
-#include "form/timer/TTimerPage.h"
+#include "form/pages/TTimerPage.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
 
