@@ -43,12 +43,6 @@ void TZeControll::AddMaker(const std::string& maker, const std::string& category
   if (list && !ListHolds(*list, maker)) list->Add(maker);
 }
 
-int TZeControll::StoreSignalText(const std::string& signalText) {
-  int slot = Signals.Store(signalText);
-  if (slot < 0) ShowTableFull();
-  return slot;
-}
-
 void TZeControll::ShowTableFull() { Plat.MessageBox(TableFullMessage(), Sjis("エラー"), TMsgButtons::Ok); }
 
 

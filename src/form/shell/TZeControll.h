@@ -153,8 +153,6 @@ class TZeControll : public SessionHost {
   void AddMaker(const std::string& maker, const std::string& category);
   // The maker list of a category (ComboTv, ComboVtr, ComboExt); null for any other.
   TComboBox* MakerListOf(const std::string& category);
-  // Slot number, or -1 when refused (its message box shown).
-  int StoreSignalText(const std::string& signalText);
   // The message box of a registration refused for want of a free slot.
   void ShowTableFull();
   void ReadRegistry(const std::string& fileName);

@@ -121,15 +121,22 @@ TEST(SpacesToUnderscores, ReplacesAsciiSpacesOnly) {
   EXPECT_EQ(SpacesToUnderscores("\x81\x40\x82\x20x"), "\x81\x40\x82_x");
 }
 
-TEST_F(RegistryTest, StoreSignalTextRefusesTheThreeHundredFirst) {
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(form->StoreSignalText("0A"), i);
-  EXPECT_EQ(form->StoreSignalText("0B"), -1);
+TEST_F(RegistryTest, TheThreeHundredFirstSignalIsRefusedWithTheTableFullBox) {
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(form->Signals.Store("0A"), i);
+  // A registration that finds the table full (保存のみ of the working signal).
+  form->DataPage.SettingId.SetItemIndex(2);
+  form->DataPage.MakerBox.SetText("M");
+  form->DataPage.Comment.SetText("c");
+  form->DataPage.WorkingSignal.Set("0B");
+  form->DataPage.SettingData.SetCaption(Sjis("データ有"));
+  form->Dispatch([&] { form->DataPage.SettingClick(); });
+  EXPECT_EQ(form->DataPage.ListBox.Count(), 0);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "最大登録数をオーバーしています");
   EXPECT_EQ(platform.boxes[0].caption, "エラー");
   EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::Ok);
   form->Signals.Free(42);
-  EXPECT_EQ(form->StoreSignalText("0C"), 42);
+  EXPECT_EQ(form->Signals.Store("0C"), 42);
   EXPECT_EQ(form->Signals.Text(42), "0C");
   EXPECT_EQ(platform.boxes.size(), 1u);
 }

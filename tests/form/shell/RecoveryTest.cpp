@@ -32,7 +32,7 @@ class RecoveryTest : public test::FormTest {
   // A registry changed in this run: a CODE entry and a DATA entry.
   void ChangeRegistry() {
     form->DataPage.ListBox.Add(kCodeLine);
-    const int slot = form->StoreSignalText("0102FE0304FF");
+    const int slot = form->Signals.Store("0102FE0304FF");
     ASSERT_GE(slot, 0);
     form->DataPage.ListBox.Add("SONY TV2 2 DATA None " + std::to_string(slot));
     form->RegistryModified = 1;
