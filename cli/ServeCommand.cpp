@@ -151,7 +151,7 @@ int Serve(TCliContext& c, const TServeOptions& o) {
   if (lirc) {
     lircd = std::make_unique<serve::LircListener>(loop, *lirc);
     loop.Add(*lircd);
-    Note(c.S("lircd のプロトコルで待ち受けています: {}", {ForTerminal(lirc->SocketPath)}));
+    c.Note(c.S("lircd のプロトコルで待ち受けています: {}", {ForTerminal(lirc->SocketPath)}));
     if (lircd->TcpPort() != 0) {
       const std::string& listen = *lirc->Listen;
       std::string host = "127.0.0.1";
@@ -159,7 +159,7 @@ int Serve(TCliContext& c, const TServeOptions& o) {
         host = listen.substr(0, listen.find(']') + 1);
       else if (const std::size_t colon = listen.rfind(':'); colon != std::string::npos)
         host = listen.substr(0, colon);
-      Note(c.S("lircd のプロトコルで待ち受けています: {}", {ForTerminal(host + ":" + std::to_string(lircd->TcpPort()))}));
+      c.Note(c.S("lircd のプロトコルで待ち受けています: {}", {ForTerminal(host + ":" + std::to_string(lircd->TcpPort()))}));
     }
   }
   std::unique_ptr<serve::TListener> page;
