@@ -183,7 +183,13 @@ void BM_ReadLinesLargeRegistry(benchmark::State& state) {
   Bench b;
   FillLarge(*b.form);
   std::string bytes = BuildRegistryFile(b.form->DataPage.ListBox.Items(), b.form->Signals);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadRegistryLines(bytes));
+  for (auto _ : state) {
+    std::vector<RegistryWords> lines;
+    RegistryLineReader reader([&lines](const RegistryWords& words) { lines.push_back(words); });
+    reader.Feed(bytes);
+    reader.Finish();
+    benchmark::DoNotOptimize(lines);
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReadLinesLargeRegistry)->Unit(benchmark::kMillisecond);

@@ -19,7 +19,10 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<zecon::RegistryWords> whole = zecon::ReadRegistryLines(bytes);
+  std::vector<zecon::RegistryWords> whole;
+  zecon::RegistryLineReader all([&](const zecon::RegistryWords& w) { whole.push_back(w); });
+  all.Feed(bytes);
+  all.Finish();
 
   for (const zecon::RegistryWords& words : whole) {
     for (const std::string& word : words) {

@@ -4,8 +4,11 @@
 // timer line whose header and item the timer text builds in full.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/link/Commands.h"
 #include "core/timer/TimerLine.h"
 #include "core/timer/TimerText.h"
 
@@ -16,10 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line = bytes.substr(0, end);
     if (!zecon::TimerLineRefusal(line)) {
       if (line.size() < 13 || line[2] != ':' || line[5] != ' ' || line[11] != ' ') __builtin_trap();
-      const std::string header = zecon::TimeHeader(line);
-      const std::string item = zecon::CodeItem(line);
-      if (header.size() != 6 && header.size() != 8) __builtin_trap();
-      if (item.size() != 4 || (item[3] != '*' && item[3] != '#')) __builtin_trap();
+      // The clear mark, the line's time header (6 bytes, or 8 with a day
+      // code) and its code item (4 bytes, ended by "*" or "#").
+      const std::optional<std::string> text = zecon::BuildTimerText({std::string(line)}, 64);
+      if (!text || !text->starts_with(zecon::command::kTimerClear)) __builtin_trap();
+      const std::size_t header = text->size() - zecon::command::kTimerClear.size() - 4;
+      if (header != 6 && header != 8) __builtin_trap();
+      const std::string_view item = std::string_view(*text).substr(text->size() - 4);
+      if (item[0] != '*' || (item[3] != '*' && item[3] != '#')) __builtin_trap();
     }
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);

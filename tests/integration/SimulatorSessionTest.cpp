@@ -52,6 +52,17 @@ class SimulatorSessionTest : public test::FormTest {
     return ticks;
   }
 
+  // Whether the device is free again: another port, as another program would,
+  // opens it past the flock and the lock file a holder keeps.
+  bool DeviceFree() {
+    PosixSerialPort other{[path = sim->TerminalPath()](const std::string&) { return path; },
+                          std::vector<std::string>{LockFolder()}};
+    const std::int16_t handle = other.OpenPort("COM1");
+    if (handle < 0) return false;
+    other.ClosePort(handle);
+    return true;
+  }
+
   std::string LogPath() const { return dir.File("sim.log"); }
   std::string LockFolder() const { return dir.File("lock"); }
   std::string Log() const { return test::ReadBytes(LogPath()); }
@@ -76,7 +87,7 @@ TEST_F(SimulatorSessionTest, InformationReplyFillsTheDevicePage) {
   EXPECT_EQ(form->DevicePage.AnsSec.Text(), "08");
   EXPECT_EQ(form->DevicePage.SendWait.Text(), "0.5");
   EXPECT_EQ(form->DevicePage.TimeAdjS.Text(), "-1.5");
-  EXPECT_LT(form->Engine.PortHandle(), 0);
+  EXPECT_TRUE(DeviceFree());
 }
 
 TEST_F(SimulatorSessionTest, TimerScheduleWrittenIsReadBackWithItsDayWords) {
@@ -168,7 +179,7 @@ TEST_F(SimulatorSessionTest, SilentUnitTimesOutAndFreesThePort) {
   int ticks = RunSession();
   EXPECT_EQ(ticks, 51);
   EXPECT_EQ(Status(), "RS232C通信でタイムアウトが発生しました");
-  EXPECT_LT(form->Engine.PortHandle(), 0);
+  EXPECT_TRUE(DeviceFree());
   // The port is free again for the next session.
   EXPECT_EQ(form->Engine.StartSession(script::kSendCode), 0);
 }
@@ -185,7 +196,7 @@ TEST_F(SimulatorSessionTest, ReplyThatComesTooLateTimesOutAndKeepsTheDevicePage)
   EXPECT_NE(Log().find(R"("cmd":"I","kind":"information")"), std::string::npos)
       << "the unit took the command, so it was the reply that timed out: " << Log();
   EXPECT_EQ(form->DevicePage.PassWord.Text(), "9999");
-  EXPECT_LT(form->Engine.PortHandle(), 0);
+  EXPECT_TRUE(DeviceFree());
 }
 
 TEST_F(SimulatorSessionTest, RefusedCommandShowsAsATimeoutAndTheNextSessionIsAnswered) {

@@ -182,8 +182,6 @@ std::size_t DayRuleOf(std::string_view dayField) {
   return best;
 }
 
-const std::string& DayWordCp932(std::string_view dayField) { return DayWordsCp932()[DayRuleOf(dayField)]; }
-
 bool IsWeekly(std::string_view entry) {
   const char* end = entry.data() + entry.size();
   for (const char* r = entry.data(); r < end; ++r) {
@@ -250,11 +248,6 @@ void SortByStart(std::vector<TimerEntry>& entries) {
 }
 
 }  // namespace
-
-std::string DayWordOf(std::string_view dayField, std::string_view entry) {
-  const std::string& word = DayWordCp932(dayField);
-  return IsWeekly(entry) ? WeeklyCp932() + word : word;
-}
 
 std::vector<std::string> ParseTimerLines(const char* reply) {
   auto timer = FindKeyword(SearchText(reply), "TIMER");

@@ -28,7 +28,11 @@ TDeviceFields ParseDeviceFields(const char* reply);
 
 // The timer lines of the reply's timer entries (CP932), in the order shown:
 // ascending by their first five characters (the start time), entries with
-// equal times in reply order. Empty when the reply holds no "TIMER".
+// equal times in reply order. Empty when the reply holds no "TIMER". An entry
+// is the 17 characters from 8 before a colon; its line is the time and code
+// from 2 before the colon, a space and the day word of its day field (the
+// entry's characters before the space ahead of the hour, five at most), with
+// "毎週" before the word where the entry holds "R ".
 std::vector<std::string> ParseTimerLines(const char* reply);
 
 // Whether a complete information reply may be used, and what is said about
@@ -46,9 +50,5 @@ struct TInfoReplyCheck {
 // `cut`: the reply was longer than the info buffer. `forTimerList`: the reply
 // is to replace the timer list (the device fields otherwise).
 TInfoReplyCheck CheckInfoReply(const char* reply, bool cut, bool forTimerList);
-
-// The day word (CP932) of a timer entry's 5-character day field; `entry` is
-// the whole entry, which decides "毎週".
-std::string DayWordOf(std::string_view dayField, std::string_view entry);
 
 }  // namespace zecon

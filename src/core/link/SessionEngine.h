@@ -117,7 +117,6 @@ class SessionEngine {
   // "E" does not clear what the host has just put in the status line.
   void EndAfterThisReply() { endAfterReply_ = true; }
 
-  std::int16_t PortHandle() const { return portHandle_; }
   // Ends a session still running at program exit, without a message: no
   // further pass runs, the tick stops and the port is closed.
   void CloseAtExit();

@@ -84,14 +84,6 @@ void RegistryLineReader::EndLine() {
   tooLong_ = false;
 }
 
-std::vector<RegistryWords> ReadRegistryLines(std::string_view bytes) {
-  std::vector<RegistryWords> lines;
-  RegistryLineReader reader([&lines](const RegistryWords& words) { lines.push_back(words); });
-  reader.Feed(bytes);
-  reader.Finish();
-  return lines;
-}
-
 // ---- Writer ------------------------------------------------------------------
 
 std::optional<std::string> LoadedEntryLine(const RegistryWords& w, SignalTable& signals, bool& tableFull) {

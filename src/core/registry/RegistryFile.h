@@ -61,9 +61,6 @@ class RegistryLineReader {
   bool ended_ = false;         // Ctrl-Z seen
 };
 
-// All six-word lines of a whole file's bytes.
-std::vector<RegistryWords> ReadRegistryLines(std::string_view bytes);
-
 // The entry line a loaded line becomes: the five words and a CODE line's code
 // cut as the old short strings were, a DATA line's signal stored in a new slot
 // of `signals` and named by its number. nullopt for a line that is skipped (a

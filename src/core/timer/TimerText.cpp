@@ -72,20 +72,6 @@ void AppendCodeItem(std::string& out, std::string_view line) {
 
 }  // namespace
 
-std::string TimerDayCode(std::string_view line) { return std::string(DayCodeOf(Looked(line))); }
-
-std::string TimeHeader(std::string_view line) {
-  std::string header;
-  AppendTimeHeader(header, line);
-  return header;
-}
-
-std::string CodeItem(std::string_view line) {
-  std::string item;
-  AppendCodeItem(item, line);
-  return item;
-}
-
 std::optional<std::string> BuildTimerText(const std::vector<std::string>& lines, std::size_t capacity) {
   std::string text(command::kTimerClear);
   std::string previous;

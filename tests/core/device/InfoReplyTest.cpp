@@ -146,6 +146,17 @@ TEST(TimerLines, DayFieldRules) {
   }
 }
 
+// The day word (CP932) of the one timer line a reply holding `entry` after
+// "TIMER" gives: the entry has its colon at its 9th character, so that its
+// day field is its first five.
+std::string DayWordIn(const std::string& entry) {
+  if (entry.find(':') != 8) return "no day field in " + entry;
+  const std::string reply = "TIMER\r\n" + entry;
+  const std::vector<std::string> lines = ParseTimerLines(reply.c_str());
+  if (lines.size() != 1) return std::to_string(lines.size()) + " lines for " + entry;
+  return lines[0].substr(lines[0].rfind(' ') + 1);
+}
+
 TEST(TimerLines, EveryDayWordComesBackFromSomeEntry) {
   const char* fields[] = {"     ", "  SUN", "  MON", "  TUE", "  WED", "  THU", "  FRI", "  SAT",
                           "ToTHU", "ToFRI", "ToSAT", "R SUN", "R MON", "R TUE", "R WED",
@@ -154,7 +165,7 @@ TEST(TimerLines, EveryDayWordComesBackFromSomeEntry) {
                          "月～木", "月～金", "月～土", "毎週日曜", "毎週月曜", "毎週火曜",
                          "毎週水曜", "毎週木曜", "毎週金曜", "毎週土曜", "毎日"};
   for (int i = 0; i < 19; ++i)
-    EXPECT_EQ(SjisToUtf8(DayWordOf(fields[i], std::string(fields[i]) + " 07:00 01ROM")), words[i]);
+    EXPECT_EQ(SjisToUtf8(DayWordIn(std::string(fields[i]) + " 07:00 01ROM")), words[i]);
 }
 
 TEST(TimerLines, WithoutTimerKeywordTheListIsEmpty) {
@@ -177,20 +188,20 @@ TEST(TimerLines, MalformedEntriesStayWithinTheReply) {
 }  // namespace
 TEST(TimerLines, FieldsHoldingSeveralDayNamesTakeTheFirstOfTheList) {
   // Sunday comes before Tuesday in the list, wherever the names stand in the field.
-  EXPECT_EQ(SjisToUtf8(DayWordOf("TUSUN", "TUSUN 07:00 01ROM")), "日曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("SATUE", "SATUE 07:00 01ROM")), "火曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("FRIWE", "FRIWE 07:00 01ROM")), "金曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("xxSAT", "xxSAT 07:00 01ROM")), "土曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("SAT", "SAT")), "土曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("SA", "SA")), "当日");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("TUSUN 07:00 01ROM")), "日曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("SATUE 07:00 01ROM")), "火曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("FRIWE 07:00 01ROM")), "金曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("xxSAT 07:00 01ROM")), "土曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("  SAT 07:00 01ROM")), "土曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("   SAT07:00 01ROM")), "当日");
   // A five-character exact word ignores case; the names inside count case.
-  EXPECT_EQ(SjisToUtf8(DayWordOf("tOfRi", "tOfRi")), "月～金");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("ToSUN", "ToSUN")), "日曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("sun", "sun")), "当日");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("tOfRi 07:00 01ROM")), "月～金");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("ToSUN 07:00 01ROM")), "日曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("  sun 07:00 01ROM")), "当日");
   // "毎週" goes by "R " anywhere in the entry, also after the colon.
-  EXPECT_EQ(SjisToUtf8(DayWordOf("  MON", "  MON 07:00 0R ")), "毎週月曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("  MON", "  MON 07:00 01R")), "月曜");
-  EXPECT_EQ(SjisToUtf8(DayWordOf("RRMON", "RRMON 07:00 01ROM")), "月曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("  MON 07:00 0R ")), "毎週月曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("  MON 07:00 01R")), "月曜");
+  EXPECT_EQ(SjisToUtf8(DayWordIn("RRMON 07:00 01ROM")), "月曜");
 }
 
 TEST(TimerLines, ManyLinesSortAsByTheirFirstFiveBytesKeepingReplyOrder) {

@@ -10,6 +10,7 @@
 
 #include "core/files/Errors.h"
 #include "core/registry/SignalTable.h"
+#include "support/RegistryLines.h"
 
 namespace zecon {
 namespace {
@@ -28,7 +29,7 @@ std::vector<std::string> Lines(const std::vector<RegistryWords>& lines) {
 
 // Reads the bytes fed in pieces of `chunk` bytes (0: all at once).
 std::vector<std::string> Read(const std::string& bytes, std::size_t chunk = 0) {
-  if (chunk == 0) return Lines(ReadRegistryLines(bytes));
+  if (chunk == 0) return Lines(test::RegistryLinesOf(bytes));
   std::vector<std::string> out;
   RegistryLineReader reader([&](const RegistryWords& w) { out.push_back(Joined(w)); });
   for (std::size_t at = 0; at < bytes.size(); at += chunk)
@@ -122,7 +123,7 @@ TEST(RegistryReader, BinaryJunkYieldsOnlyWellFormedLines) {
     state = state * 1103515245u + 12345u;
     junk.push_back(static_cast<char>(state >> 16));
   }
-  for (const RegistryWords& w : ReadRegistryLines(junk))
+  for (const RegistryWords& w : test::RegistryLinesOf(junk))
     for (const std::string& word : w) {
       ASSERT_FALSE(word.empty());
       for (char c : word) ASSERT_GT(static_cast<unsigned char>(c), 32);
@@ -154,7 +155,7 @@ TEST(RegistryWriter, WhatItWritesReadsBack) {
   signals.Store(longSignal);
   std::vector<std::string> lines = {"\x83\x5c\x83\x6a\x81\x5b TV1 1 CODE None 01*",
                                     "\x83\x5c\x83\x6a\x81\x5b USER 3 DATA \x93\x64\x8c\xb9 0"};
-  std::vector<std::string> back = Lines(ReadRegistryLines(BuildRegistryFile(lines, signals)));
+  std::vector<std::string> back = Lines(test::RegistryLinesOf(BuildRegistryFile(lines, signals)));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0], lines[0]);
   EXPECT_EQ(back[1], "\x83\x5c\x83\x6a\x81\x5b USER 3 DATA \x93\x64\x8c\xb9 " + longSignal);

@@ -100,7 +100,8 @@ TEST_F(EngineTest, CodeSessionSendsHandshakeCommandHandshake) {
   EXPECT_EQ(Answer(), "");
   EXPECT_TRUE(Idle());
   EXPECT_EQ(port.closeCount, 1);
-  EXPECT_EQ(engine.PortHandle(), -1);
+  engine.CloseAtExit();  // the engine holds the port no longer: nothing more is closed
+  EXPECT_EQ(port.closeCount, 1);
   EXPECT_TRUE(host.errors.empty());
 }
 
@@ -396,7 +397,8 @@ TEST_F(EngineTest, PortThatCannotBeOpenedStartsNoSession) {
   EXPECT_FALSE(engine.SessionBusy());
   EXPECT_FALSE(host.timerEnabled);
   EXPECT_EQ(port.closeCount, 0);
-  EXPECT_LT(engine.PortHandle(), 0);
+  engine.CloseAtExit();  // the failed open left the engine no port to close
+  EXPECT_EQ(port.closeCount, 0);
 }
 
 TEST_F(EngineTest, PortItemFourOpensCom5) {
@@ -522,6 +524,16 @@ class TalkerTest : public ::testing::Test {
     return ticks;
   }
 
+  // Whether the device is free again: another port, as another program would,
+  // opens it past the flock and the lock file a holder keeps.
+  bool DeviceFree() {
+    PosixSerialPort other{[this](const std::string&) { return pty.Path(); }, {lockDir.Path().string()}};
+    const std::int16_t handle = other.OpenPort("COM1");
+    if (handle < 0) return false;
+    other.ClosePort(handle);
+    return true;
+  }
+
   // Waits (with a generous deadline, against a hang) until the terminal holds
   // `bytes` bytes for the port to read, or the device has stopped.
   bool WaitForWaiting(int bytes) {
@@ -558,7 +570,7 @@ TEST_F(TalkerTest, EndlessTalkerEndsTheReplyOnceTheBufferIsFull) {
   EXPECT_EQ(host.signals, 1);
   EXPECT_EQ(host.working.size(), 1100u);
   EXPECT_EQ(host.status, "データ受信が終了しました");
-  EXPECT_LT(engine.PortHandle(), 0);
+  EXPECT_TRUE(DeviceFree());
 }
 
 TEST_F(TalkerTest, FastTalkerCannotHoldOnePass) {

@@ -410,7 +410,8 @@ TEST_F(SettingsTest, ExitClosesAPortStillOpenAndFreesTheSlots) {
   Exit();
   EXPECT_FALSE(platform.port.isOpen);
   EXPECT_EQ(platform.port.closeCount, 1);
-  EXPECT_EQ(form->Engine.PortHandle(), -1);
+  form->Engine.CloseAtExit();  // the engine holds the port no longer: nothing more is closed
+  EXPECT_EQ(platform.port.closeCount, 1);
   EXPECT_EQ(form->Signals.SlotCount(), 0);
   EXPECT_FALSE(form->Signals.InUse(0));
 }

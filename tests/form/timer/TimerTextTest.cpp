@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FormFixture.h"
+#include "core/link/Commands.h"
 #include "core/texts/DayWords.h"
 #include "core/timer/TimerText.h"
 
@@ -16,6 +17,16 @@ std::vector<std::string> Lines(std::initializer_list<const char*> utf8) {
   return out;
 }
 
+// The day code the timer text gives one line of five characters or more:
+// its time header less the stars, the hour and the minute.
+std::string DayCodeIn(const std::string& line) {
+  const std::string text = BuildTimerText({line}, 3000).value_or("");
+  const std::string start = std::string(command::kTimerClear) + "*";
+  const std::size_t end = text.find('*', start.size());
+  if (!text.starts_with(start) || end == std::string::npos || end < start.size() + 4) return "no header in " + text;
+  return text.substr(start.size(), end - start.size() - 4);
+}
+
 TEST(TimerDayCodeTest, EveryDayWordHasItsCode) {
   // In the order of the weekday list.
   const char* codes[] = {"",   "00", "01", "02", "03", "04", "05", "06", "20", "21",
@@ -23,13 +34,13 @@ TEST(TimerDayCodeTest, EveryDayWordHasItsCode) {
   ASSERT_EQ(std::size(codes), kDayWords.size());
   for (std::size_t i = 0; i < kDayWords.size(); ++i) {
     const std::string line = Sjis("07:30 10ROM ") + Sjis(kDayWords[i]);
-    EXPECT_EQ(TimerDayCode(line), codes[i]) << kDayWords[i];
+    EXPECT_EQ(DayCodeIn(line), codes[i]) << kDayWords[i];
   }
   // The word counts only after a space, and only within the first 100 bytes.
-  EXPECT_EQ(TimerDayCode(Sjis("07:30 10ROM 毎週日曜")), "10");
-  EXPECT_EQ(TimerDayCode(Sjis("07:30 10ROM") + Sjis("日曜")), "");
-  EXPECT_EQ(TimerDayCode(std::string(96, 'x') + Sjis(" 日曜")), "");
-  EXPECT_EQ(TimerDayCode(std::string(95, 'x') + Sjis(" 日曜")), "00");
+  EXPECT_EQ(DayCodeIn(Sjis("07:30 10ROM 毎週日曜")), "10");
+  EXPECT_EQ(DayCodeIn(Sjis("07:30 10ROM") + Sjis("日曜")), "");
+  EXPECT_EQ(DayCodeIn(std::string(96, 'x') + Sjis(" 日曜")), "");
+  EXPECT_EQ(DayCodeIn(std::string(95, 'x') + Sjis(" 日曜")), "00");
 }
 
 struct TextCase {
