@@ -5,6 +5,8 @@
 // the window-wide parts and the other pages through the shell it is built with.
 #pragma once
 
+#include <string_view>
+
 #include "form/controls/Controls.h"
 
 namespace zecon {
@@ -46,6 +48,9 @@ class TTimerPage {
   void TimerLineChangeClick();
 
  private:
+  // The time and day of a timer line into TimerTime and ListWeek.
+  void ShowLineInEasySetting(std::string_view line);
+
   TZeControll& Shell;
 };
 

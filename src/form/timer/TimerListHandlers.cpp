@@ -46,7 +46,23 @@ void TTimerPage::TimerDelClick() {
 
 void TTimerPage::TimerInfoDisp() {
   if (ListTimer.ItemIndex() < 0) return;
-  Shell.DevicePage.ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
+  const std::string line = ListTimer.Item(ListTimer.ItemIndex());
+  ShowLineInEasySetting(line);
+  Shell.DevicePage.ShowCodeComment(CodeKeyOfLine(line));
+}
+
+// A line's change (TimerLineChangeClick) then starts from what the line
+// holds. A line from the unit need not be well formed: what of it is no start
+// time or no day word leaves that field as it was.
+void TTimerPage::ShowLineInEasySetting(std::string_view line) {
+  constexpr std::size_t kTimeLength = 5, kDayStart = 12;
+  if (const std::string_view time = line.substr(0, kTimeLength); !StartTimeRefusal(time))
+    TimerTime.SetText(std::string(time));
+  if (line.size() <= kDayStart) return;
+  const std::string_view day = line.substr(kDayStart);
+  const std::vector<std::string>& days = ListWeek.Items();
+  for (std::size_t i = 0; i < days.size(); ++i)
+    if (days[i] == day) ListWeek.SetItemIndex(static_cast<int>(i));
 }
 
 void TTimerPage::TimerInfoDisp2() {

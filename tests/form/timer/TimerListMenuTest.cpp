@@ -107,6 +107,37 @@ TEST_F(TimerListMenuTest, LineChangesTimeAndDayInPlaceKeepingItsCode) {
   EXPECT_EQ(form->TimerPage.ListTimer.ItemIndex(), 1);
 }
 
+// So that 時間と曜日を変更 starts from the line: only a change needs typing.
+TEST_F(TimerListMenuTest, ChoosingALineGivesTheEasySettingItsTimeAndDay) {
+  Fill({"06:00 02RAM 毎日", "07:30 10ROM 毎週日曜", "21:00 05RAM 当日"});
+  form->TimerPage.TimerTime.SetText("12:00");
+  form->TimerPage.ListWeek.SetItemIndex(0);
+  form->TimerPage.ListTimer.SetItemIndex(1);
+  form->Dispatch([&] { form->TimerPage.TimerInfoDisp(); });
+  EXPECT_EQ(form->TimerPage.TimerTime.Text(), "07:30");
+  ASSERT_EQ(form->TimerPage.ListWeek.ItemIndex(), 11);
+  EXPECT_EQ(U8(form->TimerPage.ListWeek.Item(11)), "毎週日曜");
+
+  // Changing only the day keeps the line's time.
+  form->TimerPage.ListWeek.SetItemIndex(18);  // 毎日
+  ASSERT_TRUE(ClickMenuItem(*form, "KT3"));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"06:00 02RAM 毎日", "07:30 10ROM 毎日", "21:00 05RAM 当日"}));
+
+  // What a line from the unit does not hold as a time or a day word is left as it was.
+  form->TimerPage.ListTimer.Add(Sjis("7:3  10ROM 毎月"));
+  form->TimerPage.ListTimer.Add("bad");
+  for (int line : {3, 4}) {
+    form->TimerPage.ListTimer.SetItemIndex(line);
+    form->Dispatch([&] { form->TimerPage.TimerInfoDisp(); });
+    EXPECT_EQ(form->TimerPage.TimerTime.Text(), "07:30") << line;
+    EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 18) << line;
+  }
+  form->TimerPage.ListTimer.SetItemIndex(2);
+  form->Dispatch([&] { form->TimerPage.TimerInfoDisp(); });
+  EXPECT_EQ(form->TimerPage.TimerTime.Text(), "21:00");
+  EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
+}
+
 TEST_F(TimerListMenuTest, LineChangeIsRefusedForABadTimeAndWithoutACurrentLine) {
   Fill({"07:30 10ROM 毎週日曜"});
   form->TimerPage.ListWeek.SetItemIndex(0);
