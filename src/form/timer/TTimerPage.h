@@ -12,6 +12,7 @@
 namespace zecon {
 
 class TZeControll;
+struct TMenuItem;
 
 class TTimerPage {
  public:
@@ -46,6 +47,9 @@ class TTimerPage {
   void TimerFileSaveClick();
   void TimerFileLoadClick();
   void TimerLineChangeClick();
+  // Whether an item of that menu can run now, as the view shows it: a line's
+  // change needs a line to change.
+  bool ListMenuItemEnabled(const TMenuItem& item) const;
 
  private:
   // The time and day of a timer line into TimerTime and ListWeek.

@@ -2,6 +2,7 @@
 // The timer page's list handlers: the easy setting (start, append), deleting
 // lines, showing the comment of a clicked line's code, and the list's context
 // menu (a timer file saved and loaded, a line changed in place).
+#include "form/shell/Menu.h"
 #include "form/shell/TZeControll.h"
 #include "form/timer/TTimerPage.h"
 #include "core/files/SafeFile.h"
@@ -113,6 +114,11 @@ void TTimerPage::TimerLineChangeClick() {
   const int day = ListWeek.ItemIndex();
   if (day < 0) return;
   ListTimer.SetItem(current, TimerLine(TimerTime.Text(), CodeKeyOfLine(ListTimer.Item(current)), ListWeek.Item(day)));
+}
+
+bool TTimerPage::ListMenuItemEnabled(const TMenuItem& item) const {
+  if (item.OnClick == TMenuHandler(&TTimerPage::TimerLineChangeClick)) return ListTimer.Count() > 0;
+  return true;
 }
 
 }  // namespace zecon

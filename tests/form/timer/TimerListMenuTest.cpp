@@ -138,6 +138,22 @@ TEST_F(TimerListMenuTest, ChoosingALineGivesTheEasySettingItsTimeAndDay) {
   EXPECT_EQ(form->TimerPage.ListWeek.ItemIndex(), 0);
 }
 
+// A file is saved (an empty one clears the unit's schedule through timer put)
+// and loaded whatever the list holds; a line is changed only where there is one.
+TEST_F(TimerListMenuTest, ItemsThatNeedALineAreDisabledOnAnEmptyList) {
+  auto enabled = [this] {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const TMenuItem& item : TimerListMenu()) out.emplace_back(item.Name, form->TimerPage.ListMenuItemEnabled(item));
+    return out;
+  };
+  using Items = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(enabled(), (Items{{"KT1", true}, {"KT2", true}, {"KT3", false}}));
+  Fill({"07:30 10ROM 毎週日曜"});
+  EXPECT_EQ(enabled(), (Items{{"KT1", true}, {"KT2", true}, {"KT3", true}}));
+  form->TimerPage.ListTimer.Clear();
+  EXPECT_EQ(enabled(), (Items{{"KT1", true}, {"KT2", true}, {"KT3", false}}));
+}
+
 TEST_F(TimerListMenuTest, LineChangeIsRefusedForABadTimeAndWithoutACurrentLine) {
   Fill({"07:30 10ROM 毎週日曜"});
   form->TimerPage.ListWeek.SetItemIndex(0);
