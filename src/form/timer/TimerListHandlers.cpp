@@ -2,6 +2,9 @@
 // The timer page's list handlers: the easy setting (start, append), deleting
 // lines, showing the comment of a clicked line's code, and the list's context
 // menu (a timer file saved and loaded, a line changed in place).
+#include <filesystem>
+#include <system_error>
+
 #include "form/shell/Menu.h"
 #include "form/shell/TZeControll.h"
 #include "form/timer/TTimerPage.h"
@@ -75,6 +78,9 @@ namespace {
 
 std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 
+constexpr char kReplaceQuestion[] = "は既に存在します。上書きしますか？";
+constexpr char kReplaceCaption[] = "上書き確認";
+
 }  // namespace
 
 // The file zecon-cli timer get writes, so that either front end reads what
@@ -82,7 +88,24 @@ std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 void TTimerPage::TimerFileSaveClick() {
   std::optional<std::string> name = Shell.Plat.SaveFileDialog({"*.txt", TimerFileFilter(), {}});
   if (!name) return;
-  ReplaceFileContents(*name, TimerFileText(ListTimer.Items()));
+  // A link or anything else standing at a name counts as a file there.
+  auto stands = [](const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(fileName, error));
+  };
+  const std::filesystem::path given(*name);
+  std::string file = *name;
+  // A new name typed without an extension gets the one the dialog's filter
+  // shows, as a save dialog's default extension does. A file picked in the
+  // dialog keeps its name, whatever it is.
+  if (given.has_filename() && !given.has_extension() && !stands(file)) {
+    file += ".txt";
+    // The dialog asked about replacing the name typed, not this one.
+    if (stands(file) && Shell.Plat.MessageBox(Sjis(std::filesystem::path(file).filename().string() + " " + kReplaceQuestion),
+                                        Sjis(kReplaceCaption), TMsgButtons::YesNo) != TMsgAnswer::Yes)
+      return;
+  }
+  ReplaceFileContents(file, TimerFileText(ListTimer.Items()));
 }
 
 // The list becomes the file's schedule as a whole or not at all: a file with

@@ -49,6 +49,58 @@ TEST_F(TimerListMenuTest, SavedScheduleIsTheFileOfTimerGetAndLoadsBackInOrder) {
   EXPECT_EQ(platform.port.written, "") << "loading fills the list only; 転送 sends it";
 }
 
+TEST_F(TimerListMenuTest, SavedFileGetsTxtWhenTheUserGaveNoExtension) {
+  Fill({"07:30 10ROM 毎週日曜"});
+  const std::string text = TimerFileText(form->TimerPage.ListTimer.Items());
+  std::filesystem::create_directory(dir.File("week.d"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"schedule", "schedule.txt"},
+      {"week.d/schedule", "week.d/schedule.txt"},  // a dot in a folder's name is no extension
+      {"schedule.txt", "schedule.txt"},
+      {"schedule.TXT", "schedule.TXT"},
+      {"schedule.dat", "schedule.dat"},
+  };
+  for (const auto& [given, written] : cases) {
+    std::filesystem::remove(dir.File(written));
+    platform.saveFiles = {dir.File(given)};
+    ClickMenuItem(*form, "KT1");
+    EXPECT_EQ(FileText(dir.File(written)), text) << given;
+    if (std::string(given) != written) {
+      EXPECT_FALSE(std::filesystem::exists(dir.File(given))) << given;
+    }
+  }
+  EXPECT_TRUE(platform.boxes.empty()) << "no file stood where the name leads";
+
+  // A file without an extension picked in the dialog is the one written.
+  WriteFile(dir.File("plain"), "");
+  platform.saveFiles = {dir.File("plain")};
+  ClickMenuItem(*form, "KT1");
+  EXPECT_EQ(FileText(dir.File("plain")), text);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("plain.txt")));
+}
+
+// The dialog asked about the name typed; the file the added extension leads
+// to is another, and is replaced only when the user says so.
+TEST_F(TimerListMenuTest, AFileTheAddedExtensionLeadsToIsReplacedOnlyAfterAsking) {
+  Fill({"07:30 10ROM 毎週日曜"});
+  const std::string file = dir.File("schedule.txt");
+  WriteFile(file, "06:00 02RAM 毎日\n");
+  platform.saveFiles = {dir.File("schedule")};
+  platform.answers = {TMsgAnswer::No};
+  ClickMenuItem(*form, "KT1");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, "schedule.txt は既に存在します。上書きしますか？");
+  EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::YesNo);
+  EXPECT_EQ(FileText(file), "06:00 02RAM 毎日\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("schedule")));
+
+  platform.saveFiles = {dir.File("schedule")};
+  platform.answers = {TMsgAnswer::Yes};
+  ClickMenuItem(*form, "KT1");
+  EXPECT_EQ(platform.boxes.size(), 2u);
+  EXPECT_EQ(FileText(file), "07:30 10ROM 毎週日曜\n");
+}
+
 TEST_F(TimerListMenuTest, FileWithABadLineIsRefusedByItsNumberAndTheListStays) {
   Fill({"12:00 01ROM 月曜"});
   struct Case {
