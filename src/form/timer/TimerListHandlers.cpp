@@ -78,8 +78,14 @@ namespace {
 
 std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 
-constexpr char kReplaceQuestion[] = "は既に存在します。上書きしますか？";
 constexpr char kReplaceCaption[] = "上書き確認";
+
+// The question before a file is replaced that the dialog did not ask about.
+std::string ReplaceQuestion(const std::string& fileName) {
+  std::string text = Sjis("{} は既に存在します。上書きしますか？");
+  text.replace(text.find("{}"), 2, Sjis(std::filesystem::path(fileName).filename().string()));
+  return text;
+}
 
 }  // namespace
 
@@ -101,8 +107,8 @@ void TTimerPage::TimerFileSaveClick() {
   if (given.has_filename() && !given.has_extension() && !stands(file)) {
     file += ".txt";
     // The dialog asked about replacing the name typed, not this one.
-    if (stands(file) && Shell.Plat.MessageBox(Sjis(std::filesystem::path(file).filename().string() + " " + kReplaceQuestion),
-                                        Sjis(kReplaceCaption), TMsgButtons::YesNo) != TMsgAnswer::Yes)
+    if (stands(file) &&
+        Shell.Plat.MessageBox(ReplaceQuestion(file), Sjis(kReplaceCaption), TMsgButtons::YesNo) != TMsgAnswer::Yes)
       return;
   }
   ReplaceFileContents(file, TimerFileText(ListTimer.Items()));

@@ -90,6 +90,7 @@ TEST_F(TimerListMenuTest, AFileTheAddedExtensionLeadsToIsReplacedOnlyAfterAsking
   ClickMenuItem(*form, "KT1");
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, "schedule.txt は既に存在します。上書きしますか？");
+  EXPECT_EQ(platform.boxes[0].caption, "上書き確認");
   EXPECT_EQ(platform.boxes[0].buttons, TMsgButtons::YesNo);
   EXPECT_EQ(FileText(file), "06:00 02RAM 毎日\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("schedule")));
