@@ -44,6 +44,9 @@ void TimerPage::build(FormLink& link) {
       link.Sync();
     });
     listTimer->addAction(action);
+    // Disabled while it has nothing to act on; the list's items decide.
+    link.Bind([&f] { return f.TimerPage.ListTimer.Revision(); },
+              [action, &f, &item] { action->setEnabled(f.TimerPage.ListMenuItemEnabled(item)); });
   }
 
   auto* getSysTimer = Place<QPushButton>(this, 200, 24, 81, 25);

@@ -281,5 +281,26 @@ TEST_F(DesktopKeysTest, AFileDroppedOnTheWindowOpens) {
   EXPECT_EQ(form->RecentFiles, std::vector<std::string>{file});
 }
 
+// The menu opens on an empty list too (a file can be loaded), with the change
+// of a line greyed out there.
+TEST_F(DesktopKeysTest, TimerListsMenuDisablesTheLineChangeOnAnEmptyList) {
+  auto* list = Need<QListWidget>("ListTimer");
+  ASSERT_NE(list, nullptr);
+  auto enabled = [list] {
+    QList<bool> out;
+    for (QAction* action : list->actions()) out << action->isEnabled();
+    return out;
+  };
+  EXPECT_EQ(enabled(), (QList<bool>{true, true, false}));
+
+  form->TimerPage.ListTimer.Add(Sjis("07:30 10ROM 毎週日曜"));
+  window->sync();
+  EXPECT_EQ(enabled(), (QList<bool>{true, true, true}));
+  // Emptied by the form (a load, a deletion, an information request): disabled again.
+  form->TimerPage.ListTimer.Clear();
+  window->sync();
+  EXPECT_EQ(enabled(), (QList<bool>{true, true, false}));
+}
+
 }  // namespace
 }  // namespace zecon::test

@@ -5,11 +5,14 @@
 // the window-wide parts and the other pages through the shell it is built with.
 #pragma once
 
+#include <string_view>
+
 #include "form/controls/Controls.h"
 
 namespace zecon {
 
 class TZeControll;
+struct TMenuItem;
 
 class TTimerPage {
  public:
@@ -44,8 +47,14 @@ class TTimerPage {
   void TimerFileSaveClick();
   void TimerFileLoadClick();
   void TimerLineChangeClick();
+  // Whether an item of that menu can run now, as the view shows it: a line's
+  // change needs a line to change.
+  bool ListMenuItemEnabled(const TMenuItem& item) const;
 
  private:
+  // The time and day of a timer line into TimerTime and ListWeek.
+  void ShowLineInEasySetting(std::string_view line);
+
   TZeControll& Shell;
 };
 

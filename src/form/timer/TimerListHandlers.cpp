@@ -2,6 +2,10 @@
 // The timer page's list handlers: the easy setting (start, append), deleting
 // lines, showing the comment of a clicked line's code, and the list's context
 // menu (a timer file saved and loaded, a line changed in place).
+#include <filesystem>
+#include <system_error>
+
+#include "form/shell/Menu.h"
 #include "form/shell/TZeControll.h"
 #include "form/pages/TTimerPage.h"
 #include "core/files/SafeFile.h"
@@ -46,7 +50,23 @@ void TTimerPage::TimerDelClick() {
 
 void TTimerPage::TimerInfoDisp() {
   if (ListTimer.ItemIndex() < 0) return;
-  Shell.DevicePage.ShowCodeComment(CodeKeyOfLine(ListTimer.Item(ListTimer.ItemIndex())));
+  const std::string line = ListTimer.Item(ListTimer.ItemIndex());
+  ShowLineInEasySetting(line);
+  Shell.DevicePage.ShowCodeComment(CodeKeyOfLine(line));
+}
+
+// A line's change (TimerLineChangeClick) then starts from what the line
+// holds. A line from the unit need not be well formed: what of it is no start
+// time or no day word leaves that field as it was.
+void TTimerPage::ShowLineInEasySetting(std::string_view line) {
+  constexpr std::size_t kTimeLength = 5, kDayStart = 12;
+  if (const std::string_view time = line.substr(0, kTimeLength); !StartTimeRefusal(time))
+    TimerTime.SetText(std::string(time));
+  if (line.size() <= kDayStart) return;
+  const std::string_view day = line.substr(kDayStart);
+  const std::vector<std::string>& days = ListWeek.Items();
+  for (std::size_t i = 0; i < days.size(); ++i)
+    if (days[i] == day) ListWeek.SetItemIndex(static_cast<int>(i));
 }
 
 void TTimerPage::TimerInfoDisp2() {
@@ -58,6 +78,15 @@ namespace {
 
 std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 
+constexpr char kReplaceCaption[] = "上書き確認";
+
+// The question before a file is replaced that the dialog did not ask about.
+std::string ReplaceQuestion(const std::string& fileName) {
+  std::string text = Sjis("{} は既に存在します。上書きしますか？");
+  text.replace(text.find("{}"), 2, Sjis(std::filesystem::path(fileName).filename().string()));
+  return text;
+}
+
 }  // namespace
 
 // The file zecon-cli timer get writes, so that either front end reads what
@@ -65,7 +94,24 @@ std::string TimerFileFilter() { return Cp932(TMessage::TextFileFilter); }
 void TTimerPage::TimerFileSaveClick() {
   std::optional<std::string> name = Shell.Plat.SaveFileDialog({"*.txt", TimerFileFilter(), {}});
   if (!name) return;
-  ReplaceFileContents(*name, TimerFileText(ListTimer.Items()));
+  // A link or anything else standing at a name counts as a file there.
+  auto stands = [](const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(fileName, error));
+  };
+  const std::filesystem::path given(*name);
+  std::string file = *name;
+  // A new name typed without an extension gets the one the dialog's filter
+  // shows, as a save dialog's default extension does. A file picked in the
+  // dialog keeps its name, whatever it is.
+  if (given.has_filename() && !given.has_extension() && !stands(file)) {
+    file += ".txt";
+    // The dialog asked about replacing the name typed, not this one.
+    if (stands(file) &&
+        Shell.Plat.MessageBox(ReplaceQuestion(file), Sjis(kReplaceCaption), TMsgButtons::YesNo) != TMsgAnswer::Yes)
+      return;
+  }
+  ReplaceFileContents(file, TimerFileText(ListTimer.Items()));
 }
 
 // The list becomes the file's schedule as a whole or not at all: a file with
@@ -97,6 +143,11 @@ void TTimerPage::TimerLineChangeClick() {
   const int day = ListWeek.ItemIndex();
   if (day < 0) return;
   ListTimer.SetItem(current, TimerLine(TimerTime.Text(), CodeKeyOfLine(ListTimer.Item(current)), ListWeek.Item(day)));
+}
+
+bool TTimerPage::ListMenuItemEnabled(const TMenuItem& item) const {
+  if (item.OnClick == TMenuHandler(&TTimerPage::TimerLineChangeClick)) return ListTimer.Count() > 0;
+  return true;
 }
 
 }  // namespace zecon
