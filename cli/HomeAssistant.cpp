@@ -138,6 +138,14 @@ std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url) {
   return broker;
 }
 
+bool UrlHoldsPassword(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  url.remove_prefix(scheme + 3);
+  const std::size_t at = url.rfind('@');
+  return at != std::string_view::npos && url.substr(0, at).find(':') != std::string_view::npos;
+}
+
 std::string AvailabilityTopic(const TNames& names) { return Base(names) + "/availability"; }
 std::string ResultTopic(const TNames& names) { return Base(names) + "/result"; }
 std::string UnitTopic(const TNames& names) { return Base(names) + "/unit"; }

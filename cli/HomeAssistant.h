@@ -37,6 +37,10 @@ struct TBrokerUrl {
   bool operator==(const TBrokerUrl&) const = default;
 };
 std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url);
+// True when the URL's user part holds a password (mqtt://USER:PASSWORD@HOST),
+// which every user of the machine would read on the command line or in the
+// settings: it is refused, never taken for a user name.
+bool UrlHoldsPassword(std::string_view url);
 
 inline constexpr std::string_view kPressPayload = "PRESS";
 inline constexpr std::string_view kOnline = "online";

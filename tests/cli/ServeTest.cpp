@@ -95,6 +95,18 @@ TEST(HomeAssistantNames, BrokerUrls) {
   for (const auto& row : rows) EXPECT_EQ(cli::ha::ParseBrokerUrl(row.url), row.broker) << row.url;
 }
 
+TEST(HomeAssistantNames, AUrlHoldingAPasswordIsToldApartFromAUserAndAPort) {
+  const struct {
+    const char* url;
+    bool password;
+  } rows[] = {
+      {"mqtt://ha:s3cret@broker", true},      {"mqtts://ha:@broker:8883", true}, {"mqtt://ha:p@ss@broker", true},
+      {"mqtt://ha@broker:1884", false},       {"mqtt://ha@[::1]:99", false},     {"mqtt://[::1]:99", false},
+      {"mqtt://broker:1883", false},          {"", false},                       {"ha:pw@broker", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(cli::ha::UrlHoldsPassword(row.url), row.password) << row.url;
+}
+
 TEST(HomeAssistantNames, OneButtonPerKeyNamedAfterTheEntryAPressSends) {
   const std::vector<std::string> lines = {
       Sjis("Acme TV2 1 CODE Power 10*"),   Sjis("Acme TV2 2 CODE Up 11*"), Sjis("Acme TV2 2 DATA Loud 0"),
@@ -581,6 +593,33 @@ TEST_F(ServeFixture, APasswordFromTheEnvironmentOrAFileAndAWrongOne) {
   auto fromEnvironment = StartService({}, url, {{"ZECON_MQTT_PASSWORD", "s3cret"}});
   ASSERT_TRUE(Online(2)) << Log();
   StopService(fromEnvironment);
+}
+
+// ---- The password's edges ----------------------------------------------------
+
+TEST_F(ServeFixture, ThePasswordLeavesTheEnvironmentOnceReadAndAUrlHoldingOneIsRefused) {
+  broker->Stop();
+  test::WriteBytes(dir.File("passwords"), "");
+  Child make({"mosquitto_passwd", "-b", dir.File("passwords"), "ha", "s3cret"}, dir.File("passwd.err"));
+  ASSERT_EQ(make.Wait(), 0) << test::ReadBytes(dir.File("passwd.err"));
+  StartBroker("allow_anonymous false\npassword_file " + dir.File("passwords") + "\n");
+  ha = std::make_unique<HaClient>(port, "ha", "s3cret");
+  {
+    // The user's other programs read a process's environment in /proc.
+    auto service = StartService({}, "mqtt://ha@127.0.0.1:" + std::to_string(port), {{"ZECON_MQTT_PASSWORD", "s3cret"}});
+    ASSERT_TRUE(Online()) << Log();
+    const std::string environment = test::ReadBytes("/proc/" + std::to_string(service->Pid()) + "/environ");
+    EXPECT_NE(environment.find("LANG=C"), std::string::npos);
+    EXPECT_EQ(environment.find("s3cret"), std::string::npos);
+    StopService(service);
+  }
+  // user:password@ is no user name: refused, pointing at the file, and never repeated.
+  auto refused = StartService({}, "mqtt://ha:s3cret@127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(refused->Wait(), cli::kExitRefused) << Log();
+  EXPECT_NE(Log().find("a password cannot stand in the URL: put it in the file of --mqtt-password-file"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("s3cret"), std::string::npos) << Log();
 }
 
 TEST_F(ServeFixture, APortHeldForAMomentIsTriedAgainAndOneHeldForLongIsReportedInTheWindowsWords) {
