@@ -320,6 +320,8 @@ void MqttListener::OnConnect(int rc) {
   connack_ = rc;
   if (rc != 0) return;
   connected_ = true;
+  // The first connection is told by Connect; a later one ends what Lost told.
+  if (std::exchange(everConnected_, true)) Tell("{} に再接続しました", {broker_});
   const std::string commands = "zecon/" + names_.NodeId + "/+/press";
   Checked(mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1), "mosquitto_subscribe");

@@ -92,6 +92,7 @@ class MqttListener : public TListener {
   mosquitto* mosq_ = nullptr;
   int connack_ = -1;
   bool connected_ = false;
+  bool everConnected_ = false;
   bool takenOver_ = false;  // another service of the node id asked to take its place
   bool away_ = false;  // the connection was lost: a reconnection is due at reconnectAt_
   Clock::time_point reconnectAt_;

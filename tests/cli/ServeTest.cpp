@@ -551,6 +551,30 @@ TEST_F(ServeFixture, ABrokerThatRestartsIsConnectedToAgainAndToldEverything) {
   StopService(service);
 }
 
+TEST_F(ServeFixture, EachReconnectionIsToldOnTheLog) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string reconnected = "reconnected to 127.0.0.1:" + std::to_string(port);
+  const auto told = [&] {
+    const std::string log = Log();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = log.find(reconnected, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(told(), 0u);
+  for (std::size_t restart = 1; restart <= 2; ++restart) {
+    ha.reset();
+    ASSERT_EQ(broker->Stop(), 0);
+    StartBroker();
+    ha = std::make_unique<HaClient>(port);
+    // Said once the broker has taken the connection: before "online" goes out.
+    ASSERT_TRUE(Online()) << Log();
+    EXPECT_EQ(told(), restart) << Log();
+    EXPECT_LT(Log().rfind("was lost"), Log().rfind(reconnected)) << Log();
+  }
+  StopService(service);
+}
+
 TEST_F(ServeFixture, ThePortIsFreeBetweenTwoPresses) {
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
