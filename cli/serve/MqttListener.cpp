@@ -34,6 +34,12 @@ std::string Reason(int rc) {
   return mosquitto_strerror(rc);
 }
 
+// Milliseconds until `at`, rounded up so that a wait ends past it.
+int MillisecondsUntil(std::chrono::steady_clock::time_point at) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0) + (left > 0 ? 1 : 0));
+}
+
 ha::TButtonEntity EntityOf(const TButton& button) {
   return {button.RegistryMaker, button.Category, button.Number, button.Name};
 }
@@ -240,7 +246,18 @@ int MqttListener::Loop(bool readable) {
   // Not from inside the library's callbacks, where every message would wait
   // in memory until the callback ends: published one by one, each goes out
   // as it is made.
-  if (rc == MOSQ_ERR_SUCCESS && connected_ && std::exchange(announce_, false)) Announce();
+  if (rc == MOSQ_ERR_SUCCESS && connected_) {
+    // Births answered at most once in kBirthAnswerGap: one that comes sooner
+    // is answered when the gap is over, so that the last start of Home
+    // Assistant still finds everything.
+    const auto now = Clock::now();
+    if (birthDue_ && now >= nextBirthAnswer_) {
+      birthDue_ = false;
+      announce_ = true;
+      nextBirthAnswer_ = now + kBirthAnswerGap;
+    }
+    if (std::exchange(announce_, false)) Announce();
+  }
   if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) >= 0 && mosquitto_want_write(mosq_))
     rc = mosquitto_loop_write(mosq_, 1);
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
@@ -270,13 +287,16 @@ void MqttListener::AddPollFds(std::vector<pollfd>& fds) {
 }
 
 int MqttListener::NextDeadlineMs() const {
-  if (!away_) return ha::kKeepAliveCheckSeconds * 1000;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - Clock::now()).count();
-  return static_cast<int>(std::max<long long>(left, 0) + (left > 0 ? 1 : 0));
+  if (away_) return MillisecondsUntil(reconnectAt_);
+  int ms = ha::kKeepAliveCheckSeconds * 1000;
+  if (refusalDue_) ms = std::min(ms, MillisecondsUntil(nextRefusalShown_));
+  if (birthDue_) ms = std::min(ms, MillisecondsUntil(nextBirthAnswer_));
+  return ms;
 }
 
 void MqttListener::Serve(const std::vector<pollfd>& fds) {
   if (!mosq_) return;
+  if (refusalDue_ && Clock::now() >= nextRefusalShown_) ShowRefusal();
   if (away_) {
     if (Clock::now() >= reconnectAt_) Reconnect();
     return;
@@ -395,6 +415,8 @@ void MqttListener::PressEnded(const TButton*, const TPressOutcome& outcome) {
 }
 
 void MqttListener::ShowResult(const std::string& result) {
+  // What is shown now is newer than a refusal still to be shown.
+  refusalDue_ = false;
   lastExchange_ = shown_ = result;
   Publish(ha::ResultTopic(names_), result);
 }
@@ -413,7 +435,7 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
     return;
   }
   if (topic == ha::BirthTopic(names_)) {
-    if (payload == ha::kOnline) announce_ = true;
+    if (payload == ha::kOnline) birthDue_ = true;
     return;
   }
   if (ha::IsOwnConfigTopic(names_, topic)) {
@@ -445,10 +467,18 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
     return;
   }
   auto done = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
-  if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) {
-    Tell(Japanese(TMessage::QueueFull));
-    ShowResult(Japanese(TMessage::QueueFull));
+  // The service tells its log; the sensor says it at most once a second.
+  if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) ShowRefusal();
+}
+
+void MqttListener::ShowRefusal() {
+  const auto now = Clock::now();
+  if (now < nextRefusalShown_) {
+    refusalDue_ = true;
+    return;
   }
+  ShowResult(Japanese(TMessage::QueueFull));
+  nextRefusalShown_ = now + kRefusalShownGap;
 }
 
 }  // namespace zecon::cli::serve

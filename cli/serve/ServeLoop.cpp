@@ -30,11 +30,13 @@ timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
 // A press waiting in the queue for a button a save has removed since.
 constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
+// A press still waiting when the service stops.
+constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
+// The presses refused for a full queue since the last line that told one.
+constexpr const char* kMoreRefusedText = "要求が多すぎます。さらに {} 件の押下を受け付けませんでした";
 // A registry that reads but holds no button (emptied, or another file's
 // bytes) where the last one had some: taken for a mishap, not a wish to
 // remove every entity of Home Assistant.
-// A press still waiting when the service stops.
-constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
 constexpr const char* kNoButtonsText = "{} にボタンがありません。前に読んだボタンのままにします";
 
 TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
@@ -134,15 +136,34 @@ void ServeLoop::WatchRegistry() {
 }
 
 bool ServeLoop::QueuePress(const TButton& button, TDone done) {
-  if (queue_.size() >= kQueueLimit) return false;
+  if (queue_.size() >= kQueueLimit) return RefuseFull();
   queue_.push_back({button, std::move(done)});
   return true;
 }
 
 bool ServeLoop::QueueClock(TDone done) {
-  if (queue_.size() >= kQueueLimit) return false;
+  if (queue_.size() >= kQueueLimit) return RefuseFull();
   queue_.push_back({std::nullopt, std::move(done)});
   return true;
+}
+
+bool ServeLoop::RefuseFull() {
+  const auto now = std::chrono::steady_clock::now();
+  if (refusalsUntold_ == 0 && now >= nextRefusalLine_) {
+    Log(Say(logLanguage_, Japanese(TMessage::QueueFull)));
+    nextRefusalLine_ = now + kRefusalLineGap;
+  } else {
+    ++refusalsUntold_;
+  }
+  return false;
+}
+
+void ServeLoop::TellRefusals(bool now) {
+  if (refusalsUntold_ == 0) return;
+  const auto at = std::chrono::steady_clock::now();
+  if (!now && at < nextRefusalLine_) return;
+  Log(Say(logLanguage_, kMoreRefusedText, {std::to_string(std::exchange(refusalsUntold_, 0))}));
+  nextRefusalLine_ = at + kRefusalLineGap;
 }
 
 void ServeLoop::Log(const std::string& line) { r_.Note(line); }
@@ -156,6 +177,7 @@ void ServeLoop::Run() {
     }
     PollOnce(-1);
   }
+  TellRefusals(true);
   // Presses taken but never begun: each told, none sent.
   if (!queue_.empty())
     Log(Say(logLanguage_, "{} 件の押下を送信せずに終了します", {std::to_string(queue_.size())}));
@@ -188,6 +210,12 @@ void ServeLoop::PollOnce(int ms) {
     const int deadline = listener->NextDeadlineMs();
     if (deadline >= 0 && (ms < 0 || deadline < ms)) ms = deadline;
   }
+  if (refusalsUntold_ > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextRefusalLine_ -
+                                                                            std::chrono::steady_clock::now());
+    const int until = static_cast<int>(std::max<long long>(left.count() + 1, 0));
+    if (ms < 0 || until < ms) ms = until;
+  }
   // A negative descriptor (no registry followed) is passed over by ppoll.
   fds_.push_back({inotify_, POLLIN, 0});
   const timespec timeout = Milliseconds(std::max(ms, 0));
@@ -198,6 +226,7 @@ void ServeLoop::PollOnce(int ms) {
   // Read now, even during an exchange, or every wait would end at once.
   if (fds_.back().revents & POLLIN) ReadRegistryEvents();
   for (TListener* listener : listeners_) listener->Serve(fds_);
+  TellRefusals(false);
 }
 
 void ServeLoop::ReadRegistryEvents() {

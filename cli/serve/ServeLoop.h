@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -55,6 +56,10 @@ class ServeLoop : public TService {
  public:
   // Presses waiting for their exchange; one more is refused.
   static constexpr std::size_t kQueueLimit = 100;
+  // Refusals are told on the log at most once in this while: the first at
+  // once, those after it in one line with their count, so that a flood of
+  // presses does not become a flood of lines.
+  static constexpr std::chrono::seconds kRefusalLineGap{1};
   // A port another program holds is tried again this often, a second apart;
   // the presses waiting behind are then told at once that it is held.
   static constexpr int kPortRetries = 3;
@@ -98,6 +103,11 @@ class ServeLoop : public TService {
     std::optional<TButton> Button;  // none: the clock
     TDone Done;
   };
+  // A press refused for a full queue: on the log (collapsed); false.
+  bool RefuseFull();
+  // The refusals not told yet, in one line, once their second is over (or
+  // whenever `now`, at the end).
+  void TellRefusals(bool now);
   // Polls every listener and the registry's folder for up to `ms` (-1: until
   // an event or a listener's deadline), then lets each listener serve.
   void PollOnce(int ms);
@@ -129,6 +139,8 @@ class ServeLoop : public TService {
   bool registryChanged_ = false;
   std::vector<pollfd> fds_;
   std::optional<int> stopStatus_;
+  std::chrono::steady_clock::time_point nextRefusalLine_{};
+  std::size_t refusalsUntold_ = 0;
 };
 
 }  // namespace zecon::cli::serve

@@ -673,6 +673,26 @@ TEST_F(ServeFixture, APortHeldForAMomentIsTriedAgainAndOneHeldForLongIsReportedI
   StopService(service);
 }
 
+// The presses the log says were refused for a full queue: a line for the
+// first, then lines with the count of those after it.
+std::size_t RefusedOnTheLog(const std::string& log) {
+  std::size_t refused = 0;
+  for (std::size_t at = 0; (at = log.find("too many presses are waiting; this one was refused", at)) != std::string::npos;
+       ++at)
+    ++refused;
+  const std::regex more(R"(too many presses are waiting; ([0-9]+) more were refused)");
+  for (auto m = std::sregex_iterator(log.begin(), log.end(), more); m != std::sregex_iterator(); ++m)
+    refused += std::stoul((*m)[1].str());
+  return refused;
+}
+
+// Lines of `log` that hold `text`.
+std::size_t LinesHolding(const std::string& log, const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++lines;
+  return lines;
+}
+
 TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
@@ -687,14 +707,17 @@ TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
     pressed.push_back(power ? "10*" : "12*");
   }
   const std::string refusal = "要求が多すぎます。押下を受け付けませんでした";
-  ASSERT_TRUE(ha->WaitForPayload(kResult, refusal, 5)) << Log();
+  ASSERT_TRUE(ha->WaitForPayload(kResult, refusal)) << Log();
+  ASSERT_TRUE(LogShows("more were refused")) << Log();
   held.Release();
   // Every press has its result: sent, or refused.
-  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
-    return HaClient::Count(all, kResult, kSent) + HaClient::Count(all, kResult, refusal) == presses;
-  }, 120s)) << Log();
-  const std::vector<Message> all = ha->Messages();
-  const std::size_t refused = HaClient::Count(all, kResult, refusal);
+  std::size_t refused = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    refused = RefusedOnTheLog(Log());
+    if (HaClient::Count(ha->Messages(), kResult, kSent) + refused == presses) break;
+  }
+  ASSERT_EQ(HaClient::Count(ha->Messages(), kResult, kSent) + refused, static_cast<std::size_t>(presses)) << Log();
   // A hundred waited while one was being sent (or a hundred and one were
   // read before the first began); the last ones to arrive were refused.
   EXPECT_GE(refused, 5u);
@@ -702,10 +725,64 @@ TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
   pressed.resize(presses - refused);
   EXPECT_EQ(Commands(dir.File("serve.log")), pressed);
   StopService(service);
+}
+
+// ---- Floods --------------------------------------------------------------------
+
+TEST_F(ServeFixture, AFloodOfRefusedPressesIsToldOnceASecondOnTheLogAndTheSensor) {
+  // Every press the test makes reaches the service, however many wait at the broker.
+  ha.reset();
+  broker->Stop();
+  StartBroker("allow_anonymous true\nmax_queued_messages 0\n");
+  ha = std::make_unique<HaClient>(port);
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const auto began = std::chrono::steady_clock::now();
+  const std::size_t presses = 3000;
+  {
+    // Held all along: the queue fills, and is told the port is held, again and again.
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    for (std::size_t i = 0; i < presses; ++i) ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    ha->Publish(PressTopic("SONY-TV2-1"), "queued?");
+    ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+    ASSERT_TRUE(ha->WaitForPayload(kResult, "COM1 open error!")) << Log();
+  }
+  // Each press told: ended (its own line) or refused (counted on the log).
+  const std::string ended = "SONY TV2 電源 Power: ";
+  for (const auto deadline = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    const std::string log = Log();
+    if (LinesHolding(log, ended) + RefusedOnTheLog(log) == presses) break;
+  }
   const std::string log = Log();
-  std::size_t logged = 0;
-  for (std::size_t at = 0; (at = log.find("too many presses are waiting", at)) != std::string::npos; ++at) ++logged;
-  EXPECT_EQ(logged, refused) << log;
+  ASSERT_EQ(LinesHolding(log, ended) + RefusedOnTheLog(log), presses) << log;
+  ASSERT_GT(RefusedOnTheLog(log), 0u) << log;
+  // At most a line, and a retained publish on the sensor, each second the service ran.
+  const auto seconds =
+      static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+                                   .count());
+  EXPECT_LE(LinesHolding(log, "too many presses are waiting"), seconds + 2) << log;
+  EXPECT_LE(HaClient::Count(ha->Messages(), kResult, "要求が多すぎます。押下を受け付けませんでした"), seconds + 2);
+  StopService(service);
+}
+
+TEST_F(ServeFixture, RepeatedBirthMessagesAreAnsweredAtMostOnceInAFewSeconds) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string availability = std::string("zecon/") + kNode + "/availability";
+  const auto began = std::chrono::steady_clock::now();
+  const int births = 500;
+  for (int i = 0; i < births; ++i) ha->Publish("homeassistant/status", "online");
+  // Taken in order: once this is told, every birth has been read.
+  ha->Publish(PressTopic("SONY-TV2-1"), "queued?");
+  ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+  // The first is answered at once, and the last start of Home Assistant
+  // still finds everything: one more answer once the few seconds are over.
+  ASSERT_TRUE(Online(3)) << Log();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_LE(HaClient::Count(ha->Messages(), availability, "online"), static_cast<std::size_t>(3 + seconds / 5));
+  StopService(service);
 }
 
 TEST_F(ServeFixture, ABrokerAwayForLongerIsTriedLessOftenAndPressesMadeMeanwhileAreNotReplayed) {
