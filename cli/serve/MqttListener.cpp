@@ -26,6 +26,10 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kPingTimeout = std::chrono::seconds(3);
 // How long a clean stop waits for the broker to take its "offline".
 constexpr auto kOfflineTimeout = std::chrono::seconds(3);
+// The text's value as Home Assistant's text holds it at most (255
+// characters of UTF-8).
+constexpr std::size_t kLearnTargetLimit = 255 * 4;
+constexpr const char* kUnreadLearningText = "学習の指示を読めませんでした: {} ({} バイト)";
 
 timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
@@ -348,6 +352,12 @@ void MqttListener::OnConnect(int rc) {
   // A start of another service with this node id asks whether one runs.
   Checked(mosquitto_subscribe(mosq_, nullptr, PingTopic().c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, TakeOverTopic().c_str(), 1), "mosquitto_subscribe");
+  // A learning: a script's, or the text's button and 学習 (under +/press).
+  // The text's retained value is read back, the button to learn into kept
+  // over a restart.
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::LearnTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::LearnTargetCommandTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::LearnTargetTopic(names_).c_str(), 1), "mosquitto_subscribe");
   // The configs the broker keeps under this node: those of buttons removed
   // while the service was away are cleared when they come back.
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::OwnConfigsFilter(names_).c_str(), 1), "mosquitto_subscribe");
@@ -362,7 +372,8 @@ bool MqttListener::Announces(const std::string& topic) const {
 }
 
 std::vector<ha::TConfig> MqttListener::FixedConfigs() const {
-  return {ha::ClockConfig(names_), ha::ResultConfig(names_), ha::UnitConfig(names_)};
+  return {ha::ClockConfig(names_), ha::ResultConfig(names_), ha::UnitConfig(names_), ha::LearnTargetConfig(names_),
+          ha::LearnButtonConfig(names_)};
 }
 
 // Every config, then the availability and the last result: on every
@@ -376,6 +387,7 @@ void MqttListener::Announce() {
   Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
   if (!shown_.empty()) Publish(ha::ResultTopic(names_), shown_);
   if (unitAnswers_) Publish(ha::UnitTopic(names_), std::string(*unitAnswers_ ? ha::kOn : ha::kOff));
+  if (!learnTarget_.empty()) Publish(ha::LearnTargetTopic(names_), learnTarget_);
 }
 
 // New and renamed buttons announced, removed ones cleared (an empty retained
@@ -438,6 +450,30 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
     if (payload == ha::kOnline) birthDue_ = true;
     return;
   }
+  if (topic == ha::LearnTargetTopic(names_)) {
+    // What the service itself published: only a value kept from before counts.
+    if (m.retain && learnTarget_.empty() && payload.size() <= kLearnTargetLimit) learnTarget_ = payload;
+    return;
+  }
+  if (topic == ha::LearnTargetCommandTopic(names_)) {
+    if (m.retain || payload.size() > kLearnTargetLimit) {
+      Tell(kUnreadLearningText, {ForTerminal(topic), std::to_string(payload.size())});
+      return;
+    }
+    learnTarget_ = payload;
+    Publish(ha::LearnTargetTopic(names_), learnTarget_);
+    return;
+  }
+  if (topic == ha::LearnTopic(names_)) {
+    const std::optional<ha::TLearnAsked> asked = m.retain ? std::nullopt : ha::ParseLearnRequest(payload);
+    if (!asked) {
+      Tell(kUnreadLearningText, {ForTerminal(topic), std::to_string(payload.size())});
+      ShowResult(Japanese(TMessage::ButtonNotAllowed));
+      return;
+    }
+    Learn(*asked);
+    return;
+  }
   if (ha::IsOwnConfigTopic(names_, topic)) {
     if (m.retain && !payload.empty() && !Announces(topic)) {
       Tell("もう無いボタンを Home Assistant から削除します: {}", {ForTerminal(topic)});
@@ -461,6 +497,16 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
   const std::vector<TButton>& buttons = service_.Buttons();
   const auto button = std::find_if(buttons.begin(), buttons.end(),
                                    [&](const TButton& b) { return EntityOf(b).ObjectId() == objectId; });
+  if (objectId == ha::kLearnObjectId) {
+    const std::optional<ha::TLearnAsked> asked = ha::ParseLearnTarget(learnTarget_);
+    if (!asked) {
+      Tell(kUnreadLearningText, {ForTerminal(ha::LearnTargetTopic(names_)), std::to_string(learnTarget_.size())});
+      ShowResult(Japanese(TMessage::ButtonNotAllowed));
+      return;
+    }
+    Learn(*asked);
+    return;
+  }
   const bool clock = objectId == ha::kClockObjectId;
   if (!clock && button == buttons.end()) {
     Tell("そのボタンは登録されていません: {}", {ForTerminal(topic)});
@@ -469,6 +515,16 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
   auto done = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
   // The service tells its log; the sensor says it at most once a second.
   if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) ShowRefusal();
+}
+
+void MqttListener::Learn(const ha::TLearnAsked& asked) {
+  const TLearning learning{asked.Maker, asked.Category, asked.Number, asked.Comment, asked.WaitSeconds};
+  auto step = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
+  auto done = [this](const TPressOutcome& outcome) {
+    ShowResult(outcome.Result);
+    PressEnded(nullptr, outcome);
+  };
+  if (!service_.QueueLearning(learning, step, done)) ShowRefusal();
 }
 
 void MqttListener::ShowRefusal() {

@@ -81,6 +81,8 @@ class MqttListener : public TListener {
   // True when `topic` is the config of an entity the service has now.
   bool Announces(const std::string& topic) const;
   void ShowResult(const std::string& result);
+  // A learning queued; the sensor says each step.
+  void Learn(const ha::TLearnAsked& asked);
   // A press refused for a full queue, on the sensor at most once in
   // kRefusalShownGap (the last one in the gap shown when it is over).
   void ShowRefusal();
@@ -116,6 +118,7 @@ class MqttListener : public TListener {
   std::string lastExchange_;
   bool registryUnread_ = false;
   std::optional<bool> unitAnswers_;  // unknown until an exchange has reached the port
+  std::string learnTarget_;  // the text's value: the button 学習 learns into
 };
 
 }  // namespace zecon::cli::serve

@@ -34,6 +34,8 @@ constexpr const char* kRemovedText = "そのボタンは登録ファイルから
 constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
 // The presses refused for a full queue since the last line that told one.
 constexpr const char* kMoreRefusedText = "要求が多すぎます。さらに {} 件の押下を受け付けませんでした";
+// A learning on the log: its button.
+constexpr const char* kLearningLabel = "{} {} {} の学習";
 // A registry that reads but holds no button (emptied, or another file's
 // bytes) where the last one had some: taken for a mishap, not a wish to
 // remove every entity of Home Assistant.
@@ -137,13 +139,19 @@ void ServeLoop::WatchRegistry() {
 
 bool ServeLoop::QueuePress(const TButton& button, TDone done) {
   if (queue_.size() >= kQueueLimit) return RefuseFull();
-  queue_.push_back({button, std::move(done)});
+  queue_.push_back({button, std::move(done), std::nullopt, nullptr});
   return true;
 }
 
 bool ServeLoop::QueueClock(TDone done) {
   if (queue_.size() >= kQueueLimit) return RefuseFull();
-  queue_.push_back({std::nullopt, std::move(done)});
+  queue_.push_back({std::nullopt, std::move(done), std::nullopt, nullptr});
+  return true;
+}
+
+bool ServeLoop::QueueLearning(const TLearning& learning, TDone step, TDone done) {
+  if (queue_.size() >= kQueueLimit) return RefuseFull();
+  queue_.push_back({std::nullopt, std::move(done), learning, std::move(step)});
   return true;
 }
 
@@ -190,6 +198,9 @@ void ServeLoop::Run() {
 }
 
 std::string ServeLoop::Label(const TQueued& press) const {
+  if (press.Learning)
+    return Say(logLanguage_, kLearningLabel,
+               {press.Learning->Maker, press.Learning->Category, std::to_string(press.Learning->Number)});
   return press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
 }
 
@@ -289,7 +300,10 @@ void ServeLoop::RunFront() {
   if (std::exchange(registryChanged_, false)) Refresh();
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
-  const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
+  if (press.Learning) {
+    End(press, RunLearning(press));
+    return;
+  }
   TCliContext::TOutcome outcome;
   // A press whose button was removed while it waited is refused; it is no
   // other button, and never the clock.
@@ -302,8 +316,7 @@ void ServeLoop::RunFront() {
                            : r_.SetClockFromPc();
     if (outcome.Status != kExitPortFailed || attempt >= kPortRetries || gInterrupted) break;
     // Held by the window or another zecon-cli for a moment: a second later.
-    const std::function<void()> tick = Ticks();
-    for (int i = 0; i < 10 && !gInterrupted; ++i) tick();
+    Wait(1);
   }
   const TPressOutcome ended = OutcomeOf(outcome);
   End(press, ended);
@@ -322,9 +335,43 @@ void ServeLoop::RunFront() {
   }
 }
 
+void ServeLoop::Wait(int seconds) {
+  const std::function<void()> tick = Ticks();
+  for (int i = 0; i < seconds * 10 && !gInterrupted && !stopStatus_; ++i) tick();
+}
+
+TPressOutcome ServeLoop::RunLearning(const TQueued& press) {
+  const TLearning& asked = *press.Learning;
+  TCliContext::TLearningEntry entry;
+  // Everything that can be refused is refused before the unit is asked.
+  TCliContext::TOutcome outcome = r_.CheckLearning(asked.Maker, asked.Category, asked.Number, asked.Comment, entry);
+  if (outcome.Status != kExitDone) return OutcomeOf(outcome);
+  outcome = r_.StartLearning();
+  if (outcome.Status != kExitDone) return OutcomeOf(outcome);
+  // The unit waits for the remote: told as the window tells it. The presses
+  // made meanwhile wait, as they would break into the learning.
+  Log(ForTerminal(Label(press)) + ": " + outcome.Logged);
+  if (press.Step) press.Step(OutcomeOf(outcome));
+  Wait(asked.WaitSeconds);
+  if (gInterrupted || stopStatus_) {
+    const TPressOutcome ended{false, kNotSentText, Say(logLanguage_, kNotSentText), std::nullopt};
+    return ended;
+  }
+  outcome = r_.FinishLearning(entry);
+  // The new button announced at once, not only when the folder's watch tells.
+  if (outcome.Status == kExitDone) {
+    if (inotify_ >= 0) ReadRegistryEvents();
+    registryChanged_ = false;
+    Refresh();
+  }
+  return OutcomeOf(outcome);
+}
+
 void ServeLoop::End(const TQueued& press, const TPressOutcome& ended) {
   Log(ForTerminal(Label(press)) + ": " + ForTerminal(ended.Logged));
   if (press.Done) press.Done(ended);
+  // A learning is no press: its listener tells it (a page would show it as the clock).
+  if (press.Learning) return;
   const TButton* button = press.Button ? &*press.Button : nullptr;
   for (TListener* listener : listeners_) listener->PressEnded(button, ended);
 }

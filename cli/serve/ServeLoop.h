@@ -92,6 +92,7 @@ class ServeLoop : public TService {
   const std::vector<TButton>& Buttons() const override { return buttons_; }
   bool QueuePress(const TButton& button, TDone done) override;
   bool QueueClock(TDone done) override;
+  bool QueueLearning(const TLearning& learning, TDone step, TDone done) override;
   void Log(const std::string& line) override;
   void Stop(int status) override { stopStatus_ = status; }
 
@@ -100,8 +101,10 @@ class ServeLoop : public TService {
 
  private:
   struct TQueued {
-    std::optional<TButton> Button;  // none: the clock
+    std::optional<TButton> Button;  // none: the clock, or a learning
     TDone Done;
+    std::optional<TLearning> Learning;
+    TDone Step;
   };
   // A press refused for a full queue: on the log (collapsed); false.
   bool RefuseFull();
@@ -118,6 +121,10 @@ class ServeLoop : public TService {
   // The buttons of `lines`, with a line on the log for those left out.
   std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
   void RunFront();
+  // A learning's steps; what became of it.
+  TPressOutcome RunLearning(const TQueued& learning);
+  // Serves the listeners for `seconds` (less after a stop).
+  void Wait(int seconds);
   bool StillRegistered(const TButton& button) const;
   // Tells the log, the press's listener and every listener how it ended.
   void End(const TQueued& press, const TPressOutcome& ended);

@@ -95,6 +95,43 @@ TEST(HomeAssistantNames, BrokerUrls) {
   for (const auto& row : rows) EXPECT_EQ(cli::ha::ParseBrokerUrl(row.url), row.broker) << row.url;
 }
 
+TEST(HomeAssistantNames, ALearningAskedByAScriptOrTheTextsValue) {
+  using cli::ha::TLearnAsked;
+  const struct {
+    const char* json;
+    std::optional<TLearnAsked> asked;
+  } requests[] = {
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "comment": "Down", "wait": 4})",
+       TLearnAsked{"SONY", "TV2", 3, "Down", 4}},
+      {R"({"maker": "ソニー", "category": "USER", "number": 1})", TLearnAsked{"ソニー", "USER", 1, "", 10}},
+      {R"({"maker": "SONY", "category": "TV2", "number": "3"})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 0})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 100})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 1.5})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "wait": -1})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "wait": 121})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "comment": 5})", std::nullopt},
+      {R"({"category": "TV2", "number": 3})", std::nullopt},
+      {R"(["SONY", "TV2", 3])", std::nullopt},
+      {"SONY TV2 3", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : requests) EXPECT_EQ(cli::ha::ParseLearnRequest(row.json), row.asked) << row.json;
+  const struct {
+    const char* text;
+    std::optional<TLearnAsked> asked;
+  } targets[] = {
+      {"SONY TV2 3", TLearnAsked{"SONY", "TV2", 3, "", 10}},
+      {"  SONY  USER 12 Lamp on  ", TLearnAsked{"SONY", "USER", 12, "Lamp on", 10}},
+      {"SONY TV2", std::nullopt},
+      {"SONY TV2 x", std::nullopt},
+      {"SONY TV2 100", std::nullopt},
+      {"SONY TV2 0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : targets) EXPECT_EQ(cli::ha::ParseLearnTarget(row.text), row.asked) << row.text;
+}
+
 TEST(HomeAssistantNames, AUrlHoldingAPasswordIsToldApartFromAUserAndAPort) {
   const struct {
     const char* url;
@@ -1219,6 +1256,98 @@ TEST_F(ServeFixture, ASecondServiceOfTheSameNodeIdSaysSoAndExitsUnlessToldToTake
   EXPECT_EQ(ha->Last()[availability], "online");
   EXPECT_EQ(third->Stop(), 0) << Log("third.err");
   EXPECT_TRUE(ha->WaitForPayload(availability, "offline")) << Log("third.err");
+}
+
+// ---- Learning from Home Assistant ---------------------------------------------
+
+TEST_F(ServeFixture, ALearningFromAScriptRegistersWhatLearnRegisterWouldAndAnnouncesTheButton) {
+  test::WriteBytes(dir.File("before.txt"), test::ReadBytes(dir.File("reg.txt")));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string learn = std::string("zecon/") + kNode + "/learn";
+  // Refused as learn --register refuses, before the unit is asked.
+  const struct {
+    const char* payload;
+    const char* said;
+  } refusals[] = {
+      {R"({"maker": "SONY", "category": "USER", "number": 3})", "ユーザに登録するにはコメントを入力して下さい"},
+      {R"({"maker": "", "category": "TV2", "number": 3})", "メーカーが指定されていません"},
+      {R"({"maker": "ELEVENBYTES", "category": "TV2", "number": 3})", "メーカー名は10バイト迄です"},
+      {R"({"maker": "SONY", "category": "TV3", "number": 3})", "そのボタンは指定出来ません"},
+      {"SONY TV2 3", "そのボタンは指定出来ません"},
+  };
+  for (const auto& row : refusals) {
+    ha->Publish(learn, row.payload);
+    ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, row.said) > 0; }))
+        << row.payload << "\n" << Log();
+  }
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{}) << Log();
+
+  ha->Publish(learn, R"({"maker": "SONY", "category": "TV2", "number": 3, "comment": "Down", "wait": 2})");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "信号を学習させて下さい")) << Log();
+  // A press made while the unit waits for the remote waits for the learning.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "SONY TV2 3 に信号を登録しました")) << Log();
+  const std::string config = std::string("homeassistant/button/") + kNode + "/SONY-TV2-3/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; })) << Log();
+  EXPECT_EQ(json::parse(ha->Last()[config])["name"], "SONY TV2 小 Down");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  const std::vector<std::string> commands = Commands(dir.File("serve.log"));
+  ASSERT_EQ(commands.size(), 3u) << Log();
+  EXPECT_EQ(commands[0], "L99");
+  EXPECT_EQ(commands[1], "D199");
+  EXPECT_EQ(commands[2], "10*");
+  // The new button presses what it learned.
+  ha->Publish(PressTopic("SONY-TV2-3"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 2)) << Log();
+  StopService(service);
+
+  // zecon-cli learn --register on a unit of its own, from the same file, writes the same file.
+  test::SimProcess other({"--no-pace"});
+  ASSERT_TRUE(other.Running()) << other.Error();
+  test::CliRun cli;
+  cli.env.Ticks = cli::CliSession::RealTicks;
+  const test::CliResult r = cli({"--config", dir.File("serve.ini"), "--registry", dir.File("before.txt"), "--port",
+                                 other.TerminalPath(), "learn", "--register", "SONY", "TV2", "3", "--comment", "Down"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), test::ReadBytes(dir.File("before.txt")));
+}
+
+TEST_F(ServeFixture, TheTextAndTheLearnButtonLearnIntoTheButtonTyped) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string text = std::string("homeassistant/text/") + kNode + "/learn-button/config";
+  const std::string button = std::string("homeassistant/button/") + kNode + "/learn/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return ConfigsOf(all, text) >= 1 && ConfigsOf(all, button) >= 1;
+  })) << Log();
+  const json textConfig = json::parse(ha->Last()[text]), buttonConfig = json::parse(ha->Last()[button]);
+  EXPECT_EQ(buttonConfig["name"], "学習");
+  const std::string target = std::string("zecon/") + kNode + "/learn-button";
+  EXPECT_EQ(textConfig["state_topic"], target);
+  EXPECT_TRUE(std::regex_match("SONY USER 3 Lamp", std::regex(textConfig["pattern"].get<std::string>())));
+  EXPECT_FALSE(std::regex_match("SONY TV 3", std::regex(textConfig["pattern"].get<std::string>())));
+  // 学習 with no button typed yet: refused, nothing asked of the unit.
+  ha->Publish(buttonConfig["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "そのボタンは指定出来ません")) << Log();
+  ha->Publish(textConfig["command_topic"].get<std::string>(), "SONY USER 3 Lamp");
+  ASSERT_TRUE(ha->WaitForPayload(target, "SONY USER 3 Lamp")) << Log();
+  ha->Publish(buttonConfig["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "信号を学習させて下さい")) << Log();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return HaClient::Count(all, kResult, "SONY USER 3 に信号を登録しました") >= 1;
+  }, 60s)) << Log();
+  const std::string config = std::string("homeassistant/button/") + kNode + "/SONY-USER-3/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; })) << Log();
+  EXPECT_EQ(json::parse(ha->Last()[config])["name"], "SONY USER Lamp");
+  EXPECT_EQ(Commands(dir.File("serve.log")), (std::vector<std::string>{"L99", "D199"}));
+  StopService(service);
+  // The button typed is kept over a restart: the retained value is read back.
+  auto again = StartService();
+  ASSERT_TRUE(Online(2)) << Log();
+  ha->Publish(buttonConfig["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "信号を学習させて下さい", 2)) << Log();
+  StopService(again);
 }
 
 }  // namespace
