@@ -176,6 +176,23 @@ class TCliContext {
   // The registry's lines, read again; nullopt, with why in `why`, when the
   // file cannot be read.
   std::optional<std::vector<std::string>> ReadRegistryAgain(TOutcome& why) const;
+  // A learning of the service's, in the exchanges and with the refusals of
+  // learn --register, in steps with the service's own wait for the remote
+  // between them (serve/Learning.cpp). The entry's texts as the registry
+  // will hold them (CP932).
+  struct TLearningEntry {
+    std::string Maker, Category, Comment;
+    int Number = 0;
+  };
+  // What learn --register refuses before the unit is asked; `entry` set when
+  // nothing is (Status kExitDone).
+  TOutcome CheckLearning(const std::string& maker, const std::string& category, int number,
+                         const std::string& comment, TLearningEntry& entry) const;
+  // The unit waits for a remote's signal, in a session of its own.
+  TOutcome StartLearning();
+  // The learned signal read back, and registered to the entry's button in
+  // the file as it is now, under the registry's lock.
+  TOutcome FinishLearning(const TLearningEntry& entry);
   // The 100 ms tick every session waits on from now on.
   void UseTicks(std::function<void()> ticks) { ticks_ = std::move(ticks); }
 

@@ -138,12 +138,74 @@ std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url) {
   return broker;
 }
 
+bool UrlHoldsPassword(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  url.remove_prefix(scheme + 3);
+  const std::size_t at = url.rfind('@');
+  return at != std::string_view::npos && url.substr(0, at).find(':') != std::string_view::npos;
+}
+
 std::string AvailabilityTopic(const TNames& names) { return Base(names) + "/availability"; }
 std::string ResultTopic(const TNames& names) { return Base(names) + "/result"; }
 std::string UnitTopic(const TNames& names) { return Base(names) + "/unit"; }
 std::string CommandTopic(const TNames& names, std::string_view objectId) {
   return Base(names) + "/" + std::string(objectId) + "/press";
 }
+std::string LearnTopic(const TNames& names) { return Base(names) + "/learn"; }
+std::string LearnTargetTopic(const TNames& names) { return Base(names) + "/" + std::string(kLearnTargetObjectId); }
+std::string LearnTargetCommandTopic(const TNames& names) { return LearnTargetTopic(names) + "/set"; }
+
+std::optional<TLearnAsked> ParseLearnRequest(std::string_view text) {
+  const json asked = json::parse(text, nullptr, false);
+  if (!asked.is_object()) return std::nullopt;
+  TLearnAsked learn;
+  const auto maker = asked.find("maker"), category = asked.find("category"), number = asked.find("number");
+  if (maker == asked.end() || !maker->is_string() || category == asked.end() || !category->is_string() ||
+      number == asked.end() || !number->is_number_integer())
+    return std::nullopt;
+  learn.Maker = maker->get<std::string>();
+  learn.Category = category->get<std::string>();
+  const auto n = number->get<long long>();
+  if (n < 1 || n > 99) return std::nullopt;
+  learn.Number = static_cast<int>(n);
+  if (const auto comment = asked.find("comment"); comment != asked.end()) {
+    if (!comment->is_string()) return std::nullopt;
+    learn.Comment = comment->get<std::string>();
+  }
+  if (const auto wait = asked.find("wait"); wait != asked.end()) {
+    if (!wait->is_number_integer()) return std::nullopt;
+    const auto seconds = wait->get<long long>();
+    if (seconds < 0 || seconds > kLongestLearnWait) return std::nullopt;
+    learn.WaitSeconds = static_cast<int>(seconds);
+  }
+  return learn;
+}
+
+std::optional<TLearnAsked> ParseLearnTarget(std::string_view text) {
+  // Words apart at spaces; the comment is the rest, as typed.
+  auto word = [&text]() {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view w = text.substr(0, end);
+    text.remove_prefix(end);
+    return w;
+  };
+  TLearnAsked learn;
+  learn.Maker = word();
+  learn.Category = word();
+  const std::string_view number = word();
+  if (learn.Maker.empty() || learn.Category.empty() || number.empty() || number.size() > 2 ||
+      number.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  learn.Number = std::stoi(std::string(number));
+  if (learn.Number < 1) return std::nullopt;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  learn.Comment = text;
+  return learn;
+}
+
 std::string BirthTopic(const TNames& names) { return names.Prefix + "/status"; }
 std::string OwnConfigsFilter(const TNames& names) { return names.Prefix + "/+/" + names.NodeId + "/+/config"; }
 bool IsOwnConfigTopic(const TNames& names, std::string_view topic) {
@@ -228,6 +290,27 @@ TConfig UnitConfig(const TNames& names) {
   j["payload_on"] = kOn;
   j["payload_off"] = kOff;
   return {names.Prefix + "/binary_sensor/" + names.NodeId + "/unit/config", Dump(j)};
+}
+
+TConfig LearnTargetConfig(const TNames& names) {
+  json j = Common(names, "text", kLearnTargetObjectId, "Button to learn");
+  j["entity_category"] = "config";
+  j["command_topic"] = LearnTargetCommandTopic(names);
+  j["state_topic"] = LearnTargetTopic(names);
+  // MAKER CATEGORY NUMBER [COMMENT], checked before it is sent.
+  j["pattern"] = "^ *[^ ]+ +(TV1|TV2|VTR1|VTR2|USER) +[0-9]{1,2}( .*)?$";
+  j["max"] = 255;
+  j["icon"] = "mdi:remote-tv";
+  return {names.Prefix + "/text/" + names.NodeId + "/" + std::string(kLearnTargetObjectId) + "/config", Dump(j)};
+}
+
+TConfig LearnButtonConfig(const TNames& names) {
+  json j = Common(names, "button", kLearnObjectId, "学習");
+  j["entity_category"] = "config";
+  j["command_topic"] = CommandTopic(names, kLearnObjectId);
+  j["payload_press"] = kPressPayload;
+  j["icon"] = "mdi:record-rec";
+  return {names.Prefix + "/button/" + names.NodeId + "/" + std::string(kLearnObjectId) + "/config", Dump(j)};
 }
 
 int NextReconnectDelay(int seconds) { return std::clamp(seconds * 2, kFirstReconnectDelay, kLongestReconnectDelay); }

@@ -37,6 +37,10 @@ struct TBrokerUrl {
   bool operator==(const TBrokerUrl&) const = default;
 };
 std::optional<TBrokerUrl> ParseBrokerUrl(std::string_view url);
+// True when the URL's user part holds a password (mqtt://USER:PASSWORD@HOST),
+// which every user of the machine would read on the command line or in the
+// settings: it is refused, never taken for a user name.
+bool UrlHoldsPassword(std::string_view url);
 
 inline constexpr std::string_view kPressPayload = "PRESS";
 inline constexpr std::string_view kOnline = "online";
@@ -79,6 +83,36 @@ struct TButtonEntity {
 std::vector<TButtonEntity> ButtonEntities(const std::vector<std::string>& lines, bool dataFirst);
 
 inline constexpr std::string_view kClockObjectId = "clock";
+// The learning's entities: the button to learn into (a text), and 学習 (a
+// button) that starts the learning into it.
+inline constexpr std::string_view kLearnObjectId = "learn";
+inline constexpr std::string_view kLearnTargetObjectId = "learn-button";
+
+// zecon/<node>/learn: a learning asked for by a script, a JSON object
+// {"maker": M, "category": C, "number": N, "comment": T, "wait": S}, comment
+// and wait optional.
+std::string LearnTopic(const TNames& names);
+// The text's value, retained (zecon/<node>/learn-button), and where Home
+// Assistant sets it (.../set).
+std::string LearnTargetTopic(const TNames& names);
+std::string LearnTargetCommandTopic(const TNames& names);
+
+// The seconds a learning waits for the remote when not told, and the most
+// it may be told.
+inline constexpr int kLearnWaitSeconds = 10;
+inline constexpr int kLongestLearnWait = 120;
+struct TLearnAsked {
+  std::string Maker, Category;  // UTF-8
+  int Number = 0;
+  std::string Comment;
+  int WaitSeconds = kLearnWaitSeconds;
+  bool operator==(const TLearnAsked&) const = default;
+};
+// The learn topic's JSON; nullopt for anything else (the fields' kinds
+// wrong, a wait out of 0 to kLongestLearnWait, a number out of 1 to 99).
+std::optional<TLearnAsked> ParseLearnRequest(std::string_view json);
+// The text's "MAKER CATEGORY NUMBER [COMMENT]"; nullopt for anything else.
+std::optional<TLearnAsked> ParseLearnTarget(std::string_view text);
 
 // A discovery config: its topic and its (retained) payload.
 struct TConfig {
@@ -89,6 +123,8 @@ TConfig ClockConfig(const TNames& names);
 TConfig ResultConfig(const TNames& names);
 // A connectivity binary_sensor: whether the unit answers.
 TConfig UnitConfig(const TNames& names);
+TConfig LearnTargetConfig(const TNames& names);
+TConfig LearnButtonConfig(const TNames& names);
 
 // The MQTT keep-alive, and how often an idle service gives the library its
 // chance to send the ping: the library alone knows when its last packet went

@@ -11,6 +11,7 @@
 
 #include <limits.h>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -44,6 +45,20 @@ std::string DefaultLircSocket() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') return std::string(runtime) + "/lirc/lircd";
   return "/run/lirc/lircd";
+}
+
+// The broker's password from the environment, taken out of it once read:
+// the environment stays readable in /proc/<pid>/environ for as long as the
+// service runs, and passes on to whatever it starts.
+std::string TakePasswordFromEnvironment() {
+  constexpr const char* kVariable = "ZECON_MQTT_PASSWORD";
+  char* value = std::getenv(kVariable);
+  if (!value) return {};
+  std::string password = value;
+  // Removing the variable leaves its bytes where /proc reads them.
+  explicit_bzero(value, password.size());
+  unsetenv(kVariable);
+  return password;
 }
 
 }  // namespace
@@ -88,6 +103,9 @@ int Serve(TCliContext& c, const TServeOptions& o) {
     http->LogLanguage = c.Lang();
   }
 
+  // Not echoed: the refusal would show the password once more.
+  if (ha::UrlHoldsPassword(urlText))
+    c.Refuse(c.S("URL にパスワードは書けません。--mqtt-password-file か [Mqtt] の PasswordFile= のファイルに書いて下さい"));
   std::optional<ha::TBrokerUrl> url;
   if (!urlText.empty()) url = ha::ParseBrokerUrl(urlText);
   if (!urlText.empty() && !url)
@@ -96,6 +114,7 @@ int Serve(TCliContext& c, const TServeOptions& o) {
 
   // The password never on the command line, where every user of the machine sees it.
   std::string password;
+  const std::string fromEnvironment = url ? TakePasswordFromEnvironment() : std::string();
   const std::string passwordFile = url ? either(o.MqttPasswordFile, ini.PasswordFile) : std::string();
   if (!passwordFile.empty()) {
     // Not through a link that another user planted in a shared folder (one
@@ -112,7 +131,7 @@ int Serve(TCliContext& c, const TServeOptions& o) {
     if (::stat(passwordFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH) != 0)
       c.Warn(c.S("{} は他のユーザーも読めます (chmod o-r)", {passwordFile}));
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
-  } else if (const char* fromEnvironment = url ? std::getenv("ZECON_MQTT_PASSWORD") : nullptr) {
+  } else {
     password = fromEnvironment;
   }
 

@@ -40,6 +40,15 @@ struct TPressOutcome {
   std::optional<bool> UnitAnswered;
 };
 
+// A learning asked for: the unit learns a remote's signal and it is
+// registered to the button, as zecon-cli learn --register does. Texts UTF-8.
+struct TLearning {
+  std::string Maker, Category;
+  int Number = 0;
+  std::string Comment;
+  int WaitSeconds = 0;  // for the remote, between the unit's learning and the read-back
+};
+
 // The service as a listener sees it.
 class TService {
  public:
@@ -54,6 +63,10 @@ class TService {
   virtual bool QueuePress(const TButton& button, TDone done) = 0;
   // Queues the clock set from the PC (date, then time), as QueuePress.
   virtual bool QueueClock(TDone done) = 0;
+  // Queues a learning, as QueuePress; `step` is called as each step begins
+  // (the window's words: "信号を学習させて下さい" once the unit waits for the
+  // remote), `done` at its end.
+  virtual bool QueueLearning(const TLearning& learning, TDone step, TDone done) { return false; }
   // A line of the service's log, in the user's language.
   virtual void Log(const std::string& line) = 0;
   // Ends the service once the exchange under way (if any) has ended; it

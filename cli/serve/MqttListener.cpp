@@ -26,12 +26,22 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kPingTimeout = std::chrono::seconds(3);
 // How long a clean stop waits for the broker to take its "offline".
 constexpr auto kOfflineTimeout = std::chrono::seconds(3);
+// The text's value as Home Assistant's text holds it at most (255
+// characters of UTF-8).
+constexpr std::size_t kLearnTargetLimit = 255 * 4;
+constexpr const char* kUnreadLearningText = "学習の指示を読めませんでした: {} ({} バイト)";
 
 timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
 std::string Reason(int rc) {
   if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
   return mosquitto_strerror(rc);
+}
+
+// Milliseconds until `at`, rounded up so that a wait ends past it.
+int MillisecondsUntil(std::chrono::steady_clock::time_point at) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0) + (left > 0 ? 1 : 0));
 }
 
 ha::TButtonEntity EntityOf(const TButton& button) {
@@ -240,7 +250,18 @@ int MqttListener::Loop(bool readable) {
   // Not from inside the library's callbacks, where every message would wait
   // in memory until the callback ends: published one by one, each goes out
   // as it is made.
-  if (rc == MOSQ_ERR_SUCCESS && connected_ && std::exchange(announce_, false)) Announce();
+  if (rc == MOSQ_ERR_SUCCESS && connected_) {
+    // Births answered at most once in kBirthAnswerGap: one that comes sooner
+    // is answered when the gap is over, so that the last start of Home
+    // Assistant still finds everything.
+    const auto now = Clock::now();
+    if (birthDue_ && now >= nextBirthAnswer_) {
+      birthDue_ = false;
+      announce_ = true;
+      nextBirthAnswer_ = now + kBirthAnswerGap;
+    }
+    if (std::exchange(announce_, false)) Announce();
+  }
   if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) >= 0 && mosquitto_want_write(mosq_))
     rc = mosquitto_loop_write(mosq_, 1);
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
@@ -270,13 +291,16 @@ void MqttListener::AddPollFds(std::vector<pollfd>& fds) {
 }
 
 int MqttListener::NextDeadlineMs() const {
-  if (!away_) return ha::kKeepAliveCheckSeconds * 1000;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - Clock::now()).count();
-  return static_cast<int>(std::max<long long>(left, 0) + (left > 0 ? 1 : 0));
+  if (away_) return MillisecondsUntil(reconnectAt_);
+  int ms = ha::kKeepAliveCheckSeconds * 1000;
+  if (refusalDue_) ms = std::min(ms, MillisecondsUntil(nextRefusalShown_));
+  if (birthDue_) ms = std::min(ms, MillisecondsUntil(nextBirthAnswer_));
+  return ms;
 }
 
 void MqttListener::Serve(const std::vector<pollfd>& fds) {
   if (!mosq_) return;
+  if (refusalDue_ && Clock::now() >= nextRefusalShown_) ShowRefusal();
   if (away_) {
     if (Clock::now() >= reconnectAt_) Reconnect();
     return;
@@ -320,12 +344,20 @@ void MqttListener::OnConnect(int rc) {
   connack_ = rc;
   if (rc != 0) return;
   connected_ = true;
+  // The first connection is told by Connect; a later one ends what Lost told.
+  if (std::exchange(everConnected_, true)) Tell("{} に再接続しました", {broker_});
   const std::string commands = "zecon/" + names_.NodeId + "/+/press";
   Checked(mosquitto_subscribe(mosq_, nullptr, commands.c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::BirthTopic(names_).c_str(), 1), "mosquitto_subscribe");
   // A start of another service with this node id asks whether one runs.
   Checked(mosquitto_subscribe(mosq_, nullptr, PingTopic().c_str(), 1), "mosquitto_subscribe");
   Checked(mosquitto_subscribe(mosq_, nullptr, TakeOverTopic().c_str(), 1), "mosquitto_subscribe");
+  // A learning: a script's, or the text's button and 学習 (under +/press).
+  // The text's retained value is read back, the button to learn into kept
+  // over a restart.
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::LearnTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::LearnTargetCommandTopic(names_).c_str(), 1), "mosquitto_subscribe");
+  Checked(mosquitto_subscribe(mosq_, nullptr, ha::LearnTargetTopic(names_).c_str(), 1), "mosquitto_subscribe");
   // The configs the broker keeps under this node: those of buttons removed
   // while the service was away are cleared when they come back.
   Checked(mosquitto_subscribe(mosq_, nullptr, ha::OwnConfigsFilter(names_).c_str(), 1), "mosquitto_subscribe");
@@ -340,7 +372,8 @@ bool MqttListener::Announces(const std::string& topic) const {
 }
 
 std::vector<ha::TConfig> MqttListener::FixedConfigs() const {
-  return {ha::ClockConfig(names_), ha::ResultConfig(names_), ha::UnitConfig(names_)};
+  return {ha::ClockConfig(names_), ha::ResultConfig(names_), ha::UnitConfig(names_), ha::LearnTargetConfig(names_),
+          ha::LearnButtonConfig(names_)};
 }
 
 // Every config, then the availability and the last result: on every
@@ -354,6 +387,7 @@ void MqttListener::Announce() {
   Publish(ha::AvailabilityTopic(names_), std::string(ha::kOnline));
   if (!shown_.empty()) Publish(ha::ResultTopic(names_), shown_);
   if (unitAnswers_) Publish(ha::UnitTopic(names_), std::string(*unitAnswers_ ? ha::kOn : ha::kOff));
+  if (!learnTarget_.empty()) Publish(ha::LearnTargetTopic(names_), learnTarget_);
 }
 
 // New and renamed buttons announced, removed ones cleared (an empty retained
@@ -393,6 +427,8 @@ void MqttListener::PressEnded(const TButton*, const TPressOutcome& outcome) {
 }
 
 void MqttListener::ShowResult(const std::string& result) {
+  // What is shown now is newer than a refusal still to be shown.
+  refusalDue_ = false;
   lastExchange_ = shown_ = result;
   Publish(ha::ResultTopic(names_), result);
 }
@@ -411,7 +447,31 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
     return;
   }
   if (topic == ha::BirthTopic(names_)) {
-    if (payload == ha::kOnline) announce_ = true;
+    if (payload == ha::kOnline) birthDue_ = true;
+    return;
+  }
+  if (topic == ha::LearnTargetTopic(names_)) {
+    // What the service itself published: only a value kept from before counts.
+    if (m.retain && learnTarget_.empty() && payload.size() <= kLearnTargetLimit) learnTarget_ = payload;
+    return;
+  }
+  if (topic == ha::LearnTargetCommandTopic(names_)) {
+    if (m.retain || payload.size() > kLearnTargetLimit) {
+      Tell(kUnreadLearningText, {ForTerminal(topic), std::to_string(payload.size())});
+      return;
+    }
+    learnTarget_ = payload;
+    Publish(ha::LearnTargetTopic(names_), learnTarget_);
+    return;
+  }
+  if (topic == ha::LearnTopic(names_)) {
+    const std::optional<ha::TLearnAsked> asked = m.retain ? std::nullopt : ha::ParseLearnRequest(payload);
+    if (!asked) {
+      Tell(kUnreadLearningText, {ForTerminal(topic), std::to_string(payload.size())});
+      ShowResult(Japanese(TMessage::ButtonNotAllowed));
+      return;
+    }
+    Learn(*asked);
     return;
   }
   if (ha::IsOwnConfigTopic(names_, topic)) {
@@ -437,16 +497,44 @@ void MqttListener::OnMessage(const mosquitto_message& m) {
   const std::vector<TButton>& buttons = service_.Buttons();
   const auto button = std::find_if(buttons.begin(), buttons.end(),
                                    [&](const TButton& b) { return EntityOf(b).ObjectId() == objectId; });
+  if (objectId == ha::kLearnObjectId) {
+    const std::optional<ha::TLearnAsked> asked = ha::ParseLearnTarget(learnTarget_);
+    if (!asked) {
+      Tell(kUnreadLearningText, {ForTerminal(ha::LearnTargetTopic(names_)), std::to_string(learnTarget_.size())});
+      ShowResult(Japanese(TMessage::ButtonNotAllowed));
+      return;
+    }
+    Learn(*asked);
+    return;
+  }
   const bool clock = objectId == ha::kClockObjectId;
   if (!clock && button == buttons.end()) {
     Tell("そのボタンは登録されていません: {}", {ForTerminal(topic)});
     return;
   }
   auto done = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
-  if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) {
-    Tell(Japanese(TMessage::QueueFull));
-    ShowResult(Japanese(TMessage::QueueFull));
+  // The service tells its log; the sensor says it at most once a second.
+  if (!(clock ? service_.QueueClock(done) : service_.QueuePress(*button, done))) ShowRefusal();
+}
+
+void MqttListener::Learn(const ha::TLearnAsked& asked) {
+  const TLearning learning{asked.Maker, asked.Category, asked.Number, asked.Comment, asked.WaitSeconds};
+  auto step = [this](const TPressOutcome& outcome) { ShowResult(outcome.Result); };
+  auto done = [this](const TPressOutcome& outcome) {
+    ShowResult(outcome.Result);
+    PressEnded(nullptr, outcome);
+  };
+  if (!service_.QueueLearning(learning, step, done)) ShowRefusal();
+}
+
+void MqttListener::ShowRefusal() {
+  const auto now = Clock::now();
+  if (now < nextRefusalShown_) {
+    refusalDue_ = true;
+    return;
   }
+  ShowResult(Japanese(TMessage::QueueFull));
+  nextRefusalShown_ = now + kRefusalShownGap;
 }
 
 }  // namespace zecon::cli::serve

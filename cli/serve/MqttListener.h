@@ -81,6 +81,11 @@ class MqttListener : public TListener {
   // True when `topic` is the config of an entity the service has now.
   bool Announces(const std::string& topic) const;
   void ShowResult(const std::string& result);
+  // A learning queued; the sensor says each step.
+  void Learn(const ha::TLearnAsked& asked);
+  // A press refused for a full queue, on the sensor at most once in
+  // kRefusalShownGap (the last one in the gap shown when it is over).
+  void ShowRefusal();
   std::string PingTopic() const { return "zecon/" + names_.NodeId + "/ping"; }
   std::string TakeOverTopic() const { return "zecon/" + names_.NodeId + "/take-over"; }
 
@@ -92,13 +97,20 @@ class MqttListener : public TListener {
   mosquitto* mosq_ = nullptr;
   int connack_ = -1;
   bool connected_ = false;
+  bool everConnected_ = false;
   bool takenOver_ = false;  // another service of the node id asked to take its place
   bool away_ = false;  // the connection was lost: a reconnection is due at reconnectAt_
   Clock::time_point reconnectAt_;
   int backoff_ = ha::kFirstReconnectDelay;
   int offlineMid_ = -1;
   bool offlineSent_ = false;
-  bool announce_ = false;  // asked for by a connection or Home Assistant's birth
+  bool announce_ = false;  // asked for by a connection, or a birth's turn has come
+  static constexpr std::chrono::seconds kBirthAnswerGap{5};
+  bool birthDue_ = false;  // Home Assistant said it has started: not answered yet
+  Clock::time_point nextBirthAnswer_{};
+  static constexpr std::chrono::seconds kRefusalShownGap{1};
+  bool refusalDue_ = false;
+  Clock::time_point nextRefusalShown_{};
   std::vector<ha::TButtonEntity> announced_;  // the buttons Home Assistant has been told of
   // What the result sensor shows: the last exchange's result, or why the
   // registry could not be read since.
@@ -106,6 +118,7 @@ class MqttListener : public TListener {
   std::string lastExchange_;
   bool registryUnread_ = false;
   std::optional<bool> unitAnswers_;  // unknown until an exchange has reached the port
+  std::string learnTarget_;  // the text's value: the button 学習 learns into
 };
 
 }  // namespace zecon::cli::serve

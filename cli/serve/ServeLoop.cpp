@@ -30,11 +30,15 @@ timespec Milliseconds(int ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
 // A press waiting in the queue for a button a save has removed since.
 constexpr const char* kRemovedText = "そのボタンは登録ファイルから削除されました";
+// A press still waiting when the service stops.
+constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
+// The presses refused for a full queue since the last line that told one.
+constexpr const char* kMoreRefusedText = "要求が多すぎます。さらに {} 件の押下を受け付けませんでした";
+// A learning on the log: its button.
+constexpr const char* kLearningLabel = "{} {} {} の学習";
 // A registry that reads but holds no button (emptied, or another file's
 // bytes) where the last one had some: taken for a mishap, not a wish to
 // remove every entity of Home Assistant.
-// A press still waiting when the service stops.
-constexpr const char* kNotSentText = "サービスの終了で送信しませんでした";
 constexpr const char* kNoButtonsText = "{} にボタンがありません。前に読んだボタンのままにします";
 
 TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
@@ -134,15 +138,40 @@ void ServeLoop::WatchRegistry() {
 }
 
 bool ServeLoop::QueuePress(const TButton& button, TDone done) {
-  if (queue_.size() >= kQueueLimit) return false;
-  queue_.push_back({button, std::move(done)});
+  if (queue_.size() >= kQueueLimit) return RefuseFull();
+  queue_.push_back({button, std::move(done), std::nullopt, nullptr});
   return true;
 }
 
 bool ServeLoop::QueueClock(TDone done) {
-  if (queue_.size() >= kQueueLimit) return false;
-  queue_.push_back({std::nullopt, std::move(done)});
+  if (queue_.size() >= kQueueLimit) return RefuseFull();
+  queue_.push_back({std::nullopt, std::move(done), std::nullopt, nullptr});
   return true;
+}
+
+bool ServeLoop::QueueLearning(const TLearning& learning, TDone step, TDone done) {
+  if (queue_.size() >= kQueueLimit) return RefuseFull();
+  queue_.push_back({std::nullopt, std::move(done), learning, std::move(step)});
+  return true;
+}
+
+bool ServeLoop::RefuseFull() {
+  const auto now = std::chrono::steady_clock::now();
+  if (refusalsUntold_ == 0 && now >= nextRefusalLine_) {
+    Log(Say(logLanguage_, Japanese(TMessage::QueueFull)));
+    nextRefusalLine_ = now + kRefusalLineGap;
+  } else {
+    ++refusalsUntold_;
+  }
+  return false;
+}
+
+void ServeLoop::TellRefusals(bool now) {
+  if (refusalsUntold_ == 0) return;
+  const auto at = std::chrono::steady_clock::now();
+  if (!now && at < nextRefusalLine_) return;
+  Log(Say(logLanguage_, kMoreRefusedText, {std::to_string(std::exchange(refusalsUntold_, 0))}));
+  nextRefusalLine_ = at + kRefusalLineGap;
 }
 
 void ServeLoop::Log(const std::string& line) { r_.Note(line); }
@@ -156,6 +185,7 @@ void ServeLoop::Run() {
     }
     PollOnce(-1);
   }
+  TellRefusals(true);
   // Presses taken but never begun: each told, none sent.
   if (!queue_.empty())
     Log(Say(logLanguage_, "{} 件の押下を送信せずに終了します", {std::to_string(queue_.size())}));
@@ -168,6 +198,9 @@ void ServeLoop::Run() {
 }
 
 std::string ServeLoop::Label(const TQueued& press) const {
+  if (press.Learning)
+    return Say(logLanguage_, kLearningLabel,
+               {press.Learning->Maker, press.Learning->Category, std::to_string(press.Learning->Number)});
   return press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
 }
 
@@ -188,6 +221,12 @@ void ServeLoop::PollOnce(int ms) {
     const int deadline = listener->NextDeadlineMs();
     if (deadline >= 0 && (ms < 0 || deadline < ms)) ms = deadline;
   }
+  if (refusalsUntold_ > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextRefusalLine_ -
+                                                                            std::chrono::steady_clock::now());
+    const int until = static_cast<int>(std::max<long long>(left.count() + 1, 0));
+    if (ms < 0 || until < ms) ms = until;
+  }
   // A negative descriptor (no registry followed) is passed over by ppoll.
   fds_.push_back({inotify_, POLLIN, 0});
   const timespec timeout = Milliseconds(std::max(ms, 0));
@@ -198,6 +237,7 @@ void ServeLoop::PollOnce(int ms) {
   // Read now, even during an exchange, or every wait would end at once.
   if (fds_.back().revents & POLLIN) ReadRegistryEvents();
   for (TListener* listener : listeners_) listener->Serve(fds_);
+  TellRefusals(false);
 }
 
 void ServeLoop::ReadRegistryEvents() {
@@ -260,7 +300,10 @@ void ServeLoop::RunFront() {
   if (std::exchange(registryChanged_, false)) Refresh();
   TQueued press = std::move(queue_.front());
   queue_.pop_front();
-  const std::string label = press.Button ? press.Button->Name : Say(logLanguage_, Japanese(TMessage::SetClockFromPc));
+  if (press.Learning) {
+    End(press, RunLearning(press));
+    return;
+  }
   TCliContext::TOutcome outcome;
   // A press whose button was removed while it waited is refused; it is no
   // other button, and never the clock.
@@ -273,8 +316,7 @@ void ServeLoop::RunFront() {
                            : r_.SetClockFromPc();
     if (outcome.Status != kExitPortFailed || attempt >= kPortRetries || gInterrupted) break;
     // Held by the window or another zecon-cli for a moment: a second later.
-    const std::function<void()> tick = Ticks();
-    for (int i = 0; i < 10 && !gInterrupted; ++i) tick();
+    Wait(1);
   }
   const TPressOutcome ended = OutcomeOf(outcome);
   End(press, ended);
@@ -293,9 +335,43 @@ void ServeLoop::RunFront() {
   }
 }
 
+void ServeLoop::Wait(int seconds) {
+  const std::function<void()> tick = Ticks();
+  for (int i = 0; i < seconds * 10 && !gInterrupted && !stopStatus_; ++i) tick();
+}
+
+TPressOutcome ServeLoop::RunLearning(const TQueued& press) {
+  const TLearning& asked = *press.Learning;
+  TCliContext::TLearningEntry entry;
+  // Everything that can be refused is refused before the unit is asked.
+  TCliContext::TOutcome outcome = r_.CheckLearning(asked.Maker, asked.Category, asked.Number, asked.Comment, entry);
+  if (outcome.Status != kExitDone) return OutcomeOf(outcome);
+  outcome = r_.StartLearning();
+  if (outcome.Status != kExitDone) return OutcomeOf(outcome);
+  // The unit waits for the remote: told as the window tells it. The presses
+  // made meanwhile wait, as they would break into the learning.
+  Log(ForTerminal(Label(press)) + ": " + outcome.Logged);
+  if (press.Step) press.Step(OutcomeOf(outcome));
+  Wait(asked.WaitSeconds);
+  if (gInterrupted || stopStatus_) {
+    const TPressOutcome ended{false, kNotSentText, Say(logLanguage_, kNotSentText), std::nullopt};
+    return ended;
+  }
+  outcome = r_.FinishLearning(entry);
+  // The new button announced at once, not only when the folder's watch tells.
+  if (outcome.Status == kExitDone) {
+    if (inotify_ >= 0) ReadRegistryEvents();
+    registryChanged_ = false;
+    Refresh();
+  }
+  return OutcomeOf(outcome);
+}
+
 void ServeLoop::End(const TQueued& press, const TPressOutcome& ended) {
   Log(ForTerminal(Label(press)) + ": " + ForTerminal(ended.Logged));
   if (press.Done) press.Done(ended);
+  // A learning is no press: its listener tells it (a page would show it as the clock).
+  if (press.Learning) return;
   const TButton* button = press.Button ? &*press.Button : nullptr;
   for (TListener* listener : listeners_) listener->PressEnded(button, ended);
 }

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -55,6 +56,10 @@ class ServeLoop : public TService {
  public:
   // Presses waiting for their exchange; one more is refused.
   static constexpr std::size_t kQueueLimit = 100;
+  // Refusals are told on the log at most once in this while: the first at
+  // once, those after it in one line with their count, so that a flood of
+  // presses does not become a flood of lines.
+  static constexpr std::chrono::seconds kRefusalLineGap{1};
   // A port another program holds is tried again this often, a second apart;
   // the presses waiting behind are then told at once that it is held.
   static constexpr int kPortRetries = 3;
@@ -87,6 +92,7 @@ class ServeLoop : public TService {
   const std::vector<TButton>& Buttons() const override { return buttons_; }
   bool QueuePress(const TButton& button, TDone done) override;
   bool QueueClock(TDone done) override;
+  bool QueueLearning(const TLearning& learning, TDone step, TDone done) override;
   void Log(const std::string& line) override;
   void Stop(int status) override { stopStatus_ = status; }
 
@@ -95,9 +101,16 @@ class ServeLoop : public TService {
 
  private:
   struct TQueued {
-    std::optional<TButton> Button;  // none: the clock
+    std::optional<TButton> Button;  // none: the clock, or a learning
     TDone Done;
+    std::optional<TLearning> Learning;
+    TDone Step;
   };
+  // A press refused for a full queue: on the log (collapsed); false.
+  bool RefuseFull();
+  // The refusals not told yet, in one line, once their second is over (or
+  // whenever `now`, at the end).
+  void TellRefusals(bool now);
   // Polls every listener and the registry's folder for up to `ms` (-1: until
   // an event or a listener's deadline), then lets each listener serve.
   void PollOnce(int ms);
@@ -108,6 +121,10 @@ class ServeLoop : public TService {
   // The buttons of `lines`, with a line on the log for those left out.
   std::vector<TButton> ButtonsNoted(const std::vector<std::string>& lines);
   void RunFront();
+  // A learning's steps; what became of it.
+  TPressOutcome RunLearning(const TQueued& learning);
+  // Serves the listeners for `seconds` (less after a stop).
+  void Wait(int seconds);
   bool StillRegistered(const TButton& button) const;
   // Tells the log, the press's listener and every listener how it ended.
   void End(const TQueued& press, const TPressOutcome& ended);
@@ -129,6 +146,8 @@ class ServeLoop : public TService {
   bool registryChanged_ = false;
   std::vector<pollfd> fds_;
   std::optional<int> stopStatus_;
+  std::chrono::steady_clock::time_point nextRefusalLine_{};
+  std::size_t refusalsUntold_ = 0;
 };
 
 }  // namespace zecon::cli::serve

@@ -95,6 +95,55 @@ TEST(HomeAssistantNames, BrokerUrls) {
   for (const auto& row : rows) EXPECT_EQ(cli::ha::ParseBrokerUrl(row.url), row.broker) << row.url;
 }
 
+TEST(HomeAssistantNames, ALearningAskedByAScriptOrTheTextsValue) {
+  using cli::ha::TLearnAsked;
+  const struct {
+    const char* json;
+    std::optional<TLearnAsked> asked;
+  } requests[] = {
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "comment": "Down", "wait": 4})",
+       TLearnAsked{"SONY", "TV2", 3, "Down", 4}},
+      {R"({"maker": "ソニー", "category": "USER", "number": 1})", TLearnAsked{"ソニー", "USER", 1, "", 10}},
+      {R"({"maker": "SONY", "category": "TV2", "number": "3"})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 0})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 100})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 1.5})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "wait": -1})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "wait": 121})", std::nullopt},
+      {R"({"maker": "SONY", "category": "TV2", "number": 3, "comment": 5})", std::nullopt},
+      {R"({"category": "TV2", "number": 3})", std::nullopt},
+      {R"(["SONY", "TV2", 3])", std::nullopt},
+      {"SONY TV2 3", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : requests) EXPECT_EQ(cli::ha::ParseLearnRequest(row.json), row.asked) << row.json;
+  const struct {
+    const char* text;
+    std::optional<TLearnAsked> asked;
+  } targets[] = {
+      {"SONY TV2 3", TLearnAsked{"SONY", "TV2", 3, "", 10}},
+      {"  SONY  USER 12 Lamp on  ", TLearnAsked{"SONY", "USER", 12, "Lamp on", 10}},
+      {"SONY TV2", std::nullopt},
+      {"SONY TV2 x", std::nullopt},
+      {"SONY TV2 100", std::nullopt},
+      {"SONY TV2 0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : targets) EXPECT_EQ(cli::ha::ParseLearnTarget(row.text), row.asked) << row.text;
+}
+
+TEST(HomeAssistantNames, AUrlHoldingAPasswordIsToldApartFromAUserAndAPort) {
+  const struct {
+    const char* url;
+    bool password;
+  } rows[] = {
+      {"mqtt://ha:s3cret@broker", true},      {"mqtts://ha:@broker:8883", true}, {"mqtt://ha:p@ss@broker", true},
+      {"mqtt://ha@broker:1884", false},       {"mqtt://ha@[::1]:99", false},     {"mqtt://[::1]:99", false},
+      {"mqtt://broker:1883", false},          {"", false},                       {"ha:pw@broker", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(cli::ha::UrlHoldsPassword(row.url), row.password) << row.url;
+}
+
 TEST(HomeAssistantNames, OneButtonPerKeyNamedAfterTheEntryAPressSends) {
   const std::vector<std::string> lines = {
       Sjis("Acme TV2 1 CODE Power 10*"),   Sjis("Acme TV2 2 CODE Up 11*"), Sjis("Acme TV2 2 DATA Loud 0"),
@@ -539,6 +588,30 @@ TEST_F(ServeFixture, ABrokerThatRestartsIsConnectedToAgainAndToldEverything) {
   StopService(service);
 }
 
+TEST_F(ServeFixture, EachReconnectionIsToldOnTheLog) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string reconnected = "reconnected to 127.0.0.1:" + std::to_string(port);
+  const auto told = [&] {
+    const std::string log = Log();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = log.find(reconnected, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(told(), 0u);
+  for (std::size_t restart = 1; restart <= 2; ++restart) {
+    ha.reset();
+    ASSERT_EQ(broker->Stop(), 0);
+    StartBroker();
+    ha = std::make_unique<HaClient>(port);
+    // Said once the broker has taken the connection: before "online" goes out.
+    ASSERT_TRUE(Online()) << Log();
+    EXPECT_EQ(told(), restart) << Log();
+    EXPECT_LT(Log().rfind("was lost"), Log().rfind(reconnected)) << Log();
+  }
+  StopService(service);
+}
+
 TEST_F(ServeFixture, ThePortIsFreeBetweenTwoPresses) {
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
@@ -583,6 +656,33 @@ TEST_F(ServeFixture, APasswordFromTheEnvironmentOrAFileAndAWrongOne) {
   StopService(fromEnvironment);
 }
 
+// ---- The password's edges ----------------------------------------------------
+
+TEST_F(ServeFixture, ThePasswordLeavesTheEnvironmentOnceReadAndAUrlHoldingOneIsRefused) {
+  broker->Stop();
+  test::WriteBytes(dir.File("passwords"), "");
+  Child make({"mosquitto_passwd", "-b", dir.File("passwords"), "ha", "s3cret"}, dir.File("passwd.err"));
+  ASSERT_EQ(make.Wait(), 0) << test::ReadBytes(dir.File("passwd.err"));
+  StartBroker("allow_anonymous false\npassword_file " + dir.File("passwords") + "\n");
+  ha = std::make_unique<HaClient>(port, "ha", "s3cret");
+  {
+    // The user's other programs read a process's environment in /proc.
+    auto service = StartService({}, "mqtt://ha@127.0.0.1:" + std::to_string(port), {{"ZECON_MQTT_PASSWORD", "s3cret"}});
+    ASSERT_TRUE(Online()) << Log();
+    const std::string environment = test::ReadBytes("/proc/" + std::to_string(service->Pid()) + "/environ");
+    EXPECT_NE(environment.find("LANG=C"), std::string::npos);
+    EXPECT_EQ(environment.find("s3cret"), std::string::npos);
+    StopService(service);
+  }
+  // user:password@ is no user name: refused, pointing at the file, and never repeated.
+  auto refused = StartService({}, "mqtt://ha:s3cret@127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(refused->Wait(), cli::kExitRefused) << Log();
+  EXPECT_NE(Log().find("a password cannot stand in the URL: put it in the file of --mqtt-password-file"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("s3cret"), std::string::npos) << Log();
+}
+
 TEST_F(ServeFixture, APortHeldForAMomentIsTriedAgainAndOneHeldForLongIsReportedInTheWindowsWords) {
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
@@ -610,6 +710,26 @@ TEST_F(ServeFixture, APortHeldForAMomentIsTriedAgainAndOneHeldForLongIsReportedI
   StopService(service);
 }
 
+// The presses the log says were refused for a full queue: a line for the
+// first, then lines with the count of those after it.
+std::size_t RefusedOnTheLog(const std::string& log) {
+  std::size_t refused = 0;
+  for (std::size_t at = 0; (at = log.find("too many presses are waiting; this one was refused", at)) != std::string::npos;
+       ++at)
+    ++refused;
+  const std::regex more(R"(too many presses are waiting; ([0-9]+) more were refused)");
+  for (auto m = std::sregex_iterator(log.begin(), log.end(), more); m != std::sregex_iterator(); ++m)
+    refused += std::stoul((*m)[1].str());
+  return refused;
+}
+
+// Lines of `log` that hold `text`.
+std::size_t LinesHolding(const std::string& log, const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++lines;
+  return lines;
+}
+
 TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
   auto service = StartService();
   ASSERT_TRUE(Online()) << Log();
@@ -624,14 +744,17 @@ TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
     pressed.push_back(power ? "10*" : "12*");
   }
   const std::string refusal = "要求が多すぎます。押下を受け付けませんでした";
-  ASSERT_TRUE(ha->WaitForPayload(kResult, refusal, 5)) << Log();
+  ASSERT_TRUE(ha->WaitForPayload(kResult, refusal)) << Log();
+  ASSERT_TRUE(LogShows("more were refused")) << Log();
   held.Release();
   // Every press has its result: sent, or refused.
-  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
-    return HaClient::Count(all, kResult, kSent) + HaClient::Count(all, kResult, refusal) == presses;
-  }, 120s)) << Log();
-  const std::vector<Message> all = ha->Messages();
-  const std::size_t refused = HaClient::Count(all, kResult, refusal);
+  std::size_t refused = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    refused = RefusedOnTheLog(Log());
+    if (HaClient::Count(ha->Messages(), kResult, kSent) + refused == presses) break;
+  }
+  ASSERT_EQ(HaClient::Count(ha->Messages(), kResult, kSent) + refused, static_cast<std::size_t>(presses)) << Log();
   // A hundred waited while one was being sent (or a hundred and one were
   // read before the first began); the last ones to arrive were refused.
   EXPECT_GE(refused, 5u);
@@ -639,10 +762,64 @@ TEST_F(ServeFixture, AFullQueueRefusesAPressAndSaysSoOnTheSensorAndTheLog) {
   pressed.resize(presses - refused);
   EXPECT_EQ(Commands(dir.File("serve.log")), pressed);
   StopService(service);
+}
+
+// ---- Floods --------------------------------------------------------------------
+
+TEST_F(ServeFixture, AFloodOfRefusedPressesIsToldOnceASecondOnTheLogAndTheSensor) {
+  // Every press the test makes reaches the service, however many wait at the broker.
+  ha.reset();
+  broker->Stop();
+  StartBroker("allow_anonymous true\nmax_queued_messages 0\n");
+  ha = std::make_unique<HaClient>(port);
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const auto began = std::chrono::steady_clock::now();
+  const std::size_t presses = 3000;
+  {
+    // Held all along: the queue fills, and is told the port is held, again and again.
+    HeldPort held(sim->TerminalPath());
+    ASSERT_TRUE(held.Held());
+    for (std::size_t i = 0; i < presses; ++i) ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+    ha->Publish(PressTopic("SONY-TV2-1"), "queued?");
+    ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+    ASSERT_TRUE(ha->WaitForPayload(kResult, "COM1 open error!")) << Log();
+  }
+  // Each press told: ended (its own line) or refused (counted on the log).
+  const std::string ended = "SONY TV2 電源 Power: ";
+  for (const auto deadline = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    const std::string log = Log();
+    if (LinesHolding(log, ended) + RefusedOnTheLog(log) == presses) break;
+  }
   const std::string log = Log();
-  std::size_t logged = 0;
-  for (std::size_t at = 0; (at = log.find("too many presses are waiting", at)) != std::string::npos; ++at) ++logged;
-  EXPECT_EQ(logged, refused) << log;
+  ASSERT_EQ(LinesHolding(log, ended) + RefusedOnTheLog(log), presses) << log;
+  ASSERT_GT(RefusedOnTheLog(log), 0u) << log;
+  // At most a line, and a retained publish on the sensor, each second the service ran.
+  const auto seconds =
+      static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+                                   .count());
+  EXPECT_LE(LinesHolding(log, "too many presses are waiting"), seconds + 2) << log;
+  EXPECT_LE(HaClient::Count(ha->Messages(), kResult, "要求が多すぎます。押下を受け付けませんでした"), seconds + 2);
+  StopService(service);
+}
+
+TEST_F(ServeFixture, RepeatedBirthMessagesAreAnsweredAtMostOnceInAFewSeconds) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string availability = std::string("zecon/") + kNode + "/availability";
+  const auto began = std::chrono::steady_clock::now();
+  const int births = 500;
+  for (int i = 0; i < births; ++i) ha->Publish("homeassistant/status", "online");
+  // Taken in order: once this is told, every birth has been read.
+  ha->Publish(PressTopic("SONY-TV2-1"), "queued?");
+  ASSERT_TRUE(LogShows("ignored a message that is no press")) << Log();
+  // The first is answered at once, and the last start of Home Assistant
+  // still finds everything: one more answer once the few seconds are over.
+  ASSERT_TRUE(Online(3)) << Log();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_LE(HaClient::Count(ha->Messages(), availability, "online"), static_cast<std::size_t>(3 + seconds / 5));
+  StopService(service);
 }
 
 TEST_F(ServeFixture, ABrokerAwayForLongerIsTriedLessOftenAndPressesMadeMeanwhileAreNotReplayed) {
@@ -1079,6 +1256,98 @@ TEST_F(ServeFixture, ASecondServiceOfTheSameNodeIdSaysSoAndExitsUnlessToldToTake
   EXPECT_EQ(ha->Last()[availability], "online");
   EXPECT_EQ(third->Stop(), 0) << Log("third.err");
   EXPECT_TRUE(ha->WaitForPayload(availability, "offline")) << Log("third.err");
+}
+
+// ---- Learning from Home Assistant ---------------------------------------------
+
+TEST_F(ServeFixture, ALearningFromAScriptRegistersWhatLearnRegisterWouldAndAnnouncesTheButton) {
+  test::WriteBytes(dir.File("before.txt"), test::ReadBytes(dir.File("reg.txt")));
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string learn = std::string("zecon/") + kNode + "/learn";
+  // Refused as learn --register refuses, before the unit is asked.
+  const struct {
+    const char* payload;
+    const char* said;
+  } refusals[] = {
+      {R"({"maker": "SONY", "category": "USER", "number": 3})", "ユーザに登録するにはコメントを入力して下さい"},
+      {R"({"maker": "", "category": "TV2", "number": 3})", "メーカーが指定されていません"},
+      {R"({"maker": "ELEVENBYTES", "category": "TV2", "number": 3})", "メーカー名は10バイト迄です"},
+      {R"({"maker": "SONY", "category": "TV3", "number": 3})", "そのボタンは指定出来ません"},
+      {"SONY TV2 3", "そのボタンは指定出来ません"},
+  };
+  for (const auto& row : refusals) {
+    ha->Publish(learn, row.payload);
+    ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ResultsHolding(all, row.said) > 0; }))
+        << row.payload << "\n" << Log();
+  }
+  EXPECT_EQ(Commands(dir.File("serve.log")), std::vector<std::string>{}) << Log();
+
+  ha->Publish(learn, R"({"maker": "SONY", "category": "TV2", "number": 3, "comment": "Down", "wait": 2})");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "信号を学習させて下さい")) << Log();
+  // A press made while the unit waits for the remote waits for the learning.
+  ha->Publish(PressTopic("SONY-TV2-1"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "SONY TV2 3 に信号を登録しました")) << Log();
+  const std::string config = std::string("homeassistant/button/") + kNode + "/SONY-TV2-3/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; })) << Log();
+  EXPECT_EQ(json::parse(ha->Last()[config])["name"], "SONY TV2 小 Down");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent)) << Log();
+  const std::vector<std::string> commands = Commands(dir.File("serve.log"));
+  ASSERT_EQ(commands.size(), 3u) << Log();
+  EXPECT_EQ(commands[0], "L99");
+  EXPECT_EQ(commands[1], "D199");
+  EXPECT_EQ(commands[2], "10*");
+  // The new button presses what it learned.
+  ha->Publish(PressTopic("SONY-TV2-3"), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, kSent, 2)) << Log();
+  StopService(service);
+
+  // zecon-cli learn --register on a unit of its own, from the same file, writes the same file.
+  test::SimProcess other({"--no-pace"});
+  ASSERT_TRUE(other.Running()) << other.Error();
+  test::CliRun cli;
+  cli.env.Ticks = cli::CliSession::RealTicks;
+  const test::CliResult r = cli({"--config", dir.File("serve.ini"), "--registry", dir.File("before.txt"), "--port",
+                                 other.TerminalPath(), "learn", "--register", "SONY", "TV2", "3", "--comment", "Down"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), test::ReadBytes(dir.File("before.txt")));
+}
+
+TEST_F(ServeFixture, TheTextAndTheLearnButtonLearnIntoTheButtonTyped) {
+  auto service = StartService();
+  ASSERT_TRUE(Online()) << Log();
+  const std::string text = std::string("homeassistant/text/") + kNode + "/learn-button/config";
+  const std::string button = std::string("homeassistant/button/") + kNode + "/learn/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return ConfigsOf(all, text) >= 1 && ConfigsOf(all, button) >= 1;
+  })) << Log();
+  const json textConfig = json::parse(ha->Last()[text]), buttonConfig = json::parse(ha->Last()[button]);
+  EXPECT_EQ(buttonConfig["name"], "学習");
+  const std::string target = std::string("zecon/") + kNode + "/learn-button";
+  EXPECT_EQ(textConfig["state_topic"], target);
+  EXPECT_TRUE(std::regex_match("SONY USER 3 Lamp", std::regex(textConfig["pattern"].get<std::string>())));
+  EXPECT_FALSE(std::regex_match("SONY TV 3", std::regex(textConfig["pattern"].get<std::string>())));
+  // 学習 with no button typed yet: refused, nothing asked of the unit.
+  ha->Publish(buttonConfig["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "そのボタンは指定出来ません")) << Log();
+  ha->Publish(textConfig["command_topic"].get<std::string>(), "SONY USER 3 Lamp");
+  ASSERT_TRUE(ha->WaitForPayload(target, "SONY USER 3 Lamp")) << Log();
+  ha->Publish(buttonConfig["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "信号を学習させて下さい")) << Log();
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) {
+    return HaClient::Count(all, kResult, "SONY USER 3 に信号を登録しました") >= 1;
+  }, 60s)) << Log();
+  const std::string config = std::string("homeassistant/button/") + kNode + "/SONY-USER-3/config";
+  ASSERT_TRUE(ha->WaitFor([&](const std::vector<Message>& all) { return ConfigsOf(all, config) >= 1; })) << Log();
+  EXPECT_EQ(json::parse(ha->Last()[config])["name"], "SONY USER Lamp");
+  EXPECT_EQ(Commands(dir.File("serve.log")), (std::vector<std::string>{"L99", "D199"}));
+  StopService(service);
+  // The button typed is kept over a restart: the retained value is read back.
+  auto again = StartService();
+  ASSERT_TRUE(Online(2)) << Log();
+  ha->Publish(buttonConfig["command_topic"].get<std::string>(), "PRESS");
+  ASSERT_TRUE(ha->WaitForPayload(kResult, "信号を学習させて下さい", 2)) << Log();
+  StopService(again);
 }
 
 }  // namespace
