@@ -415,7 +415,7 @@ TEST_F(CliFixture, TheCompletionsMakersAreTheRegistrysMakersOnceEach) {
 TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {
   // The table is reached through Say: a Japanese text that it holds gives an
   // English one without Japanese in it, with as many "{}" as the original.
-  for (const char* japanese : {"{}行目: {}", "{} を開けません: {}", "{} の代わりに {} を送信しました",
+  for (const char* japanese : {"{}行目: {}", "{} を開けません: {}", "{} というサブコマンドはありません (--help)",
                                "日付指定に誤りがあります", "RS232C通信でタイムアウトが発生しました"}) {
     const std::string english = cli::Say(cli::Language::English, japanese);
     EXPECT_NE(english, japanese);

@@ -172,11 +172,11 @@ const WireRow kWireRows[] = {
     {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TZeControll::Zeku17Date, &TZeControll::DateSetClick, "1996/05/12")},
     {"SetTime", {"set", "time", "21:05:33"}, Setter(&TZeControll::Zeku17Time, &TZeControll::TimeSetClick, "21:05:33")},
     {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TZeControll::TimeAdjS, &TZeControll::TimeAdjSetClick, "-1.5")},
-    {"SetPasswordFallback", {"set", "password", "abcd"},
-     Setter(&TZeControll::PassWord, &TZeControll::PassWordSetClick, "abcd")},
+    {"SetPassword", {"set", "password", "0421"},
+     Setter(&TZeControll::PassWord, &TZeControll::PassWordSetClick, "0421")},
     {"SetAnswer", {"set", "answer", "8"}, Setter(&TZeControll::AnsSec, &TZeControll::AnsSecSetClick, "8")},
-    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "abc")},
-    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TZeControll::Ratio, &TZeControll::RatioSetClick, "x")},
+    {"SetWait", {"set", "wait", "0.3"}, Setter(&TZeControll::SendWait, &TZeControll::SendWaitSetClick, "0.3")},
+    {"SetRatio", {"set", "ratio", "4"}, Setter(&TZeControll::Ratio, &TZeControll::RatioSetClick, "4")},
     {"TimerPut", {"timer", "put", "@timer.txt"},
      [](WireFixture& f, TZeControll& form) {
        std::string file;
