@@ -51,6 +51,8 @@ class CliFixture : public ::testing::Test {
     test::WriteBytes(dir.File("timer-sjis.txt"), "07:30 10ROM 毎日\n07:30 10ROM " + Sjis("毎日") + "\n");
     test::WriteBytes(dir.File("timer-cp932.txt"), Sjis("07:30 10ROM 毎日\r\n07:31 11ROM 月～金\r\n"));
     test::WriteBytes(dir.File("timer-broken.txt"), "07:30 10ROM 毎日\n07:31 11ROM \x81\x20\n");
+    test::WriteBytes(dir.File("timer-empty.txt"), "");
+    test::WriteBytes(dir.File("timer-blank.txt"), "\r\n\n\r\n");
     std::string many;
     for (int i = 0; i < 61; ++i) many += "07:30 10ROM 毎日\n";
     test::WriteBytes(dir.File("timer-61.txt"), many);
@@ -114,7 +116,10 @@ const Row kRows[] = {
     {"HelpOfNoSuchSubcommand", {"help", "timer", "frob"}, 1, "there is no subcommand frob"},
     {"HelpDoesNotShowTheCompletionsOwn", {"help", "complete"}, 1, "there is no subcommand complete"},
     {"ListRegistryMissing", {"list", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
-    {"TimerPutStdinEmpty", {"timer", "put", "-"}, 3, "did not answer", "", true},
+    // An input without lines does not clear the schedule: timer clear does.
+    {"TimerPutStdinEmpty", {"timer", "put", "-"}, 1, "standard input holds no timer lines (timer clear empties the schedule)"},
+    {"TimerPutFileEmpty", {"timer", "put", "@timer-empty.txt"}, 1, "timer-empty.txt holds no timer lines"},
+    {"TimerPutOnlyEmptyLines", {"timer", "put", "@timer-blank.txt"}, 1, "timer-blank.txt holds no timer lines"},
     {"TimerPutCp932File", {"timer", "put", "@timer-cp932.txt"}, 3, "did not answer", "", true},
     {"SendMakerTooLong", {"send", "ABCDEFGHIJK", "TV2", "1"}, 1, "at most 10 bytes"},
     {"SendButtonNotRegistered", {"send", "SONY", "TV2", "4"}, 1, "no send data is registered"},
