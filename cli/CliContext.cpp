@@ -176,9 +176,9 @@ std::string TCliContext::RegistryPath() const {
   return path;
 }
 
-std::string TCliContext::ReadTextFile(const std::string& path, std::size_t limit) const {
+std::string TCliContext::ReadTextFile(const std::string& path, std::size_t limit, bool orPipe) const {
   try {
-    return ReadWholeFile(path, limit);
+    return orPipe ? ReadWholeFileOrPipe(path, limit) : ReadWholeFile(path, limit);
   } catch (const EFileReadError& e) {
     throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, ReadRefusalReason(e)}),
                    Say(Language::Japanese, Japanese(TMessage::CannotReadNamed),

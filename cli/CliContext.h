@@ -143,7 +143,8 @@ class TCliContext {
   void RemoveRegistrySaveLeftovers() const;
   void RemoveSaveLeftoversOf(const std::string& file) const;
   // A whole file of at most `limit` bytes; refused with status 4 and why.
-  std::string ReadTextFile(const std::string& path, std::size_t limit) const;
+  // With `orPipe`, a FIFO or a descriptor given (/dev/stdin, <(...)) too.
+  std::string ReadTextFile(const std::string& path, std::size_t limit, bool orPipe = false) const;
   // Why a file was not read, in the language.
   std::string ReadRefusalReason(const EFileReadError& e) const { return ReadRefusalReason(e, lang_); }
   std::string ReadRefusalReason(const EFileReadError& e, Language lang) const;

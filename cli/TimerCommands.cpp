@@ -80,7 +80,9 @@ int TimerPut(TCliContext& c, const std::string& path) {
     if (bytes.size() > kTimerFileLimit)
       throw TFailure{kExitFileError, c.S(Japanese(TMessage::CannotReadNamed), {c.S("標準入力"), c.S(kTooLargeText, {std::to_string(kTimerFileLimit)})})};
   } else {
-    bytes = c.ReadTextFile(path, kTimerFileLimit);
+    // A schedule made by another command comes as well through a pipe of
+    // the shell's (<(...), /dev/stdin) as through "-".
+    bytes = c.ReadTextFile(path, kTimerFileLimit, true);
   }
   const TTimerFile file = ReadTimerFile(bytes);
   if (file.Refusal) {

@@ -154,7 +154,9 @@ const Row kRows[] = {
     {"TimerPutSixtyOne", {"timer", "put", "@timer-61.txt"}, 1, "at most 60 timer lines"},
     {"TimerPutMissingFile", {"timer", "put", "@none.txt"}, 4, "none.txt could not be read"},
     {"TimerPutDevice", {"timer", "put", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
-    {"TimerPutFifo", {"timer", "put", "@fifo.txt"}, 4, "fifo.txt could not be read: not a regular file"},
+    // A FIFO is read to its end; without a writer it holds nothing.
+    {"TimerPutFifoWithoutWriter", {"timer", "put", "@fifo.txt"}, 1, "fifo.txt holds no timer lines"},
+    {"TimerPutTerminal", {"timer", "put", "/dev/tty"}, 4, "/dev/tty could not be read: not a regular file"},
     {"TimerPutFolder", {"timer", "put", "@"}, 4, "could not be read: Is a directory"},
     {"TimerPutOverTheLimit", {"timer", "put", "@timer-huge.txt"}, 4, "timer-huge.txt could not be read: the file is larger than the limit of 1048576 bytes"},
     {"SilentUnitInfo", {"info"}, 3, "did not answer", "", true},
