@@ -42,6 +42,12 @@ using nlohmann::json;
 // the message on standard error: {"error": MESSAGE, "status": STATUS}.
 json ErrorJson(const std::string& message, int status);
 
+// An entry as its line stands in the registry file, in typed fields:
+// maker, category, number, kind, comment, and "code" (CODE) or "signal"
+// (DATA, the signal text `signal`: the line in memory holds only a slot
+// number, which changes between runs). `line` is CP932.
+json EntryJson(std::string_view line, std::string_view signal);
+
 // The options every subcommand takes, before or after its name.
 struct TCommonOptions {
   std::string Port, Registry, Config;
@@ -155,7 +161,8 @@ class TCliContext {
   struct TPressOf {
     TSessionRequest Request;
     bool IsCode = false;
-    std::string Line;  // the entry line (CP932)
+    std::string Line;    // the entry line (CP932)
+    std::string Signal;  // the signal text of a DATA entry
   };
   TPressOf PressOf(const std::string& key, bool dataFirst) const;
   // The two exchanges of "PCの時刻を設定" in a new session; the date and time sent.

@@ -111,7 +111,7 @@ int Send(TCliContext& c, const TSendOptions& o) {
     request = std::move(press.Request);
     sent = {{"button", {{"maker", button[0]}, {"category", category}, {"number", number}}},
             {"kind", std::string(press.IsCode ? kCode : kData)},
-            {"entry", SjisToUtf8(press.Line)}};
+            {"entry", EntryJson(press.Line, press.Signal)}};
   }
   c.ChoosePort();
   c.OpenSession();
@@ -197,7 +197,7 @@ int Learn(TCliContext& c, const TLearnOptions& o) {
   if (c.AsJson()) {
     c.Print({{"signal", signal},
            {"correction", correction},
-           {"registered", registered ? json(SjisToUtf8(*registered)) : json(nullptr)},
+           {"registered", registered ? EntryJson(*registered, signal) : json(nullptr)},
            {"status", kExitDone}});
   } else {
     c.Out() << signal << "\n";

@@ -113,9 +113,15 @@ TEST_F(ScriptingCli, EverySubcommandThatActsSaysWhatItDidInTypedJson) {
   const json send = RunJson({"send", "SONY", "TV", "電源", "--count", "2"});
   EXPECT_EQ(send, json({{"button", {{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}}},
                         {"kind", "CODE"},
-                        {"entry", "SONY TV2 1 CODE Power 10*"},
+                        {"entry", {{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}, {"kind", "CODE"},
+                                   {"comment", "Power"}, {"code", "10*"}}},
                         {"presses", 2},
                         {"status", 0}}));
+  // A DATA entry with its signal text, as the file holds it (not the slot
+  // number the line has in memory).
+  EXPECT_EQ(RunJson({"send", "SONY", "TV2", "1", "--first", "data"})["entry"],
+            json({{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}, {"kind", "DATA"}, {"comment", "Power"},
+                  {"signal", "2010FF"}}));
   EXPECT_EQ(RunJson({"send", "--code", "12*"}), json({{"code", "12*"}, {"presses", 1}, {"status", 0}}));
   EXPECT_EQ(RunJson({"set", "answer", "8"}),
             json({{"setting", "answer"}, {"value", "8"}, {"sent", "08"}, {"status", 0}}));

@@ -241,7 +241,8 @@ TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   EXPECT_EQ(Commands(dir.File("cli.log")), Commands(dir.File("window.log")));
   const json out = json::parse(r.out);
   EXPECT_EQ(out["signal"], corrected);
-  EXPECT_EQ(out["registered"], "SONY TV2 3 DATA Vol_down 1");
+  EXPECT_EQ(out["registered"], json({{"maker", "SONY"}, {"category", "TV2"}, {"number", 3}, {"kind", "DATA"},
+                                     {"comment", "Vol_down"}, {"signal", corrected}}));
   EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), test::ReadBytes(dir.File("window-reg.txt")));
 }
 
