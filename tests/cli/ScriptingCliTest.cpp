@@ -151,6 +151,26 @@ TEST_F(ScriptingCli, EverySubcommandThatActsSaysWhatItDidInTypedJson) {
   EXPECT_EQ(RunJson({"timer", "clear"}), json({{"timer", json::array()}, {"status", 0}}));
 }
 
+// The registry's words are split at spaces: a comment with spaces is stored
+// with "_" and the command says so (under -q too); the caption typed as it
+// was given sends the button.
+TEST_F(ScriptingCli, ACommentWithSpacesIsStoredWithUnderscoresAndSentByItsTypedCaption) {
+  const test::CliResult learned = Run({"learn", "--register", "SONY", "USER", "3", "--comment", "two words"});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  EXPECT_EQ(learned.err, "zecon-cli: the comment \"two words\" was registered as two_words (spaces become _)\n");
+  const std::string file = test::ReadBytes(dir.File("reg.txt"));
+  EXPECT_NE(file.find("SONY USER 3 DATA two_words "), std::string::npos) << file;
+  EXPECT_EQ(Run({"learn", "--register", "SONY", "USER", "4", "--comment", "one"}).err, "")
+      << "a comment without spaces is stored as typed, without a word";
+
+  const std::size_t before = Commands().size();
+  for (const char* typed : {"two words", "two_words"}) {
+    const test::CliResult sent = Run({"send", "SONY", "USER", typed});
+    EXPECT_EQ(sent.status, 0) << typed << ": " << sent.err;
+  }
+  EXPECT_EQ(Commands().size(), before + 2) << "each press reached the unit";
+}
+
 TEST_F(ScriptingCli, TimerGetToStandardOutputPipesIntoTimerPutFromStandardInput) {
   // A schedule in CP932, as a Windows editor saves it.
   test::WriteBytes(dir.File("timer.txt"), Sjis("06:00 02RAM 毎日\r\n07:30 12ROM 月～金\r\n"));
