@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "actions/DeviceSetting.h"
 #include "actions/Press.h"
@@ -15,12 +17,33 @@
 #include "core/link/ComPort.h"
 #include "core/registry/RegistryFile.h"
 #include "core/registry/RegistryLoad.h"
+#include "core/registry/SignalRegistry.h"
 #include "core/settings/PortPaths.h"
 
 namespace zecon::cli {
 
 json ErrorJson(const std::string& message, int status) {
   return {{"error", message}, {"status", status}};
+}
+
+json EntryJson(std::string_view line, std::string_view signal) {
+  const EntryLine entry(line);
+  // A number word that is no number (a hand-made line) stays a text.
+  const std::string_view digits = entry.Number();
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  const bool isNumber = !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
+  json fields = {{"maker", SjisToUtf8(entry.Maker())},
+                 {"category", SjisToUtf8(entry.Category())},
+                 {"number", isNumber ? json(number) : json(SjisToUtf8(digits))},
+                 {"kind", SjisToUtf8(entry.Kind())},
+                 {"comment", SjisToUtf8(entry.Comment())}};
+  if (entry.IsCode()) {
+    fields["code"] = SjisToUtf8(entry.Payload());
+  } else {
+    fields["signal"] = std::string(signal);
+  }
+  return fields;
 }
 
 void TCliContext::ChoosePort() {
@@ -121,7 +144,10 @@ TCliContext::TPressOf TCliContext::PressOf(const std::string& key, bool dataFirs
   LoadRegistry(RegistryPath(), registry, false, key);
   TPress press = PressEntry(registry.Lines, registry.Signals, key, dataFirst);
   if (press.Refusal) RefuseSaying(Japanese(*press.Refusal));
-  return {std::move(press.Request), press.IsCode, registry.Lines[press.Entry]};
+  const std::string& line = registry.Lines[press.Entry];
+  std::string signal;
+  if (!press.IsCode) signal = std::string(registry.Signals.Text(EntryLine(line).Slot()));
+  return {std::move(press.Request), press.IsCode, line, std::move(signal)};
 }
 
 std::pair<std::string, std::string> TCliContext::ClockFromPc() {
@@ -176,9 +202,9 @@ std::string TCliContext::RegistryPath() const {
   return path;
 }
 
-std::string TCliContext::ReadTextFile(const std::string& path, std::size_t limit) const {
+std::string TCliContext::ReadTextFile(const std::string& path, std::size_t limit, bool orPipe) const {
   try {
-    return ReadWholeFile(path, limit);
+    return orPipe ? ReadWholeFileOrPipe(path, limit) : ReadWholeFile(path, limit);
   } catch (const EFileReadError& e) {
     throw TFailure{kExitFileError, S(Japanese(TMessage::CannotReadNamed), {path, ReadRefusalReason(e)}),
                    Say(Language::Japanese, Japanese(TMessage::CannotReadNamed),

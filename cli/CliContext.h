@@ -42,6 +42,12 @@ using nlohmann::json;
 // the message on standard error: {"error": MESSAGE, "status": STATUS}.
 json ErrorJson(const std::string& message, int status);
 
+// An entry as its line stands in the registry file, in typed fields:
+// maker, category, number, kind, comment, and "code" (CODE) or "signal"
+// (DATA, the signal text `signal`: the line in memory holds only a slot
+// number, which changes between runs). `line` is CP932.
+json EntryJson(std::string_view line, std::string_view signal);
+
 // The options every subcommand takes, before or after its name.
 struct TCommonOptions {
   std::string Port, Registry, Config;
@@ -143,7 +149,8 @@ class TCliContext {
   void RemoveRegistrySaveLeftovers() const;
   void RemoveSaveLeftoversOf(const std::string& file) const;
   // A whole file of at most `limit` bytes; refused with status 4 and why.
-  std::string ReadTextFile(const std::string& path, std::size_t limit) const;
+  // With `orPipe`, a FIFO or a descriptor given (/dev/stdin, <(...)) too.
+  std::string ReadTextFile(const std::string& path, std::size_t limit, bool orPipe = false) const;
   // Why a file was not read, in the language.
   std::string ReadRefusalReason(const EFileReadError& e) const { return ReadRefusalReason(e, lang_); }
   std::string ReadRefusalReason(const EFileReadError& e, Language lang) const;
@@ -154,7 +161,8 @@ class TCliContext {
   struct TPressOf {
     TSessionRequest Request;
     bool IsCode = false;
-    std::string Line;  // the entry line (CP932)
+    std::string Line;    // the entry line (CP932)
+    std::string Signal;  // the signal text of a DATA entry
   };
   TPressOf PressOf(const std::string& key, bool dataFirst) const;
   // The two exchanges of "PCの時刻を設定" in a new session; the date and time sent.

@@ -164,18 +164,18 @@ int Set(TCliContext& c, const TSetOptions& o) {
   const TSetting setting =
       DeviceSetting(kind, value, kind == TDeviceSetting::Password ? c.Settings().FallbackPassword : std::string());
   const TSetterResult& result = setting.Checked;
-  if (setting.Refused()) c.Refuse(c.S932(result.Refusal));
+  // The window sends a stand-in for a text that is no number; a typo in a
+  // script must not reprogram the unit, so that is refused here, with the
+  // field's message, before the port is opened.
+  if (!setting.StrictRefusal().empty()) c.Refuse(c.S932(setting.StrictRefusal()));
   c.ChoosePort();
   c.OpenSession();
   c.RunSession(setting.Request);
-  // The window sends its fallback for a text that is no number without a
-  // word; a script is told what went out instead.
-  if (result.Fallback) c.Note(c.S("{} の代わりに {} を送信しました", {value, *result.Fallback}));
   if (c.AsJson())
     c.Print({{"setting", k},
-           {"value", value},
-           {"sent", result.Fallback ? SjisToUtf8(*result.Fallback) : result.EditText ? SjisToUtf8(*result.EditText) : value},
-           {"status", kExitDone}});
+             {"value", value},
+             {"sent", result.EditText ? SjisToUtf8(*result.EditText) : value},
+             {"status", kExitDone}});
   return kExitDone;
 }
 

@@ -95,7 +95,10 @@ int Send(TCliContext& c, const TSendOptions& o) {
         userCaptions =
             UserCaptionsOf(users.Lines, SpacesToUnderscores(EntryTextFromUtf8(button[0], TEntryField::Maker).Text));
       }
-      const std::optional<std::string> caption = SjisExact(word);
+      // A registration stores a comment's spaces as "_": the caption typed
+      // as it was given to "learn --comment" finds the button too.
+      std::optional<std::string> caption = SjisExact(word);
+      if (caption && group == "USER") caption = SpacesToUnderscores(*caption);
       const std::vector<TPanelButton> found =
           caption ? ButtonsCaptioned(group, *caption, userCaptions) : std::vector<TPanelButton>{};
       if (found.empty()) c.Refuse(c.S("{} に {} というボタンはありません (zecon-cli list)", {group, word}));
@@ -111,7 +114,7 @@ int Send(TCliContext& c, const TSendOptions& o) {
     request = std::move(press.Request);
     sent = {{"button", {{"maker", button[0]}, {"category", category}, {"number", number}}},
             {"kind", std::string(press.IsCode ? kCode : kData)},
-            {"entry", SjisToUtf8(press.Line)}};
+            {"entry", EntryJson(press.Line, press.Signal)}};
   }
   c.ChoosePort();
   c.OpenSession();
@@ -192,12 +195,19 @@ int Learn(TCliContext& c, const TLearnOptions& o) {
       throw;
     }
     c.Note(c.S("{} に登録しました", {path}));
+    // The file's words are split at spaces: the maker and the comment are
+    // stored with "_" for each, said whatever --quiet says (a later "send"
+    // or "list" shows the stored one).
+    if (const std::string stored = SpacesToUnderscores(maker); stored != maker)
+      c.Warn(c.S("メーカー名 {} は {} として登録しました (空白は _ になります)", {SjisToUtf8(maker), SjisToUtf8(stored)}));
+    if (const std::string stored = SpacesToUnderscores(comment); stored != comment)
+      c.Warn(c.S("コメント {} は {} として登録しました (空白は _ になります)", {SjisToUtf8(comment), SjisToUtf8(stored)}));
   }
 
   if (c.AsJson()) {
     c.Print({{"signal", signal},
            {"correction", correction},
-           {"registered", registered ? json(SjisToUtf8(*registered)) : json(nullptr)},
+           {"registered", registered ? EntryJson(*registered, signal) : json(nullptr)},
            {"status", kExitDone}});
   } else {
     c.Out() << signal << "\n";

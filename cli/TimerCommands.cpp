@@ -80,7 +80,9 @@ int TimerPut(TCliContext& c, const std::string& path) {
     if (bytes.size() > kTimerFileLimit)
       throw TFailure{kExitFileError, c.S(Japanese(TMessage::CannotReadNamed), {c.S("標準入力"), c.S(kTooLargeText, {std::to_string(kTimerFileLimit)})})};
   } else {
-    bytes = c.ReadTextFile(path, kTimerFileLimit);
+    // A schedule made by another command comes as well through a pipe of
+    // the shell's (<(...), /dev/stdin) as through "-".
+    bytes = c.ReadTextFile(path, kTimerFileLimit, true);
   }
   const TTimerFile file = ReadTimerFile(bytes);
   if (file.Refusal) {
@@ -89,12 +91,17 @@ int TimerPut(TCliContext& c, const std::string& path) {
     c.Refuse(c.S(Japanese(TMessage::LineOfFile), {std::to_string(file.Refusal->Line), message}));
   }
   const std::vector<std::string>& lines = file.Lines;
+  // An input without lines is most often a command before this one that
+  // failed ("timer get - | timer put -"): it would clear the unit's
+  // schedule, which only "timer clear" does.
+  if (lines.empty())
+    c.Refuse(c.S("{} にタイマーの行がありません (予定を空にするのは timer clear です)",
+                 {path == kStandardStream ? c.S("標準入力") : path}));
   c.ChoosePort();
   c.OpenSession();
-  // As the window's transfer: an empty list sends only the clear mark.
   const TTimerPut put = zecon::TimerPut(lines);
   if (put.Refusal) c.Refuse(c.S(Japanese(TMessage::TimerListFull)));
-  if (!put.Clears) c.Note(c.S(Japanese(TMessage::TimerTransferring)));
+  c.Note(c.S(Japanese(TMessage::TimerTransferring)));
   c.RunSession(put.Request);
   if (c.AsJson()) {
     json data = {{"timer", json::array()}, {"status", kExitDone}};

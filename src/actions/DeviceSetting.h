@@ -35,6 +35,10 @@ struct TSetting {
   TSetterResult Checked;
   bool Refused() const { return !Checked.Command; }
   bool UsedFallback() const { return Checked.Fallback.has_value(); }
+  // For a front end that sends no stand-in for what was typed (zecon-cli):
+  // a fallback is refused too, with the field's message; empty when the
+  // value goes out as typed.
+  const std::string& StrictRefusal() const { return Refused() ? Checked.Refusal : Checked.FallbackRefusal; }
 };
 // Throws EConvertError for an empty answer time, as the setter does.
 TSetting DeviceSetting(TDeviceSetting setting, const std::string& value, const std::string& fallbackPassword = {});

@@ -52,6 +52,8 @@ TEST_P(DeviceSettingTest, ChecksTheValueAndSendsItsCommand) {
   EXPECT_EQ(setting.Refused(), !c.command);
   EXPECT_EQ(setting.Checked.Fallback, c.fallback);
   EXPECT_EQ(setting.UsedFallback(), c.fallback.has_value());
+  // A stand-in is refused by a front end that sends none, with a reason.
+  EXPECT_EQ(setting.StrictRefusal().empty(), c.command && !c.fallback);
   EXPECT_EQ(setting.Checked.EditText, c.editText);
   if (c.command) {
     EXPECT_EQ(setting.Request, (TSessionRequest{script::kParameter, *c.command, std::nullopt, std::nullopt}));

@@ -46,7 +46,7 @@ TEST(Catalogue, EveryJapaneseTextOfTheCoreAndTheCliHasItsEnglish) {
   const std::vector<std::string> texts = JapaneseTextsOfTheSources();
   // The walk reaches the core's captions and box texts and the CLI's own.
   for (const char* known : {"0～9で入力して下さい", "ZEKU-17学習リモコンコントローラー", "データが変更されています。保存しますか？",
-                            "{} の代わりに {} を送信しました", "ファイル(&F)"}) {
+                            "{} というサブコマンドはありません (--help)", "ファイル(&F)"}) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), known), texts.end()) << known;
   }
   std::string missing, mangled;

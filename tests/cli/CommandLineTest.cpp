@@ -51,6 +51,8 @@ class CliFixture : public ::testing::Test {
     test::WriteBytes(dir.File("timer-sjis.txt"), "07:30 10ROM 毎日\n07:30 10ROM " + Sjis("毎日") + "\n");
     test::WriteBytes(dir.File("timer-cp932.txt"), Sjis("07:30 10ROM 毎日\r\n07:31 11ROM 月～金\r\n"));
     test::WriteBytes(dir.File("timer-broken.txt"), "07:30 10ROM 毎日\n07:31 11ROM \x81\x20\n");
+    test::WriteBytes(dir.File("timer-empty.txt"), "");
+    test::WriteBytes(dir.File("timer-blank.txt"), "\r\n\n\r\n");
     std::string many;
     for (int i = 0; i < 61; ++i) many += "07:30 10ROM 毎日\n";
     test::WriteBytes(dir.File("timer-61.txt"), many);
@@ -114,7 +116,10 @@ const Row kRows[] = {
     {"HelpOfNoSuchSubcommand", {"help", "timer", "frob"}, 1, "there is no subcommand frob"},
     {"HelpDoesNotShowTheCompletionsOwn", {"help", "complete"}, 1, "there is no subcommand complete"},
     {"ListRegistryMissing", {"list", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
-    {"TimerPutStdinEmpty", {"timer", "put", "-"}, 3, "did not answer", "", true},
+    // An input without lines does not clear the schedule: timer clear does.
+    {"TimerPutStdinEmpty", {"timer", "put", "-"}, 1, "standard input holds no timer lines (timer clear empties the schedule)"},
+    {"TimerPutFileEmpty", {"timer", "put", "@timer-empty.txt"}, 1, "timer-empty.txt holds no timer lines"},
+    {"TimerPutOnlyEmptyLines", {"timer", "put", "@timer-blank.txt"}, 1, "timer-blank.txt holds no timer lines"},
     {"TimerPutCp932File", {"timer", "put", "@timer-cp932.txt"}, 3, "did not answer", "", true},
     {"SendMakerTooLong", {"send", "ABCDEFGHIJK", "TV2", "1"}, 1, "at most 10 bytes"},
     {"SendButtonNotRegistered", {"send", "SONY", "TV2", "4"}, 1, "no send data is registered"},
@@ -149,7 +154,9 @@ const Row kRows[] = {
     {"TimerPutSixtyOne", {"timer", "put", "@timer-61.txt"}, 1, "at most 60 timer lines"},
     {"TimerPutMissingFile", {"timer", "put", "@none.txt"}, 4, "none.txt could not be read"},
     {"TimerPutDevice", {"timer", "put", "/dev/zero"}, 4, "/dev/zero could not be read: not a regular file"},
-    {"TimerPutFifo", {"timer", "put", "@fifo.txt"}, 4, "fifo.txt could not be read: not a regular file"},
+    // A FIFO is read to its end; without a writer it holds nothing.
+    {"TimerPutFifoWithoutWriter", {"timer", "put", "@fifo.txt"}, 1, "fifo.txt holds no timer lines"},
+    {"TimerPutTerminal", {"timer", "put", "/dev/tty"}, 4, "/dev/tty could not be read: not a regular file"},
     {"TimerPutFolder", {"timer", "put", "@"}, 4, "could not be read: Is a directory"},
     {"TimerPutOverTheLimit", {"timer", "put", "@timer-huge.txt"}, 4, "timer-huge.txt could not be read: the file is larger than the limit of 1048576 bytes"},
     {"SilentUnitInfo", {"info"}, 3, "did not answer", "", true},
@@ -415,7 +422,7 @@ TEST_F(CliFixture, TheCompletionsMakersAreTheRegistrysMakersOnceEach) {
 TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {
   // The table is reached through Say: a Japanese text that it holds gives an
   // English one without Japanese in it, with as many "{}" as the original.
-  for (const char* japanese : {"{}行目: {}", "{} を開けません: {}", "{} の代わりに {} を送信しました",
+  for (const char* japanese : {"{}行目: {}", "{} を開けません: {}", "{} というサブコマンドはありません (--help)",
                                "日付指定に誤りがあります", "RS232C通信でタイムアウトが発生しました"}) {
     const std::string english = cli::Say(cli::Language::English, japanese);
     EXPECT_NE(english, japanese);

@@ -113,9 +113,15 @@ TEST_F(ScriptingCli, EverySubcommandThatActsSaysWhatItDidInTypedJson) {
   const json send = RunJson({"send", "SONY", "TV", "電源", "--count", "2"});
   EXPECT_EQ(send, json({{"button", {{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}}},
                         {"kind", "CODE"},
-                        {"entry", "SONY TV2 1 CODE Power 10*"},
+                        {"entry", {{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}, {"kind", "CODE"},
+                                   {"comment", "Power"}, {"code", "10*"}}},
                         {"presses", 2},
                         {"status", 0}}));
+  // A DATA entry with its signal text, as the file holds it (not the slot
+  // number the line has in memory).
+  EXPECT_EQ(RunJson({"send", "SONY", "TV2", "1", "--first", "data"})["entry"],
+            json({{"maker", "SONY"}, {"category", "TV2"}, {"number", 1}, {"kind", "DATA"}, {"comment", "Power"},
+                  {"signal", "2010FF"}}));
   EXPECT_EQ(RunJson({"send", "--code", "12*"}), json({{"code", "12*"}, {"presses", 1}, {"status", 0}}));
   EXPECT_EQ(RunJson({"set", "answer", "8"}),
             json({{"setting", "answer"}, {"value", "8"}, {"sent", "08"}, {"status", 0}}));
@@ -143,6 +149,26 @@ TEST_F(ScriptingCli, EverySubcommandThatActsSaysWhatItDidInTypedJson) {
   EXPECT_EQ(info["timer"], put["timer"]);
 
   EXPECT_EQ(RunJson({"timer", "clear"}), json({{"timer", json::array()}, {"status", 0}}));
+}
+
+// The registry's words are split at spaces: a comment with spaces is stored
+// with "_" and the command says so (under -q too); the caption typed as it
+// was given sends the button.
+TEST_F(ScriptingCli, ACommentWithSpacesIsStoredWithUnderscoresAndSentByItsTypedCaption) {
+  const test::CliResult learned = Run({"learn", "--register", "SONY", "USER", "3", "--comment", "two words"});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  EXPECT_EQ(learned.err, "zecon-cli: the comment \"two words\" was registered as two_words (spaces become _)\n");
+  const std::string file = test::ReadBytes(dir.File("reg.txt"));
+  EXPECT_NE(file.find("SONY USER 3 DATA two_words "), std::string::npos) << file;
+  EXPECT_EQ(Run({"learn", "--register", "SONY", "USER", "4", "--comment", "one"}).err, "")
+      << "a comment without spaces is stored as typed, without a word";
+
+  const std::size_t before = Commands().size();
+  for (const char* typed : {"two words", "two_words"}) {
+    const test::CliResult sent = Run({"send", "SONY", "USER", typed});
+    EXPECT_EQ(sent.status, 0) << typed << ": " << sent.err;
+  }
+  EXPECT_EQ(Commands().size(), before + 2) << "each press reached the unit";
 }
 
 TEST_F(ScriptingCli, TimerGetToStandardOutputPipesIntoTimerPutFromStandardInput) {

@@ -62,7 +62,9 @@ struct SetterRow {
   std::string value;
   std::string refusal;  // UTF-8; empty: sent
   std::string command;  // what goes to the unit between the handshakes
-  std::string note;     // what the command line says went out instead ("" for none)
+  // What the command line refuses the window's stand-in with (UTF-8; "" when
+  // it sends what the window sends).
+  std::string cliRefusal;
 };
 
 void PrintTo(const SetterRow& row, std::ostream* os) { *os << row.name; }
@@ -84,14 +86,16 @@ TEST_P(SharedSetter, TheWindowAndTheCommandLineRefuseOrSendTheSame) {
     EXPECT_EQ(cliPort.written, "") << "nothing goes to the unit";
     return;
   }
-  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(windowWire, "Q" + row.command) << Status();
-  EXPECT_EQ(cliPort.written, windowWire);
-  if (row.note.empty()) {
-    EXPECT_EQ(r.err, "");
-  } else {
-    EXPECT_EQ(Refusal(r), row.note);
+  if (!row.cliRefusal.empty()) {
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Refusal(r), row.cliRefusal);
+    EXPECT_EQ(cliPort.written, "") << "a typo does not reprogram the unit";
+    return;
   }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(cliPort.written, windowWire);
+  EXPECT_EQ(r.err, "");
 }
 
 const SetterRow kSetterRows[] = {
@@ -109,16 +113,18 @@ const SetterRow kSetterRows[] = {
      "時刻指定に誤りがあります", "", ""},
     {"TimeLastSecond", "time", &TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "23:59:59", "",
      "**235959*", ""},
-    // A text that is no number: the window sends its fallback, and so does
-    // the command line, saying so.
+    // A text that is no number: the window sends its fallback without a
+    // word; the command line refuses it with the field's message.
     {"PasswordWithALetter", "password", &TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "12a4", "",
-     "P8065", "12a4 の代わりに 8065 を送信しました"},
+     "P8065", "4桁で入力して下さい"},
     {"RatioNotANumber", "ratio", &TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x", "", "E32",
-     "x の代わりに 2 を送信しました"},
+     "0～9で入力して下さい"},
     {"WaitNotANumber", "wait", &TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "abc", "", "E25",
-     "abc の代わりに 0.5 を送信しました"},
+     "0.1～0.9で入力して下さい"},
     {"AdjustNotANumber", "adjust", &TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "abc", "", "E400",
-     "abc の代わりに 0.0 を送信しました"},
+     "-9.9～+9.9の範囲で入力して下さい"},
+    {"AnswerNotANumber", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "x", "", "E008",
+     "01～19で入力して下さい"},
     // A well-formed number is refused or sent as it stands, without a note.
     {"AnswerOneDigit", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8", "", "E008", ""},
     {"AnswerOutOfRange", "answer", &TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "20",
@@ -130,14 +136,20 @@ const SetterRow kSetterRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, SharedSetter, ::testing::ValuesIn(kSetterRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SharedRules, TheFallbackPasswordOfTheSettingsGoesOutFromBoth) {
+TEST_F(SharedRules, TheFallbackPasswordOfTheSettingsGoesOutFromTheWindowOnly) {
   test::WriteBytes(profile.Path(), "[Device]\r\nFallbackPassword=4711\r\n");
   form->DevicePage.PassWord.SetText("12a4");
   form->Dispatch([&] { form->DevicePage.PassWordSetClick(); });
   EXPECT_EQ(Finish(), "QP4711");
-  const test::CliResult r = Cli({"set", "password", "12a4"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(cliPort.written, "QP4711");
+  // Under --quiet and --json as well: a script reads the status, not a note.
+  const test::CliResult r = Cli({"-q", "set", "password", "12a4", "--json"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(Refusal(r), "4桁で入力して下さい");
+  EXPECT_EQ(r.out, "{\n  \"error\": \"4桁で入力して下さい\",\n  \"status\": 1\n}\n");
+  EXPECT_EQ(cliPort.written, "");
+  // A password as typed still goes out.
+  EXPECT_EQ(Cli({"set", "password", "1234"}).status, 0);
+  EXPECT_EQ(cliPort.written, "QP1234");
 }
 
 // ---- Registration --------------------------------------------------------------

@@ -81,6 +81,24 @@ TEST_F(TimerFileCli, WhatTimerGetWritesIsReadBackToTheLinesPut) {
   EXPECT_EQ(file.Lines, ReadTimerFile(test::ReadBytes(dir.File("put.txt"))).Lines);
 }
 
+// The pipe of a get that failed (a port that is not there) into a put: the
+// put is refused and the unit keeps its schedule.
+TEST_F(TimerFileCli, AFailedGetPipedIntoAPutLeavesTheSchedule) {
+  test::WriteBytes(dir.File("put.txt"), "07:30 10ROM 毎日\n");
+  ASSERT_EQ(Run({"timer", "put", dir.File("put.txt")}).status, 0);
+  const test::CliResult failed = run({"--config", dir.File("ZeCon.ini"), "--port", dir.File("no-such-port"), "-q",
+                                      "timer", "get", "-"});
+  ASSERT_EQ(failed.status, 2) << failed.err;
+  ASSERT_EQ(failed.out, "");
+  run.in.str(failed.out);
+  run.in.clear();
+  const test::CliResult put = Run({"timer", "put", "-"});
+  EXPECT_EQ(put.status, 1);
+  EXPECT_EQ(put.err, "zecon-cli: standard input holds no timer lines (timer clear empties the schedule)\n");
+  EXPECT_EQ(TimerCommands().size(), 1u) << "only the first put reached the unit";
+  EXPECT_EQ(Run({"timer", "get", "-"}).out, "07:30 10ROM 毎日\n");
+}
+
 // A FIFO named for "timer get", or a link to one, is refused with exit 4 and
 // the reason, and stays a FIFO: the file is written whole or not at all, and
 // "-" is the way to a stream.

@@ -172,11 +172,11 @@ const WireRow kWireRows[] = {
     {"SetDate", {"set", "date", "1996/05/12"}, Setter(&TDevicePage::Zeku17Date, &TDevicePage::DateSetClick, "1996/05/12")},
     {"SetTime", {"set", "time", "21:05:33"}, Setter(&TDevicePage::Zeku17Time, &TDevicePage::TimeSetClick, "21:05:33")},
     {"SetAdjust", {"set", "adjust", "-1.5"}, Setter(&TDevicePage::TimeAdjS, &TDevicePage::TimeAdjSetClick, "-1.5")},
-    {"SetPasswordFallback", {"set", "password", "abcd"},
-     Setter(&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "abcd")},
+    {"SetPassword", {"set", "password", "0421"},
+     Setter(&TDevicePage::PassWord, &TDevicePage::PassWordSetClick, "0421")},
     {"SetAnswer", {"set", "answer", "8"}, Setter(&TDevicePage::AnsSec, &TDevicePage::AnsSecSetClick, "8")},
-    {"SetWaitFallback", {"set", "wait", "abc"}, Setter(&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "abc")},
-    {"SetRatioFallback", {"set", "ratio", "x"}, Setter(&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "x")},
+    {"SetWait", {"set", "wait", "0.3"}, Setter(&TDevicePage::SendWait, &TDevicePage::SendWaitSetClick, "0.3")},
+    {"SetRatio", {"set", "ratio", "4"}, Setter(&TDevicePage::Ratio, &TDevicePage::RatioSetClick, "4")},
     {"TimerPut", {"timer", "put", "@timer.txt"},
      [](WireFixture& f, TZeControll& form) {
        std::string file;
@@ -241,7 +241,8 @@ TEST_F(WireFixture, LearnWithCorrectionRegistersTheEntryTheWindowRegisters) {
   EXPECT_EQ(Commands(dir.File("cli.log")), Commands(dir.File("window.log")));
   const json out = json::parse(r.out);
   EXPECT_EQ(out["signal"], corrected);
-  EXPECT_EQ(out["registered"], "SONY TV2 3 DATA Vol_down 1");
+  EXPECT_EQ(out["registered"], json({{"maker", "SONY"}, {"category", "TV2"}, {"number", 3}, {"kind", "DATA"},
+                                     {"comment", "Vol_down"}, {"signal", corrected}}));
   EXPECT_EQ(test::ReadBytes(dir.File("reg.txt")), test::ReadBytes(dir.File("window-reg.txt")));
 }
 

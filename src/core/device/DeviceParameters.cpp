@@ -22,12 +22,19 @@ bool AllDigits(const std::string& s, std::size_t count) {
   return true;
 }
 
+// What each field with a fallback refuses a wrong number with.
+constexpr const char* kAdjustRange = "-9.9～+9.9の範囲で入力して下さい";
+constexpr const char* kFourDigits = "4桁で入力して下さい";
+constexpr const char* kAnswerRange = "01～19で入力して下さい";
+constexpr const char* kWaitRange = "0.1～0.9で入力して下さい";
+constexpr const char* kRatioDigit = "0～9で入力して下さい";
+
 TSetterResult Send(std::string command, std::optional<std::string> editText = std::nullopt) {
-  return {std::move(command), {}, std::move(editText), std::nullopt};
+  return {std::move(command), {}, std::move(editText), std::nullopt, {}};
 }
 
 TSetterResult Refuse(const char* utf8, std::optional<std::string> editText = std::nullopt) {
-  return {std::nullopt, Sjis(utf8), std::move(editText), std::nullopt};
+  return {std::nullopt, Sjis(utf8), std::move(editText), std::nullopt, {}};
 }
 
 // The filtered text; `replaced` is set to the fallback when it took the text's place.
@@ -38,8 +45,11 @@ std::string Filtered(int integerOnly, const std::string& text, const std::string
   return t;
 }
 
-TSetterResult WithFallback(TSetterResult result, const std::optional<std::string>& fallback) {
-  if (result.Command) result.Fallback = fallback;
+TSetterResult WithFallback(TSetterResult result, const std::optional<std::string>& fallback, const char* refusal) {
+  if (result.Command && fallback) {
+    result.Fallback = fallback;
+    result.FallbackRefusal = Sjis(refusal);
+  }
   return result;
 }
 
@@ -97,15 +107,15 @@ TSetterResult ClockAdjustCommand(const std::string& text) {
   // Units digit, point, tenths digit. "5." has no tenths digit and "5.-" a
   // sign in its place: both would reach the unit as a command it cannot take.
   if (t.size() < 3 || !IsDigit(t[0]) || t[1] != '.' || !IsDigit(t[2]))
-    return Refuse("-9.9～+9.9の範囲で入力して下さい");
-  return WithFallback(Send(command + t[0] + t[2]), fallback);
+    return Refuse(kAdjustRange);
+  return WithFallback(Send(command + t[0] + t[2]), fallback, kAdjustRange);
 }
 
 TSetterResult PasswordCommand(const std::string& text, const std::string& fallbackPassword) {
   std::optional<std::string> fallback;
   std::string t = Filtered(1, text, fallbackPassword, fallback);
-  if (!AllDigits(t, 4)) return Refuse("4桁で入力して下さい", t);
-  return WithFallback(Send(std::string(command::kPassword) + t, t), fallback);
+  if (!AllDigits(t, 4)) return Refuse(kFourDigits, t);
+  return WithFallback(Send(std::string(command::kPassword) + t, t), fallback, kFourDigits);
 }
 
 TSetterResult AnswerTimeCommand(const std::string& text) {
@@ -113,27 +123,27 @@ TSetterResult AnswerTimeCommand(const std::string& text) {
   std::string s = Filtered(1, text, "08", fallback);
   if (s.size() == 1) s = "0" + s;
   int n = StrToInt(s);  // the empty text abandons the handler here
-  if (n < 1 || n > 19) return Refuse("01～19で入力して下さい", std::string("08"));
+  if (n < 1 || n > 19) return Refuse(kAnswerRange, std::string("08"));
   // Two digits, also for a text with a sign ("+8"), which the unit would not take.
   char digits[3];
   std::snprintf(digits, sizeof digits, "%02d", n);
-  return WithFallback(Send(std::string(command::kAnswerTime) + digits, std::string(digits)), fallback);
+  return WithFallback(Send(std::string(command::kAnswerTime) + digits, std::string(digits)), fallback, kAnswerRange);
 }
 
 TSetterResult SendWaitCommand(const std::string& text) {
   std::optional<std::string> fallback;
   std::string t = Filtered(0, text, "0.5", fallback);
   if (t.size() == 3 && t[0] == '0' && t[1] == '.' && t[2] >= '1' && t[2] <= '9')
-    return WithFallback(Send(std::string(command::kSendWait) + t[2]), fallback);
-  return Refuse("0.1～0.9で入力して下さい", std::string("0.5"));
+    return WithFallback(Send(std::string(command::kSendWait) + t[2]), fallback, kWaitRange);
+  return Refuse(kWaitRange, std::string("0.5"));
 }
 
 TSetterResult RatioCommand(const std::string& text) {
   std::optional<std::string> fallback;
   std::string t = Filtered(1, text, "2", fallback);
   // An empty text or a lone sign would send "E3" without its digit.
-  if (!AllDigits(t, 1)) return Refuse("0～9で入力して下さい", t);
-  return WithFallback(Send(std::string(command::kRatio) + t, t), fallback);
+  if (!AllDigits(t, 1)) return Refuse(kRatioDigit, t);
+  return WithFallback(Send(std::string(command::kRatio) + t, t), fallback, kRatioDigit);
 }
 
 }  // namespace zecon

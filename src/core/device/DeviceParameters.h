@@ -16,8 +16,11 @@ struct TSetterResult {
   std::string Refusal;                  // the status-line message when refused
   std::optional<std::string> EditText;  // what the edit shows afterwards, when the setter rewrites it
   // The fallback that was used in place of a text that is no number (the
-  // window sends it without a word; the command line says so).
+  // window sends it without a word; the command line refuses it).
   std::optional<std::string> Fallback;
+  // With a fallback: the message the field refuses a wrong number with, for
+  // a front end that sends no stand-in for what the user typed.
+  std::string FallbackRefusal;
 };
 
 // "YYYY/MM/DD" -> "**YYYYMMDD*".

@@ -2,10 +2,13 @@
 #include "core/files/WholeFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <string_view>
 
 #include "core/files/SafeFile.h"
 #include "core/text/Cp932.h"
@@ -64,7 +67,59 @@ void RefuseWhatIsNoFile(const std::string& fileName, std::size_t limit) {
     throw EFileReadError(TReadRefusal::NotARegularFile, fileName, S_ISDIR(st.st_mode) ? EISDIR : 0, limit);
 }
 
+// The descriptor a name of the process's own descriptors stands for
+// (/dev/stdin, /dev/fd/N, /proc/self/fd/N), or -1.
+int DescriptorNamed(std::string_view name) {
+  if (name == "/dev/stdin") return STDIN_FILENO;
+  for (std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (name.substr(0, folder.size()) != folder) continue;
+    const std::string_view digits = name.substr(folder.size());
+    int fd = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) return fd;
+  }
+  return -1;
+}
+
+// A pipe read to its end, at most `limit` bytes; a descriptor that does not
+// block is waited on.
+std::string ReadPipe(int fd, const std::string& fileName, std::size_t limit) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd, POLLIN, 0};
+      if (::poll(&wait, 1, -1) < 0) throw EFileReadError(TReadRefusal::CannotRead, fileName, errno, limit);
+      continue;
+    }
+    if (n < 0) throw EFileReadError(TReadRefusal::CannotRead, fileName, errno, limit);
+    if (n == 0) return bytes;
+    if (static_cast<std::size_t>(n) > limit - bytes.size())
+      throw EFileReadError(TReadRefusal::TooLarge, fileName, 0, limit);
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
+
+std::string ReadWholeFileOrPipe(const std::string& fileName, std::size_t limit) {
+  struct stat st {};
+  const bool named = fileName.find('\0') == std::string::npos && ::stat(fileName.c_str(), &st) == 0;
+  if (!named || S_ISREG(st.st_mode) || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+    return ReadWholeFile(fileName, limit);
+  Fd fd(OpenForReading(fileName));
+  if (fd.Get() < 0) {
+    // A socket is not opened by its name; one the program was given is read
+    // through its descriptor.
+    const int given = DescriptorNamed(fileName);
+    if (errno != ENXIO || given < 0) throw EFileReadError(TReadRefusal::NotARegularFile, fileName, 0, limit);
+    Fd copy(::fcntl(given, F_DUPFD_CLOEXEC, 0));
+    if (copy.Get() < 0) throw EFileReadError(TReadRefusal::CannotOpen, fileName, errno, limit);
+    return ReadPipe(copy.Get(), fileName, limit);
+  }
+  return ReadPipe(fd.Get(), fileName, limit);
+}
 
 EFileReadError::EFileReadError(TReadRefusal refusal, std::string fileName, int error, std::size_t limit)
     : EInOutError(WindowText(refusal, fileName, error, limit)),

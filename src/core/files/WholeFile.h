@@ -55,6 +55,13 @@ std::string ReadWholeFile(const std::string& fileName, std::size_t limit);
 // The same, but nullopt where no file of that name exists (ENOENT, ENOTDIR).
 std::optional<std::string> ReadWholeFileIfExists(const std::string& fileName, std::size_t limit);
 
+// The same, and also a pipe: a FIFO, or a descriptor the program was given
+// (/dev/stdin, /dev/fd/N, a shell's <(...)), read to its end with the same
+// limit. A device, a folder and a named socket stay refused. A FIFO without
+// a writer reads as empty rather than waiting for one; a signal (the
+// interrupt) ends a read that waits. Throws EFileReadError.
+std::string ReadWholeFileOrPipe(const std::string& fileName, std::size_t limit);
+
 // The bytes of a file already open, from its start, at most `limit` of them;
 // `fileName` names it in the messages. Throws EFileReadError.
 std::string ReadWholeOpenFile(int fd, const std::string& fileName, std::size_t limit);
