@@ -51,7 +51,9 @@ void TCliContext::ChoosePort() {
     const std::string& p = o_.Port;
     if (const std::optional<int> index = ComPortIndex(p)) {
       portIndex_ = *index;
-    } else if (p.find('/') != std::string::npos) {
+    } else if (p.find('/') != std::string::npos || access(p.c_str(), F_OK) == 0) {
+      // A path of the folder the command runs in ("zk") is a path too, when
+      // such a file exists; a typo of a COM name is not.
       portIndex_ = 0;
       portPath_ = p;
     } else {

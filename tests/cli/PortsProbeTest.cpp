@@ -171,7 +171,12 @@ TEST_F(PortsProbe, ADevicePathThatIsNoUtf8GivesValidJson) {
   run.env.Devices = [] { return std::vector<TSerialDevice>{{"/dev/tty\xff", "\x80vendor", "", ""}}; };
   const test::CliResult r = run({"--config", dir.File("ZeCon.ini"), "ports", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(json::parse(r.out)["devices"][0]["path"], "/dev/tty\xef\xbf\xbd");
+  const json device = json::parse(r.out)["devices"][0];
+  EXPECT_EQ(device["path"], "/dev/tty\xef\xbf\xbd");
+  EXPECT_EQ(device["vendor"], "\xef\xbf\xbdvendor");
+  // What udev does not know is null, as every absent value of the JSON.
+  EXPECT_EQ(device["model"], nullptr);
+  EXPECT_EQ(device["serial"], nullptr);
 }
 
 TEST_F(PortsProbe, AnExceptionNoCommandExpectedEndsInAMessageAndStatusFive) {
