@@ -13,8 +13,10 @@ FUZZ_BUILD := build-fuzz
 
 all: build
 
+# The benchmarks are built with the tests (make bench runs them from a release
+# build of their own), so that one that no longer builds is seen at once.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZECON_BENCH=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
