@@ -38,6 +38,8 @@ void AddCommonOptions(CLI::App& app, TCommonOptions& o) {
   app.add_option("--registry", o.Registry, "the registry file (default: the file named in ZeCon.ini)")->group(group);
   app.add_option("--config", o.Config, "the settings file (default: $XDG_CONFIG_HOME/ZeCon.ini)")->group(group);
   app.add_flag("-q,--quiet", o.Quiet, "no progress messages")->group(group);
+  app.add_flag("-v,--verbose", o.Verbose, "every byte sent to the unit and read from it, with its time, on standard error")
+      ->group(group);
   app.add_flag("--json", o.Json, "data and results as JSON; a failure as {\"error\", \"status\"}")->group(group);
 }
 
@@ -162,6 +164,9 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
     }
     return kExitRefused;
   }
+
+  // Refused here, not by CLI11, so that the message is the catalogue's.
+  if (o.Quiet && o.Verbose) return refuse(Say(lang, "-q (--quiet) と -v (--verbose) は同時に指定できません"));
 
   if (*help) {
     // The words name a subcommand and, for timer, one of its own.

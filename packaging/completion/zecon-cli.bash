@@ -6,7 +6,7 @@ _zecon_cli() {
   # A colon or an equals sign in a maker does not split the word.
   _init_completion -n =: || return
 
-  local common="--port --handshake --registry --config -q --quiet --json --help"
+  local common="--port --handshake --registry --config -q --quiet -v --verbose --json --help"
   local subcommands="ports info list send learn transfer set clock timer serve help"
   local sub="" timer_sub="" i
   local -a given=()  # the common options typed so far, for the makers' registry

@@ -296,6 +296,8 @@ TEST_F(CliFixture, WithJsonAFailureIsAnObjectOfItsMessageAndStatus) {
       {"unknown subcommand", {"--json", "frobnicate"}, 1, "there is no subcommand frobnicate (--help)"},
       {"file error", {"list", "--json", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
       {"silent unit", {"--json", "info"}, 3, "did not answer"},
+      {"quiet with verbose", {"-q", "send", "SONY", "TV2", "1", "-v", "--json"}, 1,
+       "-q (--quiet) and -v (--verbose) cannot be given together"},
   };
   for (const auto& c : cases) {
     const test::CliResult r = run(Args({"", c.args, 0, ""}));
@@ -324,7 +326,7 @@ TEST_F(CliFixture, EverySubcommandsHelpListsTheCommonOptions) {
     const test::CliResult viaHelp = run(args);
     EXPECT_EQ(viaFlag.status, 0) << words.back();
     EXPECT_EQ(viaHelp.out, viaFlag.out) << words.back();
-    for (const char* option : {"--port", "--registry", "--config", "-q,--quiet", "--json"})
+    for (const char* option : {"--port", "--registry", "--config", "-q,--quiet", "-v,--verbose", "--json"})
       EXPECT_NE(viaFlag.out.find(option), std::string::npos) << words.back() << " lacks " << option;
   }
 }

@@ -69,6 +69,7 @@ const Case kCases[] = {
     {"ServeAfterLircWithoutPath", "SONY", "zecon-cli serve --lirc --http-n", "--http-new-token"},
     {"ServeHttpKey", "SONY", "zecon-cli serve --http 8080 --http-k", "--http-key"},
     {"ServeMqttPasswordFile", "SONY", "zecon-cli serve --mqtt-p", "--mqtt-password-file"},
+    {"VerboseOption", "SONY", "zecon-cli info --verb", "--verbose"},
 };
 
 class Completion : public ::testing::TestWithParam<std::tuple<const char*, Case>> {};
