@@ -120,12 +120,16 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
   help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");
-  // For the shell completion: the makers of the registry, one a line. Not in the help.
-  std::string completeWhat;
+  // For the shell completion, one word a line: the makers of the registry,
+  // and the captions of a maker's buttons in a category. Not in the help.
   auto* complete = app.add_subcommand("complete", "")->group("");
-  complete->add_option("what", completeWhat, "makers")->required()->check(CLI::IsMember({"makers"}));
+  complete->require_subcommand(1);
+  auto* completeMakers = complete->add_subcommand("makers", "");
+  std::vector<std::string> captionsOf;
+  auto* completeCaptions = complete->add_subcommand("captions", "");
+  completeCaptions->add_option("button", captionsOf, "MAKER CATEGORY")->required()->expected(2);
   for (CLI::App* sub : {ports, info, list, send, learn, transfer, set, clock, timer, timerGet, timerPut, timerClear,
-                        help, complete, serve}) {
+                        help, complete, completeMakers, completeCaptions, serve}) {
     sub->fallthrough();
     AddCommonOptions(*sub, o);
   }
@@ -209,7 +213,8 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   if (*set) return guarded([&] { return Set(context, setOptions); });
   if (*clock) return guarded([&] { return Clock(context); });
   if (*serve) return guarded([&] { return Serve(context, serveOptions); });
-  if (*complete) return guarded([&] { return CompleteMakers(context); });
+  if (*completeMakers) return guarded([&] { return CompleteMakers(context); });
+  if (*completeCaptions) return guarded([&] { return CompleteCaptions(context, captionsOf[0], captionsOf[1]); });
   if (*timerGet) return guarded([&] { return TimerGet(context, timerFile); });
   if (*timerPut) return guarded([&] { return TimerPut(context, timerFile); });
   return guarded([&] { return TimerClear(context); });
