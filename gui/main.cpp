@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
   const QString file = files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath();
   zecon::gui::InstallWindowStyle();
   // A logout or Ctrl-C ends the window as closing it does, without a
-  // question; one that comes during the start waits for the start to finish.
+  // question; one that comes during the start is taken once the form is
+  // made, in the first event loop that runs (a box of the start included).
   zecon::gui::EndSignals endSignals;
 
   // A second start for the same settings brings the running window forward instead.
@@ -162,24 +163,31 @@ int main(int argc, char** argv) {
 
   // OnCreate: the settings and the last registry, before the window is shown.
   window.link().Forward([&form] { form.GetParam(); });
-  // A file named on the command line (the desktop's %f) replaces the last
-  // one, before the offer of recovery copies, which may in turn replace it.
-  window.openFile(file);
-  window.show();
-  // Then, over the window, what an earlier run could not save or finish writing.
-  window.link().Forward([&form] { form.OfferRecoveryCopies(); });
   // What an end by a signal could not keep is said (standard error), and the
   // status tells the session or the service manager that something was lost;
   // a second signal does not take that back.
   int endStatus = 0;
-  QObject::connect(&endSignals, &zecon::gui::EndSignals::received, &window, [&window, &endStatus] {
+  bool ended = false;
+  QObject::connect(&endSignals, &zecon::gui::EndSignals::received, &window, [&window, &endStatus, &ended] {
     if (!window.endWithoutQuestion()) endStatus = kExitNotKept;
+    ended = true;
     // Every event loop ends, a dialog's too, and no new one starts.
     QCoreApplication::exit(endStatus);
   });
+  // From here on, so that a box of the start (a file that cannot be read,
+  // the offer of recovery copies) that nobody answers does not hold the end
+  // up for ever.
   endSignals.listen();
+  // A file named on the command line (the desktop's %f) replaces the last
+  // one, before the offer of recovery copies, which may in turn replace it.
+  window.openFile(file);
+  if (!ended) window.show();
+  // Then, over the window, what an earlier run could not save or finish writing.
+  if (!ended) window.link().Forward([&form] { form.OfferRecoveryCopies(); });
 
-  const int status = QApplication::exec();
+  // An end during the start has ended every loop already; exec() would start
+  // a new one that nothing ends.
+  const int status = ended ? endStatus : QApplication::exec();
   // The window is still there for the save question, however the loop ended
   // (after an end by a signal, the question was not asked and is not now).
   window.finish();

@@ -110,6 +110,39 @@ TEST_F(EndSignalsTest, ARunningZeconToldToEndWritesItsSettings) {
   }
 }
 
+// A box of the start that nobody answers (here the file named on the
+// command line cannot be read) does not hold an end by a signal up: the
+// window ends with its settings written, as when no box stands.
+TEST_F(EndSignalsTest, ASignalWhileABoxOfTheStartWaitsEndsTheWindow) {
+  WriteBytes(dir.File("ZeCon.ini"), "[Com]\r\nPort=3\r\n");
+  QProcess zecon;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.Path().string()));
+  env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  zecon.setProcessEnvironment(env);
+  zecon.start(QStringLiteral(ZECON_PROGRAM), {QString::fromStdString(dir.File("none.txt"))});
+  ASSERT_TRUE(zecon.waitForStarted());
+  const QString name = gui::SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")));
+  const QString socket = gui::SingleInstance::socketPathFor(name);
+  const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
+  ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
+  // Time for the open to fail and its box to stand.
+  ::usleep(500 * 1000);
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), SIGTERM), 0);
+  if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
+    zecon.kill();
+    zecon.waitForFinished();
+    FAIL() << "zecon did not end";
+  }
+  EXPECT_EQ(zecon.exitStatus(), QProcess::NormalExit) << "not cut off by the signal";
+  EXPECT_EQ(zecon.exitCode(), 0) << zecon.readAllStandardError().toStdString();
+  const std::string settings = ReadBytes(dir.File("ZeCon.ini"));
+  EXPECT_NE(settings.find("Port=3"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("[Maker]"), std::string::npos) << settings;
+}
+
 // A running zecon told to end that cannot write its settings (a file now
 // stands where their folder was): it says so and exits 3.
 TEST_F(EndSignalsTest, ARunningZeconThatCannotWriteItsSettingsSaysSoAndExitsNonZero) {
