@@ -112,7 +112,7 @@ std::string TCliContext::PortFailure(Language lang) const {
     const TOpenFailure& failure = serial_->LastOpenFailure();
     std::string name = failure.Device;
     if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
-    return Say(lang, "{} を開けません: {}", {name, OpenFailureReason(failure, lang == Language::Japanese)});
+    return Say(lang, "{} を開けません: {}", {name, OpenFailureReason(failure, SayerIn(lang))});
   }
   return session_ ? SayCp932(lang, session_->Message()) : std::string();
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 namespace {
@@ -54,20 +55,6 @@ std::string English(std::string_view japanese) {
   return ::dgettext(kDomain, id.c_str());
 }
 
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string out;
-  auto arg = args.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
-      out.append(*arg++);
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string CatalogueFolder() {
@@ -105,8 +92,14 @@ Language LanguageFromEnvironment() {
 }
 
 std::string Say(Language language, std::string_view japanese, std::initializer_list<std::string_view> args) {
-  if (language == Language::Japanese) return Fill(japanese, args);
-  return Fill(English(japanese), args);
+  if (language == Language::Japanese) return Filled(japanese, args);
+  return Filled(English(japanese), args);
+}
+
+TSayText SayerIn(Language language) {
+  return [language](std::string_view japanese, std::initializer_list<std::string_view> args) {
+    return Say(language, japanese, args);
+  };
 }
 
 std::string SayCp932(Language language, std::string_view cp932, std::initializer_list<std::string_view> args) {

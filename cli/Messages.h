@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts/Messages.h"
+
 namespace zecon::cli {
 
 enum class Language { Japanese, English };
@@ -29,6 +31,9 @@ Language LanguageFromEnvironment();
 // arguments in order. A text that the catalogue does not hold is given as it
 // is.
 std::string Say(Language language, std::string_view japanese, std::initializer_list<std::string_view> args = {});
+
+// Say in the language, for the core's texts composed from parts (TSayText).
+TSayText SayerIn(Language language);
 
 // The same for a message the core gave in CP932.
 std::string SayCp932(Language language, std::string_view cp932, std::initializer_list<std::string_view> args = {});
