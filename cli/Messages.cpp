@@ -3,8 +3,6 @@
 
 #include <libintl.h>
 
-#include <CLI/Error.hpp>
-
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -105,19 +103,6 @@ TSayText SayerIn(Language language) {
 std::string SayCp932(Language language, std::string_view cp932, std::initializer_list<std::string_view> args) {
   const std::string utf8 = SjisToUtf8(cp932);
   return Say(language, utf8, args);
-}
-
-std::string JapaneseParseFailure(int cli11ExitCode, std::string_view detail) {
-  std::string_view kind = "コマンド行に誤りがあります";
-  switch (static_cast<CLI::ExitCodes>(cli11ExitCode)) {
-    case CLI::ExitCodes::ExtrasError: kind = "余分な引数があります"; break;
-    case CLI::ExitCodes::RequiredError: kind = "必要な引数かオプションがありません"; break;
-    case CLI::ExitCodes::ArgumentMismatch: kind = "引数の数が合いません"; break;
-    case CLI::ExitCodes::ValidationError: kind = "値が正しくありません"; break;
-    case CLI::ExitCodes::ConversionError: kind = "値を読み取れません"; break;
-    default: break;
-  }
-  return "zecon-cli: " + std::string(kind) + ": " + std::string(detail) + "\n" + "使い方は --help で表示されます" + "\n";
 }
 
 }  // namespace zecon::cli

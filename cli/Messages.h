@@ -38,12 +38,6 @@ TSayText SayerIn(Language language);
 // The same for a message the core gave in CP932.
 std::string SayCp932(Language language, std::string_view cp932, std::initializer_list<std::string_view> args = {});
 
-// What CLI11 refused a command line with, in Japanese: the kind of mistake
-// (told by CLI11's exit code of the error, as its class names are not kept
-// in every error), CLI11's own words on it, and where help is. In English
-// CLI11's own message stands as it is.
-std::string JapaneseParseFailure(int cli11ExitCode, std::string_view detail);
-
 // The folder the English catalogue was found in ("" when none was): beside
 // the program as an installed system or the build tree has it
 // (<bin>/../share/locale), else the folder of the installation.
