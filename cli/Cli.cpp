@@ -223,7 +223,7 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   try {
     status = RunCliCommand(args, env);
   } catch (const std::bad_alloc&) {
-    status = fail("out of memory");
+    status = fail(std::strerror(ENOMEM));  // the system's words, as for every other error of its own
   } catch (const std::exception& e) {
     status = fail(ForTerminal(e.what()));
   } catch (...) {
