@@ -9,12 +9,14 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 
-.PHONY: all build run test test-sanitize bench fuzz package check-package clean
+.PHONY: all build run test test-sanitize bench fuzz fuzz-seeds package check-package clean
 
 all: build
 
+# The benchmarks are built with the tests (make bench runs them from a release
+# build of their own), so that one that no longer builds is seen at once.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZECON_BENCH=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -65,6 +67,20 @@ fuzz:
 	  -DZECON_FUZZ=ON -DZECON_GUI=OFF -DZECON_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The fuzz targets built and run once over their committed seeds, the inputs
+# that crashed them once among them: a quick check that they still build and
+# that nothing they found has come back.
+fuzz-seeds:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZECON_FUZZ=ON -DZECON_GUI=OFF -DZECON_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	set -e; for target in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  name=$$(basename $$target); seeds=fuzz/corpus/$${name#fuzz_}; \
+	  mkdir -p $(FUZZ_BUILD)/seeds-run/$$name; \
+	  if [ -d $$seeds ]; then $$target -runs=0 -timeout=30 $(FUZZ_BUILD)/seeds-run/$$name $$seeds >$(FUZZ_BUILD)/$$name.seeds.log 2>&1 \
+	    || { tail -20 $(FUZZ_BUILD)/$$name.seeds.log; echo "$$name failed on its seeds"; exit 1; }; fi; \
+	done; echo "every fuzz target passed its seeds"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

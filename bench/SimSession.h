@@ -26,6 +26,12 @@ struct Host : SessionHost {
   void SetTimerEnabled(bool enabled) override { timer = enabled; }
   void InfoReplyComplete() override {}
   void SignalReceived() override {}
+  // The learned signal, as a host keeps its working signal.
+  bool AcceptSignal(std::string_view text) override {
+    signal = text;
+    return true;
+  }
+  std::string signal;
 };
 
 struct Result {

@@ -39,6 +39,8 @@ void AddCommonOptions(CLI::App& app, TCommonOptions& o, Language lang) {
   app.add_option("--registry", o.Registry, "登録ファイル (既定: ZeCon.ini に指定されたファイル)")->group(group);
   app.add_option("--config", o.Config, "設定ファイル (既定: $XDG_CONFIG_HOME/ZeCon.ini)")->group(group);
   app.add_flag("-q,--quiet", o.Quiet, "経過のメッセージを出さない")->group(group);
+  app.add_flag("-v,--verbose", o.Verbose, "ユニットへ送ったバイトとユニットから読んだバイトを、それぞれの時刻と共に標準エラー出力へ")
+      ->group(group);
   app.add_flag("--json", o.Json, "データと結果を JSON で出す。失敗は {\"error\", \"status\"}")->group(group);
 }
 
@@ -124,12 +126,16 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   std::vector<std::string> helpWords;
   auto* help = app.add_subcommand("help", "プログラムかサブコマンドのヘルプ (help timer get)");
   help->add_option("subcommand", helpWords, "ヘルプを表示するサブコマンド (timer get のように2語まで)");
-  // For the shell completion: the makers of the registry, one a line. Not in the help.
-  std::string completeWhat;
+  // For the shell completion, one word a line: the makers of the registry,
+  // and the captions of a maker's buttons in a category. Not in the help.
   auto* complete = app.add_subcommand("complete", "")->group("");
-  complete->add_option("what", completeWhat, "makers")->required()->check(OneOf(lang, {"makers"}));
+  complete->require_subcommand(1);
+  auto* completeMakers = complete->add_subcommand("makers", "");
+  std::vector<std::string> captionsOf;
+  auto* completeCaptions = complete->add_subcommand("captions", "");
+  completeCaptions->add_option("button", captionsOf, "MAKER CATEGORY")->required()->expected(2);
   for (CLI::App* sub : {ports, info, list, send, learn, transfer, set, clock, timer, timerGet, timerPut, timerClear,
-                        help, complete, serve}) {
+                        help, complete, completeMakers, completeCaptions, serve}) {
     sub->fallthrough();
     AddCommonOptions(*sub, o, lang);
   }
@@ -158,6 +164,9 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
     *env.Err << failure.Hint << "\n";
     return status;
   }
+
+  // Refused here, not by CLI11, so that the message is the catalogue's.
+  if (o.Quiet && o.Verbose) return refuse(Say(lang, "-q (--quiet) と -v (--verbose) は同時に指定できません"));
 
   if (*help) {
     // The words name a subcommand and, for timer, one of its own.
@@ -200,7 +209,8 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   if (*set) return guarded([&] { return Set(context, setOptions); });
   if (*clock) return guarded([&] { return Clock(context); });
   if (*serve) return guarded([&] { return Serve(context, serveOptions); });
-  if (*complete) return guarded([&] { return CompleteMakers(context); });
+  if (*completeMakers) return guarded([&] { return CompleteMakers(context); });
+  if (*completeCaptions) return guarded([&] { return CompleteCaptions(context, captionsOf[0], captionsOf[1]); });
   if (*timerGet) return guarded([&] { return TimerGet(context, timerFile); });
   if (*timerPut) return guarded([&] { return TimerPut(context, timerFile); });
   return guarded([&] { return TimerClear(context); });

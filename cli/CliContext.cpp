@@ -51,7 +51,9 @@ void TCliContext::ChoosePort() {
     const std::string& p = o_.Port;
     if (const std::optional<int> index = ComPortIndex(p)) {
       portIndex_ = *index;
-    } else if (p.find('/') != std::string::npos) {
+    } else if (p.find('/') != std::string::npos || access(p.c_str(), F_OK) == 0) {
+      // A path of the folder the command runs in ("zk") is a path too, when
+      // such a file exists; a typo of a COM name is not.
       portIndex_ = 0;
       portPath_ = p;
     } else {
@@ -92,11 +94,20 @@ std::unique_ptr<CliSession> TCliContext::NewSession() {
         };
       }
       serial_ = std::make_unique<PosixSerialPort>(resolver, env_.LockFolders);
+      if (trace_)
+        serial_->SetObserver([trace = trace_.get()](PosixSerialPort::TDirection direction, std::string_view bytes) {
+          trace->Bytes(direction, bytes);
+        });
     }
     port = serial_.get();
   }
   if (!ticks_) ticks_ = env_.Ticks();
-  return std::make_unique<CliSession>(*port, portIndex_, ticks_);
+  if (!trace_) return std::make_unique<CliSession>(*port, portIndex_, ticks_);
+  // What a pass wrote or read is a line of its own, told before the next tick.
+  return std::make_unique<CliSession>(*port, portIndex_, [trace = trace_.get(), ticks = ticks_] {
+    trace->Flush();
+    ticks();
+  });
 }
 
 namespace {
@@ -118,7 +129,9 @@ std::string TCliContext::PortFailure(Language lang) const {
 }
 
 void TCliContext::RunSession(const TSessionRequest& request) {
-  switch (session_->Run(request)) {
+  const TSessionEnd end = session_->Run(request);
+  if (trace_) trace_->Flush();
+  switch (end) {
     case TSessionEnd::Done:
       return;
     case TSessionEnd::PortFailed: {

@@ -25,6 +25,7 @@
 #include "CliSession.h"
 #include "Failure.h"
 #include "Messages.h"
+#include "WireTrace.h"
 #include "core/files/Errors.h"
 #include "core/files/WholeFile.h"
 #include "core/link/PosixSerialPort.h"
@@ -53,6 +54,7 @@ struct TCommonOptions {
   std::string Port, Registry, Config;
   std::string Handshake;  // "none" or "cts-dsr" for --port PATH; empty when not given
   bool Quiet = false, Json = false;
+  bool Verbose = false;  // the bytes of the line on standard error
 };
 
 class TCliContext {
@@ -61,7 +63,10 @@ class TCliContext {
       : o_(std::move(options)),
         env_(env),
         lang_(env.Lang ? *env.Lang : LanguageFromEnvironment()),
-        profile_(o_.Config.empty() ? DefaultProfilePath() : o_.Config) {}
+        profile_(o_.Config.empty() ? DefaultProfilePath() : o_.Config) {
+    // The trace's times count from here: the command line has just been read.
+    if (o_.Verbose) trace_ = std::make_unique<TWireTrace>(*env_.Err, TWireTrace::Clock::now());
+  }
 
   // ---- The environment, the language and the messages -----------------------
   TCliEnvironment& Env() { return env_; }
@@ -245,6 +250,8 @@ class TCliContext {
   mutable std::optional<TProgramSettings> settings_;
   int portIndex_ = 0;
   std::string portPath_;  // set by --port PATH
+  // -v: told by serial_, so it goes after it.
+  std::unique_ptr<TWireTrace> trace_;
   std::unique_ptr<PosixSerialPort> serial_;
   std::unique_ptr<CliSession> session_;
   std::function<void()> ticks_;

@@ -11,6 +11,7 @@
 #include "CliContext.h"
 #include "TerminalText.h"
 #include "actions/EntryList.h"
+#include "core/learning/Registration.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/PanelCaptions.h"
 #include "core/text/ByteText.h"
@@ -56,6 +57,22 @@ int CompleteMakers(TCliContext& c) {
   std::set<std::string> makers;
   for (const std::string& line : registry.Lines) makers.insert(SjisToUtf8(line.substr(0, line.find(' '))));
   for (const std::string& maker : makers) c.Out() << ForTerminal(maker) << "\n";
+  return kExitDone;
+}
+
+int CompleteCaptions(TCliContext& c, const std::string& maker, const std::string& category) {
+  // The maker as send finds its buttons: one CP932 cannot hold names none.
+  const TEntryText stored = EntryTextFromUtf8(maker, TEntryField::Maker);
+  if (!stored.Refusal.empty()) return kExitDone;
+  TCliContext::TRegistry registry;
+  c.LoadRegistry(c.RegistryPath(), registry, false);
+  for (const std::string& caption : CaptionsOfMaker(registry.Lines, SpacesToUnderscores(stored.Text), category)) {
+    // A caption with a control character, should a file hold one, is not
+    // offered: written out it would name no button, raw it would reach the
+    // terminal.
+    const std::string text = SjisToUtf8(caption);
+    if (ForTerminal(text) == text) c.Out() << text << "\n";
+  }
   return kExitDone;
 }
 

@@ -24,10 +24,12 @@ int Ports(TCliContext& c) {
   std::ostringstream text;
   for (const TSerialDevice& d : devices) {
     const TPortState state = probe.State(d.Path);
+    // What udev does not know is absent: null, as everywhere in the JSON.
+    auto known = [](const std::string& value) { return value.empty() ? json(nullptr) : json(value); };
     data["devices"].push_back({{"path", d.Path},
-                               {"vendor", d.Vendor},
-                               {"model", d.Model},
-                               {"serial", d.Serial},
+                               {"vendor", known(d.Vendor)},
+                               {"model", known(d.Model)},
+                               {"serial", known(d.Serial)},
                                {"state", PortStateName(state)}});
     text << ForTerminal(d.Path) << "\t" << PortStateName(state) << "\t" << ForTerminal(d.Vendor) << "\t"
          << ForTerminal(d.Model) << "\t" << ForTerminal(d.Serial) << "\n";

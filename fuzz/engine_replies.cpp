@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/link/Commands.h"
 #include "core/link/SerialPort.h"
@@ -44,6 +45,12 @@ struct Host : SessionHost {
   void SetTimerEnabled(bool enabled) override { timer = enabled; }
   void InfoReplyComplete() override {}
   void SignalReceived() override {}
+  // Whatever the line delivered is taken, as the window takes a signal it can show.
+  bool AcceptSignal(std::string_view signal) override {
+    taken = signal.size();
+    return true;
+  }
+  std::size_t taken = 0;
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ constexpr const char* kLearningLabel = "{} {} {} の学習";
 constexpr const char* kNoButtonsText = "{} にボタンがありません。前に読んだボタンのままにします";
 
 TPressOutcome OutcomeOf(const TCliContext::TOutcome& outcome) {
-  TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged};
+  TPressOutcome ended{outcome.Status == kExitDone, outcome.Window, outcome.Logged, std::nullopt};
   if (outcome.Status == kExitDone) ended.UnitAnswered = true;
   if (outcome.Status == kExitNoAnswer || outcome.Status == kExitPortFailed) ended.UnitAnswered = false;
   return ended;

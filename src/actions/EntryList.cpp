@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/EntryList.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "core/remote/PanelCaptions.h"
 
@@ -42,6 +45,28 @@ std::vector<TListedEntry> ListEntries(const std::vector<std::string>& lines) {
     listed.push_back(std::move(entry));
   }
   return listed;
+}
+
+std::vector<std::string> CaptionsOfMaker(const std::vector<std::string>& lines, std::string_view maker,
+                                         std::string_view group) {
+  const std::vector<std::string_view> categories = CategoriesOfGroup(group);
+  std::set<std::pair<std::string_view, int>> filled;
+  for (const TListedEntry& entry : ListEntries(lines)) {
+    if (entry.Pressable && entry.Words.Maker() == maker &&
+        std::find(categories.begin(), categories.end(), entry.Words.Category()) != categories.end())
+      filled.emplace(entry.Words.Category(), *entry.Number);
+  }
+  const std::array<std::string, kUserButtons> userCaptions = UserCaptionsOf(lines, maker);
+  std::vector<std::string> captions;
+  for (std::string_view category : categories) {
+    for (int n = 1; n <= PanelButtonCount(category); ++n) {
+      if (!filled.count({category, n})) continue;
+      std::string caption = ButtonCaption(category, n, userCaptions);
+      if (!caption.empty() && std::find(captions.begin(), captions.end(), caption) == captions.end())
+        captions.push_back(std::move(caption));
+    }
+  }
+  return captions;
 }
 
 }  // namespace zecon

@@ -33,6 +33,13 @@ std::vector<TListedEntry> ListEntries(const std::vector<std::string>& lines);
 // line of each number; hand-made lines passed over.
 std::array<std::string, kUserButtons> UserCaptionsOf(const std::vector<std::string>& lines, std::string_view maker);
 
+// The captions (CP932) of the buttons `maker` has in `group` (a category, or
+// TV or VTR: CategoriesOfGroup), as a press by caption takes them: the
+// buttons of the panels that a line of the maker fills, each caption once, in
+// the panels' order. What the shell completion offers after MAKER CATEGORY.
+std::vector<std::string> CaptionsOfMaker(const std::vector<std::string>& lines, std::string_view maker,
+                                         std::string_view group);
+
 // The caption of a button (CP932): the panel's for TV1, TV2, VTR1, VTR2, the
 // comment for USER (from `userCaptions`); empty for a button the panel lacks.
 std::string ButtonCaption(std::string_view category, int number,

@@ -296,6 +296,8 @@ TEST_F(CliFixture, WithJsonAFailureIsAnObjectOfItsMessageAndStatus) {
       {"unknown subcommand", {"--json", "frobnicate"}, 1, "there is no subcommand frobnicate (--help)"},
       {"file error", {"list", "--json", "--registry", "@none.txt"}, 4, "none.txt could not be read"},
       {"silent unit", {"--json", "info"}, 3, "did not answer"},
+      {"quiet with verbose", {"-q", "send", "SONY", "TV2", "1", "-v", "--json"}, 1,
+       "-q (--quiet) and -v (--verbose) cannot be given together"},
   };
   for (const auto& c : cases) {
     const test::CliResult r = run(Args({"", c.args, 0, ""}));
@@ -324,7 +326,7 @@ TEST_F(CliFixture, EverySubcommandsHelpListsTheCommonOptions) {
     const test::CliResult viaHelp = run(args);
     EXPECT_EQ(viaFlag.status, 0) << words.back();
     EXPECT_EQ(viaHelp.out, viaFlag.out) << words.back();
-    for (const char* option : {"--port", "--registry", "--config", "-q,--quiet", "--json"})
+    for (const char* option : {"--port", "--registry", "--config", "-q,--quiet", "-v,--verbose", "--json"})
       EXPECT_NE(viaFlag.out.find(option), std::string::npos) << words.back() << " lacks " << option;
   }
 }
@@ -417,6 +419,37 @@ TEST_F(CliFixture, TheCompletionsMakersAreTheRegistrysMakersOnceEach) {
   const test::CliResult r = run(Args({"", {"complete", "makers"}, 0, ""}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ACME\nSONY\n東芝\n");
+}
+
+// The captions send takes after MAKER CATEGORY, for the completion: those of
+// the buttons the maker's lines fill, in the panels' order, each once; TV and
+// VTR look in both panels of the group; a number no button has gives none.
+TEST_F(CliFixture, TheCompletionsCaptionsAreThoseOfTheMakersButtonsInTheCategory) {
+  test::WriteBytes(dir.File("reg.txt"), "SONY TV1 13 CODE x 10*\r\nSONY TV2 4 DATA x 2010FF\r\nSONY TV2 1 CODE x 12*\r\n"
+                                        "SONY USER 3 CODE Lamp 13*\r\nSONY USER 2 CODE Fan 14*\r\n"
+                                        "SONY USER 1 CODE Lamp 15*\r\nSONY USER 99 CODE Kept 16*\r\n"
+                                        "SONY USER x CODE Hand 17*\r\nACME TV2 2 CODE x 18*\r\n"
+                                        "two_words USER 1 CODE Typed 19*\r\n");
+  struct Row {
+    std::string maker, category, out;
+  };
+  const Row rows[] = {
+      {"SONY", "TV", "電源\nMUTE\nTV/VIDEO\n"},
+      {"SONY", "TV2", "電源\nMUTE\n"},
+      {"SONY", "USER", "Lamp\nFan\n"},
+      {"SONY", "VTR", ""},
+      {"ACME", "TV2", "大\n"},
+      {"ACME", "USER", ""},
+      {"NONE", "TV2", ""},
+      {"SONY", "XX", ""},
+      {"two words", "USER", "Typed\n"},  // the maker as send takes it
+  };
+  for (const Row& row : rows) {
+    const test::CliResult r = run(Args({"", {"complete", "captions", row.maker, row.category}, 0, ""}));
+    EXPECT_EQ(r.status, 0) << row.maker << " " << row.category << ": " << r.err;
+    EXPECT_EQ(r.out, row.out) << row.maker << " " << row.category;
+  }
+  EXPECT_EQ(run(Args({"", {"complete", "captions", "SONY"}, 0, ""})).status, 1) << "MAKER CATEGORY both";
 }
 
 TEST(Messages, EveryMessageHasBothLanguagesAndTheSamePlaceholders) {

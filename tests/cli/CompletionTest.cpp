@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shell completions of packaging/completion in real interactive bash and
 // zsh, driven through a pseudo-terminal as a user's TAB drives them: a
-// registry's makers are data from whoever wrote the registry, so completing
-// one runs nothing, and the word it puts on the line reads back as that
-// maker exactly.
+// registry's makers and captions are data from whoever wrote the registry,
+// so completing one runs nothing, and the word it puts on the line reads back
+// as that maker or caption exactly. Beside them, the options of serve and the
+// files some of them take.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "support/Files.h"
 #include "support/FormFixture.h"
@@ -47,6 +49,8 @@ struct Case {
   std::string maker;  // UTF-8; the registry holds it in CP932
   const char* typed;  // the line before TAB
   const char* word = nullptr;  // the word TAB ends the line with, when it is no maker
+  // The registry's lines (UTF-8), when not the maker's one line "MAKER TV2 1 CODE Power 10*".
+  const char* registry = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -64,16 +68,64 @@ const Case kCases[] = {
     {"EqualsSign", "a=b", "zecon-cli send a="},
     {"Japanese", "ソニー", "zecon-cli send "},
     // serve and its options: the lircd socket's, the page's and the broker's.
+    // A common option after the subcommand: the makers still follow.
+    {"MakerAfterACommonOption", "a;sh<x", "zecon-cli send --json "},
     {"ServeSubcommand", "SONY", "zecon-cli ser", "serve"},
     {"ServeLircListen", "SONY", "zecon-cli serve --lirc-l", "--lirc-listen"},
     {"ServeAfterLircWithoutPath", "SONY", "zecon-cli serve --lirc --http-n", "--http-new-token"},
     {"ServeHttpKey", "SONY", "zecon-cli serve --http 8080 --http-k", "--http-key"},
     {"ServeMqttPasswordFile", "SONY", "zecon-cli serve --mqtt-p", "--mqtt-password-file"},
+    {"VerboseOption", "SONY", "zecon-cli info --verb", "--verbose"},
+    {"ServeTakeOver", "SONY", "zecon-cli serve --node-id a --ta", "--take-over"},
+    {"ServeAfterLircListenWithoutAddress", "SONY", "zecon-cli serve --lirc-listen --ta", "--take-over"},
+    {"ServeAfterLircListensAddress", "SONY", "zecon-cli serve --lirc-listen 127.0.0.1:8765 --ta", "--take-over"},
+    // The options that take a path complete files (the test's folder holds drive.zsh).
+    {"ServeLircPath", "SONY", "zecon-cli serve --lirc dri", "drive.zsh"},
+    {"ServeMqttCaFile", "SONY", "zecon-cli serve --mqtt-ca dri", "drive.zsh"},
+    {"ServeMqttPasswordFileFile", "SONY", "zecon-cli serve --mqtt-password-file dri", "drive.zsh"},
+    {"ServeHttpCertFile", "SONY", "zecon-cli serve --http-cert dri", "drive.zsh"},
+    {"ServeHttpKeyFile", "SONY", "zecon-cli serve --http 8080 --http-key dri", "drive.zsh"},
+    // send MAKER CATEGORY: the captions of that maker's buttons in that
+    // category, quoted as the makers are.
+    {"CaptionCommandSubstitution", "SONY", "zecon-cli send SONY USER ", "$(sh<x)", "SONY USER 1 CODE $(sh<x) 02*"},
+    {"CaptionCommandSubstitutionStarted", "SONY", "zecon-cli send SONY USER \\$\\(", "$(sh<x)",
+     "SONY USER 1 CODE $(sh<x) 02*"},
+    {"CaptionBackquotes", "SONY", "zecon-cli send SONY USER ", "`sh<x`", "SONY USER 2 CODE `sh<x` 03*"},
+    {"CaptionGlob", "SONY", "zecon-cli send SONY USER ", "*", "SONY USER 3 CODE * 04*"},
+    {"CaptionSemicolon", "SONY", "zecon-cli send SONY USER a", "a;sh<x", "SONY USER 4 CODE a;sh<x 05*"},
+    {"CaptionQuotes", "SONY", "zecon-cli send SONY USER ", "\"q'\\", "SONY USER 5 CODE \"q'\\ 06*"},
+    {"CaptionVariable", "SONY", "zecon-cli send SONY USER ", "$HOME", "SONY USER 6 CODE $HOME 07*"},
+    {"CaptionTilde", "SONY", "zecon-cli send SONY USER ", "~root", "SONY USER 1 CODE ~root 02*"},
+    {"CaptionColon", "SONY", "zecon-cli send SONY USER a:", "a:b", "SONY USER 1 CODE a:b 02*"},
+    {"CaptionEqualsSign", "SONY", "zecon-cli send SONY USER a=", "a=b", "SONY USER 1 CODE a=b 02*"},
+    // A space the shell does not split at; and the "_" a registration stored for a typed space.
+    {"CaptionIdeographicSpace", "SONY", "zecon-cli send SONY USER ", "電源　入", "SONY USER 1 CODE 電源　入 02*"},
+    {"CaptionStoredForSpaces", "SONY", "zecon-cli send SONY USER tw", "two_words", "SONY USER 1 CODE two_words 02*"},
+    // Only that maker's buttons, of that category; TV both panels of the group.
+    {"CaptionsOfThatMakerAndCategory", "SONY", "zecon-cli send SONY USER ", "Lamp",
+     "ACME USER 2 CODE Fan 03*\nSONY TV2 1 CODE P 10*\nSONY USER 1 CODE Lamp 02*"},
+    {"CaptionOfThePanel", "SONY", "zecon-cli send SONY TV2 ", "電源", "SONY TV2 1 CODE P 10*\nSONY TV1 2 CODE P 11*"},
+    {"CaptionOfTheChannelPadInTheTvGroup", "SONY", "zecon-cli send SONY TV ", "TV/VIDEO",
+     "SONY VTR1 2 CODE P 10*\nSONY TV1 13 CODE P 11*"},
+    // An escape character never reaches the terminal: the other caption alone is offered.
+    {"CaptionWithAnEscapeIsNotOffered", "SONY", "zecon-cli send SONY USER ", "Lamp",
+     "SONY USER 1 CODE a\x1b[2Jb 02*\nSONY USER 2 CODE Lamp 03*"},
+    // The maker as completion put it on the line, or quoted by hand; options between the words.
+    {"CaptionAfterAQuotedMaker", "SONY", "zecon-cli send \\$\\(sh\\<x\\) USER ", "Lamp", "$(sh<x) USER 1 CODE Lamp 02*"},
+    {"CaptionAfterASingleQuotedMaker", "SONY", "zecon-cli send '$(sh<x)' USER ", "Lamp", "$(sh<x) USER 1 CODE Lamp 02*"},
+    {"CaptionAfterADoubleQuotedMaker", "SONY", "zecon-cli send \"a\\$b\" USER ", "Lamp", "a$b USER 1 CODE Lamp 02*"},
+    {"CaptionAfterOptions", "SONY", "zecon-cli send --count 2 SONY --first code USER ", "Lamp",
+     "SONY USER 1 CODE Lamp 02*"},
+    // A line naming the registry is given settings naming none: the option typed is where it comes from.
+    {"CaptionFromTheRegistryTyped", "SONY", "zecon-cli --registry reg.txt send SONY USER ", "Lamp",
+     "SONY USER 1 CODE Lamp 02*"},
+    {"CaptionFromTheRegistryTypedAfter", "SONY", "zecon-cli send --registry reg.txt SONY USER ", "Lamp",
+     "SONY USER 1 CODE Lamp 02*"},
 };
 
 class Completion : public ::testing::TestWithParam<std::tuple<const char*, Case>> {};
 
-TEST_P(Completion, OffersTheMakerQuotedAndRunsNothing) {
+TEST_P(Completion, OffersTheWordQuotedAndRunsNothing) {
   const std::string shell = std::get<0>(GetParam());
   const Case& c = std::get<1>(GetParam());
   if (!Have("zsh")) GTEST_SKIP() << "zsh is not installed (tools/install-deps)";
@@ -88,8 +140,12 @@ TEST_P(Completion, OffersTheMakerQuotedAndRunsNothing) {
   fs::create_symlink(ZECON_CLI_PATH, dir.Path() / "bin" / "zecon-cli");
   // What the makers would run, if anything ran them: a mark of it.
   test::WriteBytes(dir.File("x"), "touch " + d + "/ran\n");
-  test::WriteBytes(dir.File("config/ZeCon.ini"), "[Com]\r\nFile=" + dir.File("reg.txt") + "\r\n");
-  test::WriteBytes(dir.File("reg.txt"), Sjis(c.maker) + " TV2 1 CODE Power 10*\r\n");
+  const bool registryTyped = std::string_view(c.typed).find("--registry") != std::string_view::npos;
+  test::WriteBytes(dir.File("config/ZeCon.ini"), registryTyped ? "" : "[Com]\r\nFile=" + dir.File("reg.txt") + "\r\n");
+  std::string registry = c.registry ? c.registry : c.maker + " TV2 1 CODE Power 10*";
+  for (std::size_t at = registry.find('\n'); at != std::string::npos; at = registry.find('\n', at + 2))
+    registry.replace(at, 1, "\r\n");
+  test::WriteBytes(dir.File("reg.txt"), Sjis(registry) + "\r\n");
   const std::string completion = ZECON_COMPLETION_DIR;
   test::WriteBytes(dir.File("bashrc"), "source " + bashCompletion + "\nsource " + completion +
                                            "/zecon-cli.bash\n"
@@ -114,7 +170,7 @@ TEST_P(Completion, OffersTheMakerQuotedAndRunsNothing) {
   const std::string buffer = test::ReadBytes(dir.File("buffer.out"));
   ASSERT_EQ(std::system((in + "zsh -f words.zsh").c_str()), 0);
   EXPECT_FALSE(fs::exists(dir.Path() / "ran")) << "reading the line ran the maker's command";
-  // The line's last word is the maker, whole, and the completion ended it.
+  // The line's last word is the maker (or the word of the row), whole, and the completion ended it.
   const std::string words = test::ReadBytes(dir.File("words.out"));
   const std::string last = words.substr(words.rfind('\n', words.size() - 2) + 1);
   EXPECT_EQ(last, (c.word ? std::string(c.word) : c.maker) + "\n") << "line: " << buffer;

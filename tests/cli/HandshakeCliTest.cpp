@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <termios.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <string>
@@ -98,6 +99,32 @@ TEST(HandshakeCliOption, IsRefusedWhereTheSettingsHoldTheHandshake) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--handshake"), std::string::npos) << r.err;
   EXPECT_EQ(test::ReadBytes(dir.File("ZeCon.ini")), "[Com]\r\nPort=2\r\n[Ports]\r\nCOM2=/dev/null\r\n");
+}
+
+// A path of the folder the command runs in is a device path too; a name that
+// is neither a COM port nor a file stays refused.
+TEST(RelativePort, AFileOfTheFolderIsADevicePath) {
+  test::Pty pty;
+  ASSERT_TRUE(pty.Ok());
+  test::TempDir dir;
+  ASSERT_EQ(symlink(pty.Path().c_str(), dir.File("zk").c_str()), 0);
+  char* before = getcwd(nullptr, 0);
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  test::CliRun cli;
+  test::TempDir locks;
+  cli.env.LockFolders = {locks.Path().string()};
+  struct Case {
+    const char* port;
+    int status;  // 3: opened, and nobody answers on the line
+  };
+  for (const Case& c : {Case{"zk", 3}, Case{"./zk", 3}, Case{"zx", 1}, Case{"COM6", 1}}) {
+    const test::CliResult r = cli({"--config", dir.File("none.ini"), "--port", c.port, "info"});
+    EXPECT_EQ(r.status, c.status) << c.port << ": " << r.err;
+    EXPECT_EQ(r.err.find("COM1 to COM5 or a device path") != std::string::npos, c.status == 1) << c.port << ": " << r.err;
+  }
+  EXPECT_EQ(chdir(before), 0);
+  free(before);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ using namespace std::chrono_literals;
 constexpr auto kPatience = 60s;
 
 TButton Button(std::string maker, std::string category, int number, std::string caption) {
-  return {maker, category, number, caption, category + "_" + std::to_string(number)};
+  return {maker, category, number, caption, category + "_" + std::to_string(number), {}, {}};
 }
 
 std::vector<TButton> Registry() {

@@ -91,7 +91,7 @@ class PortsProbe : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(pty.Ok());
     const std::string path = pty.Path();
-    run.env.Devices = [path] { return std::vector<TSerialDevice>{{path, "", "", ""}}; };
+    run.env.Devices = [path] { return std::vector<TSerialDevice>{{path, "", "", "", TPortState::Free, {}}}; };
     run.env.LockFolders = {locks.Path().string()};
   }
   // The device's state as "ports --json" gives it.
@@ -144,7 +144,7 @@ TEST_F(PortsProbe, WhereOtherUsersProcessesCannotBeSeenTheStateIsUnknown) {
   EXPECT_TRUE(test::RunUnprivileged([&] {
     close(held);  // the child's copy: only the parent holds the device
     test::CliRun child;
-    child.env.Devices = [path] { return std::vector<TSerialDevice>{{path, "", "", ""}}; };
+    child.env.Devices = [path] { return std::vector<TSerialDevice>{{path, "", "", "", TPortState::Free, {}}}; };
     child.env.LockFolders = {};
     const test::CliResult r = child({"--config", "/nonexistent/ZeCon.ini", "ports", "--json"});
     return r.status == 0 && json::parse(r.out)["devices"][0]["state"] == "unknown";
@@ -168,10 +168,15 @@ TEST_F(PortsProbe, APortPathOfTheSettingsInShiftJisGivesValidJson) {
 }
 
 TEST_F(PortsProbe, ADevicePathThatIsNoUtf8GivesValidJson) {
-  run.env.Devices = [] { return std::vector<TSerialDevice>{{"/dev/tty\xff", "\x80vendor", "", ""}}; };
+  run.env.Devices = [] { return std::vector<TSerialDevice>{{"/dev/tty\xff", "\x80vendor", "", "", TPortState::Free, {}}}; };
   const test::CliResult r = run({"--config", dir.File("ZeCon.ini"), "ports", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(json::parse(r.out)["devices"][0]["path"], "/dev/tty\xef\xbf\xbd");
+  const json device = json::parse(r.out)["devices"][0];
+  EXPECT_EQ(device["path"], "/dev/tty\xef\xbf\xbd");
+  EXPECT_EQ(device["vendor"], "\xef\xbf\xbdvendor");
+  // What udev does not know is null, as every absent value of the JSON.
+  EXPECT_EQ(device["model"], nullptr);
+  EXPECT_EQ(device["serial"], nullptr);
 }
 
 TEST_F(PortsProbe, AnExceptionNoCommandExpectedEndsInAMessageAndStatusFive) {

@@ -309,6 +309,19 @@ TEST_F(ServeListeners, IrwHearsSighupWhenTheRegistryFileChangesAndListAnswersFro
   EXPECT_EQ(service->Stop(), 0) << Log();
 }
 
+// serve -v: the bytes of each press's exchange in the service's log, after
+// the line that says it is listening.
+TEST_F(ServeListeners, VerboseLogsTheBytesOfEachPress) {
+  auto service = StartService({"-v", "--lirc"});
+  ASSERT_TRUE(Listening()) << Log();
+  EXPECT_EQ(Log().find(" > \""), std::string::npos) << "nothing goes out before a press: " << Log();
+  EXPECT_EQ(Irsend({"SEND_ONCE", "SONY", "TV2_4"}).status, 0);
+  EXPECT_EQ(Commands(), std::vector<std::string>{"12*"});
+  EXPECT_TRUE(LogShows(" < \"A\"\n")) << Log();
+  EXPECT_NE(Log().find(" > \"12*\"\n"), std::string::npos) << Log();
+  EXPECT_EQ(service->Stop(), 0) << Log();
+}
+
 TEST_F(ServeListeners, TcpListensOnTheLoopbackUnlessToldAndIrsendAddressReachesIt) {
   const std::string port = std::to_string(test::FreePort());
   auto service = StartService({"--lirc", socket, "--lirc-listen", port});

@@ -289,7 +289,7 @@ TEST_F(WireFixture, PortsListsTheDevicesWhetherInUseAndTheComMapping) {
   const std::string tty = bare.Path();
   test::WriteBytes(profile.Path(), "[Ports]\r\nCOM3=" + tty + "\r\n");
   cli.env.Devices = [tty] {
-    return std::vector<TSerialDevice>{{tty, "FTDI", "FT232R USB UART", "A600ABCD"}};
+    return std::vector<TSerialDevice>{{tty, "FTDI", "FT232R USB UART", "A600ABCD", TPortState::Free, {}}};
   };
   auto ports = [&] {
     const test::CliResult r = cli({"--config", profile.Path(), "ports", "--json"});

@@ -63,7 +63,9 @@ TEST_F(ReaderRolesTest, AComboBoxIsNamedByItsLabelAndItsTextIsItsValue) {
     EXPECT_EQ(iface->role(), QAccessible::ComboBox) << c.combo;
     EXPECT_EQ(iface->text(QAccessible::Name), c.name) << c.combo;
     EXPECT_EQ(iface->text(QAccessible::Value), shown) << c.combo;
-    if (!c.value.isEmpty()) EXPECT_EQ(shown, c.value) << c.combo;
+    if (!c.value.isEmpty()) {
+      EXPECT_EQ(shown, c.value) << c.combo;
+    }
     // Its list is still there to read and pick from.
     ASSERT_GE(iface->childCount(), 1) << c.combo;
     EXPECT_EQ(iface->child(0)->object(), static_cast<QObject*>(combo->view())) << c.combo;

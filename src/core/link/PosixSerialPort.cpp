@@ -205,6 +205,8 @@ void PosixSerialPort::Drain(Port& port) {
     const ssize_t n =
         write(port.fd, port.pending.data() + port.sent, port.pending.size() - port.sent);
     if (n > 0) {
+      if (observer_)
+        observer_(TDirection::Written, std::string_view(port.pending).substr(port.sent, static_cast<std::size_t>(n)));
       port.sent += static_cast<std::size_t>(n);
       continue;
     }
@@ -267,6 +269,7 @@ int PosixSerialPort::ReadPort(std::int16_t handle, char* buffer, int count) {
   if (buffer == nullptr) return kBadHandle;
   for (;;) {
     const ssize_t n = read(port->fd, buffer, static_cast<std::size_t>(count));
+    if (n > 0 && observer_) observer_(TDirection::Read, std::string_view(buffer, static_cast<std::size_t>(n)));
     if (n >= 0) return static_cast<int>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;

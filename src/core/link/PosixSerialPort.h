@@ -10,6 +10,7 @@
 #include <functional>
 #include <sys/types.h>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,16 @@ class PosixSerialPort : public SerialPort {
   // Why the last OpenPort failed; Error is 0 after one that succeeded.
   const TOpenFailure& LastOpenFailure() const { return lastFailure_; }
 
+  // Which way a chunk of bytes went: handed to the device, or read from it.
+  enum class TDirection { Written, Read };
+  // Told of every chunk as it goes: each write(2) that the device took bytes
+  // from (so output held back for DSR shows when it leaves, and bytes
+  // discarded before they left never show) and each read(2) that gave bytes,
+  // on every open port. For a trace of the line; the port works the same
+  // without one. It must not call the port.
+  using Observer = std::function<void(TDirection, std::string_view bytes)>;
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
  private:
   struct Port {
     int fd = -1;
@@ -110,7 +121,7 @@ class PosixSerialPort : public SerialPort {
 
   Port* Find(std::int16_t handle);
   // Hands the line what it takes now and keeps the rest, in order.
-  static void Drain(Port& port);
+  void Drain(Port& port);
   static void Discard(Port& port);
   static void Close(Port& port);
 
@@ -118,6 +129,7 @@ class PosixSerialPort : public SerialPort {
   std::vector<std::string> lockFolders_;
   std::array<Port, kMaxPorts> ports_{};
   TOpenFailure lastFailure_;
+  Observer observer_;
 };
 
 }  // namespace zecon

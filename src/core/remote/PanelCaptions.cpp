@@ -62,19 +62,17 @@ std::string PanelButtonName(std::string_view category, int number) {
   return std::string(category) + "_" + std::to_string(number);
 }
 
+std::vector<std::string_view> CategoriesOfGroup(std::string_view group) {
+  if (group == "TV") return {"TV2", "TV1"};
+  if (group == "VTR") return {"VTR2", "VTR1"};
+  return {group};
+}
+
 std::vector<TPanelButton> ButtonsCaptioned(std::string_view group, std::string_view caption,
                                            const std::array<std::string, kUserButtons>& userCaptions) {
-  std::vector<std::string_view> categories;
-  if (group == "TV") {
-    categories = {"TV2", "TV1"};
-  } else if (group == "VTR") {
-    categories = {"VTR2", "VTR1"};
-  } else {
-    categories = {group};
-  }
   std::vector<TPanelButton> found;
   if (caption.empty()) return found;
-  for (std::string_view category : categories) {
+  for (std::string_view category : CategoriesOfGroup(group)) {
     for (int n = 1; n <= PanelButtonCount(category); ++n) {
       const std::string shown = category == "USER" ? userCaptions[n - 1] : PanelCaption(category, n);
       if (shown == caption) found.push_back({std::string(category), n});

@@ -47,11 +47,15 @@ struct TPanelButton {
   bool operator==(const TPanelButton&) const = default;
 };
 
-// The buttons whose caption is `caption` (CP932, byte for byte), in `group`:
-// a category, or "TV" or "VTR" for both panels that a group's maker box
-// serves (the TV group then the channel pad, which addresses the TV or the VTR).
-// `userCaptions` are the six USER captions of the maker. Empty when none has
-// that caption; more than one when it names several (two USER comments).
+// The categories a press by caption looks in for `group`: the category
+// itself, or for "TV" and "VTR" both panels that a group's maker box serves
+// (the TV group then the channel pad, which addresses the TV or the VTR).
+std::vector<std::string_view> CategoriesOfGroup(std::string_view group);
+
+// The buttons whose caption is `caption` (CP932, byte for byte), in the
+// categories of `group` (CategoriesOfGroup). `userCaptions` are the six USER
+// captions of the maker. Empty when none has that caption; more than one when
+// it names several (two USER comments).
 std::vector<TPanelButton> ButtonsCaptioned(std::string_view group, std::string_view caption,
                                            const std::array<std::string, kUserButtons>& userCaptions);
 

@@ -494,7 +494,9 @@ TEST_F(SafeFileTest, ANodeThatIsNoRegularFileIsRefusedAndKept) {
       const struct stat after = Stat(path);
       EXPECT_EQ(after.st_ino, before.st_ino) << where;
       EXPECT_EQ(after.st_mode, before.st_mode) << where;
-      if (throughLink) EXPECT_TRUE(fs::is_symlink(named)) << where;
+      if (throughLink) {
+        EXPECT_TRUE(fs::is_symlink(named)) << where;
+      }
     }
   }
   for (const std::string& name : Entries(dir.Path())) EXPECT_NE(name.rfind(".zecon-save-", 0), 0u) << name;

@@ -714,7 +714,9 @@ TEST_F(FileMenuTest, OpenAsksAboutUnsavedChangesFirst) {
     EXPECT_EQ(form->OpenFileName, c.opened ? other : dir.File("start.txt"));
     EXPECT_EQ(form->DataPage.ListBox.Count(), c.opened ? 1 : 2);
     EXPECT_EQ(fs::exists(dir.File("kept.txt")), c.saved);
-    if (c.saved) EXPECT_EQ(Contents(dir.File("kept.txt")), "T TV1 2 CODE None 01*\r\nU USER 1 DATA One 0A0B\r\n");
+    if (c.saved) {
+      EXPECT_EQ(Contents(dir.File("kept.txt")), "T TV1 2 CODE None 01*\r\nU USER 1 DATA One 0A0B\r\n");
+    }
     platform.openFiles.clear();
   }
 }

@@ -255,6 +255,49 @@ TEST_F(PosixSerialPortTest, FlushDiscardsBothQueues) {
   EXPECT_EQ(pty_.Receive(2, port_, h), "AB");
 }
 
+// The observer hears what the line took, when it took it, and what was
+// read: output held back shows once it leaves, output flushed before it
+// left never shows.
+TEST_F(PosixSerialPortTest, TheObserverIsToldWhatTheLineTookAndWhatWasRead) {
+  using Direction = PosixSerialPort::TDirection;
+  std::string written, read;
+  port_.SetObserver([&](Direction direction, std::string_view bytes) {
+    (direction == Direction::Written ? written : read).append(bytes);
+  });
+  const std::int16_t h = port_.OpenPort("COM1");
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOOFF), 0);
+  const std::string text = LongText(500);
+  port_.WritePort(h, text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(port_.PortQueue(h, 0), 500);
+  EXPECT_EQ(written, "") << "nothing left yet";
+  EXPECT_EQ(port_.FlushPort(h), 0);
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOON), 0);
+  port_.WritePort(h, "Q", 1);
+  EXPECT_EQ(pty_.Receive(1, port_, h), "Q");
+  EXPECT_EQ(written, "Q") << "the flushed text never went out";
+
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOOFF), 0);
+  port_.WritePort(h, "U99", 3);
+  EXPECT_EQ(written, "Q");
+  ASSERT_EQ(tcflow(pty_.Slave(), TCOON), 0);
+  EXPECT_EQ(pty_.Receive(3, port_, h), "U99");
+  EXPECT_EQ(written, "QU99") << "held back, it shows when it leaves";
+
+  const std::string bytes = EveryByteValue();
+  ASSERT_TRUE(pty_.SendToPort(bytes));
+  std::string got;
+  char chunk[64];
+  while (got.size() < bytes.size() && pty_.WaitForPortInput()) {
+    const int n = port_.ReadPort(h, chunk, sizeof chunk);
+    ASSERT_GE(n, 0);
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(port_.ClosePort(h), 0);
+}
+
 TEST_F(PosixSerialPortTest, EachNameOpensItsOwnDevice) {
   Pty third;
   ASSERT_TRUE(third.Ok());
