@@ -14,6 +14,7 @@
 #include "CliContext.h"
 #include "DeviceCommands.h"
 #include "ListCommand.h"
+#include "ParserTexts.h"
 #include "PortsCommand.h"
 #include "ServeCommand.h"
 #include "SignalCommands.h"
@@ -27,23 +28,24 @@ namespace {
 
 // The options every subcommand takes, before or after its name: listed in
 // each subcommand's --help, bound to the same variables wherever they stand.
-void AddCommonOptions(CLI::App& app, TCommonOptions& o) {
-  const std::string group = "Common options";
-  app.add_option("--port", o.Port, "COM1..COM5 (from [Ports] of ZeCon.ini) or a device path")->group(group);
+void AddCommonOptions(CLI::App& app, TCommonOptions& o, Language lang) {
+  const std::string group = "共通のオプション";
+  app.add_option("--port", o.Port, "COM1～COM5 (ZeCon.ini の [Ports] による) かデバイスのパス")->group(group);
   app.add_option("--handshake", o.Handshake,
-                 "none|cts-dsr for a device path given with --port (default: that of the COM port in ZeCon.ini "
-                 "naming the same device, else cts-dsr)")
-      ->check(CLI::IsMember({"none", "cts-dsr"}))
+                 "--port に指定したデバイスのパスのハンドシェイク: none|cts-dsr (既定: 同じデバイスを指す ZeCon.ini の "
+                 "COM ポートのもの、なければ cts-dsr)")
+      ->check(OneOf(lang, {"none", "cts-dsr"}))
       ->group(group);
-  app.add_option("--registry", o.Registry, "the registry file (default: the file named in ZeCon.ini)")->group(group);
-  app.add_option("--config", o.Config, "the settings file (default: $XDG_CONFIG_HOME/ZeCon.ini)")->group(group);
-  app.add_flag("-q,--quiet", o.Quiet, "no progress messages")->group(group);
-  app.add_flag("-v,--verbose", o.Verbose, "every byte sent to the unit and read from it, with its time, on standard error")
+  app.add_option("--registry", o.Registry, "登録ファイル (既定: ZeCon.ini に指定されたファイル)")->group(group);
+  app.add_option("--config", o.Config, "設定ファイル (既定: $XDG_CONFIG_HOME/ZeCon.ini)")->group(group);
+  app.add_flag("-q,--quiet", o.Quiet, "経過のメッセージを出さない")->group(group);
+  app.add_flag("-v,--verbose", o.Verbose, "ユニットへ送ったバイトとユニットから読んだバイトを、それぞれの時刻と共に標準エラー出力へ")
       ->group(group);
-  app.add_flag("--json", o.Json, "data and results as JSON; a failure as {\"error\", \"status\"}")->group(group);
+  app.add_flag("--json", o.Json, "データと結果を JSON で出す。失敗は {\"error\", \"status\"}")->group(group);
 }
 
 int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
+  const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
   TCommonOptions o;
   TSendOptions sendOptions;
   TLearnOptions learnOptions;
@@ -52,74 +54,78 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   bool fromPc = false;
   std::string timerFile;
   TServeOptions serveOptions;
-  CLI::App app{"zecon-cli: drives the ZEKU-17 learning remote unit on a serial line", "zecon-cli"};
-  app.set_version_flag("--version", std::string("zecon-cli ") + ZECON_VERSION_TEXT);
+  // Each description and section name is a Japanese text of the catalogue;
+  // the help says it in the language, the validators refuse in it, and the
+  // parser's refusals are our own words (ParserTexts.h).
+  CLI::App app{"zecon-cli: ZEKU-17 学習リモコンユニットをシリアル回線で操作します", "zecon-cli"};
+  SpeakInTheLanguage(app, lang);
+  app.set_version_flag("--version", std::string("zecon-cli ") + ZECON_VERSION_TEXT, "バージョンを表示して終了します");
   app.require_subcommand(1);
   // The common options may stand before or after the subcommand.
   app.fallthrough();
-  AddCommonOptions(app, o);
+  AddCommonOptions(app, o, lang);
 
-  auto* ports = app.add_subcommand("ports", "serial devices, whether each is free, and COM1..COM5");
-  auto* info = app.add_subcommand("info", "the unit's seven settings and its timer schedule");
-  auto* list = app.add_subcommand("list", "the registered buttons, with the panel's caption of each");
-  auto* send = app.add_subcommand("send", "sends a registered button, or a code with --code");
+  auto* ports = app.add_subcommand("ports", "シリアルデバイスとそれぞれが空いているか、COM1～COM5");
+  auto* info = app.add_subcommand("info", "ユニットの7つの設定とタイマーの予定");
+  auto* list = app.add_subcommand("list", "登録されたボタンとそれぞれのパネルの表示名");
+  auto* send = app.add_subcommand("send", "登録されたボタンを送信する (--code ならコードを)");
   send->add_option("button", sendOptions.Button,
-                   "MAKER CATEGORY NUMBER, or MAKER CATEGORY CAPTION (the panel's caption; CATEGORY may "
-                   "also be TV or VTR)")
+                   "MAKER CATEGORY NUMBER か MAKER CATEGORY CAPTION (CAPTION はパネルの表示名。CATEGORY は "
+                   "TV か VTR でもよい)")
       ->expected(3);
-  send->add_option("--code", sendOptions.Code, "a ROM code (12*) or RAM memory (12#)");
-  send->add_option("--first", sendOptions.First, "which entry of a button goes first (default: FirstSend of ZeCon.ini)")
-      ->check(CLI::IsMember({"code", "data"}));
-  send->add_option("--count", sendOptions.Count, "presses, one exchange each (default 1)")->check(CLI::Range(1, 100));
-  auto* learn = app.add_subcommand("learn", "learning, then reception; prints the signal text");
-  learn->add_option("--register", learnOptions.Register, "MAKER CATEGORY NUMBER to register the signal to")->expected(3);
-  learn->add_option("--comment", learnOptions.Comment, "the comment of the registered entry");
-  learn->add_option("--correct", learnOptions.Correct, "corrects the output ratio by N");
-  learn->add_option("--wait", learnOptions.Wait, "seconds to wait for the remote when not on a terminal")
-      ->check(CLI::Range(0.0, 600.0));
-  auto* transfer = app.add_subcommand("transfer", "a signal into a numbered memory of the unit");
-  transfer->add_option("--memory", transferOptions.Memory, "the memory number")->required();
-  transfer->add_option("--signal", transferOptions.Signal, "the signal text");
-  transfer->add_option("button", transferOptions.Button, "MAKER CATEGORY NUMBER of a DATA entry")->expected(3);
-  auto* set = app.add_subcommand("set", "sets one of the unit's settings");
-  set->add_option("setting", setOptions.Kind, "date|time|adjust|password|answer|wait|ratio")
+  send->add_option("--code", sendOptions.Code, "ROM のコード (12*) か RAM のメモリー (12#)");
+  send->add_option("--first", sendOptions.First, "ボタンのどちらのエントリーを先に送るか (既定: ZeCon.ini の FirstSend)")
+      ->check(OneOf(lang, {"code", "data"}));
+  send->add_option("--count", sendOptions.Count, "押す回数。1回ごとに1往復 (既定 1)")->check(InRange(lang, 1, 100));
+  auto* learn = app.add_subcommand("learn", "学習してから受信し、信号テキストを出す");
+  learn->add_option("--register", learnOptions.Register, "信号を登録する MAKER CATEGORY NUMBER")->expected(3);
+  learn->add_option("--comment", learnOptions.Comment, "登録するエントリーのコメント");
+  learn->add_option("--correct", learnOptions.Correct, "出力比を N だけ補正する");
+  learn->add_option("--wait", learnOptions.Wait, "端末でないときにリモコンを待つ秒数")
+      ->check(InRange(lang, 0.0, 600.0));
+  auto* transfer = app.add_subcommand("transfer", "信号をユニットの番号付きのメモリーへ転送する");
+  transfer->add_option("--memory", transferOptions.Memory, "メモリーの番号")->required();
+  transfer->add_option("--signal", transferOptions.Signal, "信号テキスト");
+  transfer->add_option("button", transferOptions.Button, "DATA エントリーの MAKER CATEGORY NUMBER")->expected(3);
+  auto* set = app.add_subcommand("set", "ユニットの設定をひとつ変える");
+  set->add_option("setting", setOptions.Kind, "設定の名前: date|time|adjust|password|answer|wait|ratio")
       ->required()
-      ->check(CLI::IsMember({"date", "time", "adjust", "password", "answer", "wait", "ratio"}));
-  set->add_option("value", setOptions.Value, "the value, as the device page takes it")->required();
-  auto* clock = app.add_subcommand("clock", "sets the unit's date and time");
-  clock->add_flag("--from-pc", fromPc, "from the PC clock")->required();
-  auto* timer = app.add_subcommand("timer", "the timer schedule as a text file of timer lines");
+      ->check(OneOf(lang, {"date", "time", "adjust", "password", "answer", "wait", "ratio"}));
+  set->add_option("value", setOptions.Value, "値 (デバイスのページに入力する形で)")->required();
+  auto* clock = app.add_subcommand("clock", "ユニットの日付と時刻を設定する");
+  clock->add_flag("--from-pc", fromPc, "PC の時計から")->required();
+  auto* timer = app.add_subcommand("timer", "タイマーの予定を、タイマー行のテキストファイルとして");
   timer->require_subcommand(1);
-  auto* timerGet = timer->add_subcommand("get", "reads the schedule (to FILE, or standard output for - or none)");
-  timerGet->add_option("file", timerFile, "FILE, or - for standard output");
-  auto* timerPut = timer->add_subcommand("put", "replaces the schedule by the lines of FILE (- for standard input)");
-  timerPut->add_option("file", timerFile, "FILE, or - for standard input")->required();
-  auto* timerClear = timer->add_subcommand("clear", "empties the schedule");
-  auto* serve = app.add_subcommand("serve", "the registered buttons for Home Assistant (MQTT), LIRC clients and a phone's browser");
-  serve->add_option("--mqtt", serveOptions.MqttUrl, "mqtt://[USER@]HOST[:PORT] or mqtts://... (default: Url of [Mqtt])");
-  serve->add_option("--mqtt-ca", serveOptions.MqttCa, "the CA certificate of a TLS broker (PEM)");
+  auto* timerGet = timer->add_subcommand("get", "予定を読む (FILE へ。- か指定なしなら標準出力へ)");
+  timerGet->add_option("file", timerFile, "FILE、または標準出力なら -");
+  auto* timerPut = timer->add_subcommand("put", "予定を FILE の行で置き換える (- なら標準入力)");
+  timerPut->add_option("file", timerFile, "FILE、または標準入力なら -")->required();
+  auto* timerClear = timer->add_subcommand("clear", "予定を空にする");
+  auto* serve = app.add_subcommand("serve", "登録されたボタンを Home Assistant (MQTT)、LIRC のクライアントと携帯電話のブラウザーに");
+  serve->add_option("--mqtt", serveOptions.MqttUrl, "mqtt://[USER@]HOST[:PORT] か mqtts://... (既定: [Mqtt] の Url)");
+  serve->add_option("--mqtt-ca", serveOptions.MqttCa, "TLS のブローカーの CA 証明書 (PEM)");
   serve->add_option("--mqtt-password-file", serveOptions.MqttPasswordFile,
-                    "the file holding the broker's password (else $ZECON_MQTT_PASSWORD)");
-  serve->add_option("--discovery-prefix", serveOptions.DiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)");
-  serve->add_option("--node-id", serveOptions.NodeId, "the unit's id in the topics (default: from the host and the port's device)");
-  serve->add_option("--name", serveOptions.Name, "the device's name in Home Assistant");
-  serve->add_option("--lirc", serveOptions.Lirc, "a socket that speaks lircd's protocol, at PATH (default: Socket of [Lirc], "
-                                      "else $XDG_RUNTIME_DIR/lirc/lircd, else /run/lirc/lircd)")
+                    "ブローカーのパスワードを書いたファイル (なければ $ZECON_MQTT_PASSWORD)");
+  serve->add_option("--discovery-prefix", serveOptions.DiscoveryPrefix, "Home Assistant のディスカバリーの接頭辞 (既定 homeassistant)");
+  serve->add_option("--node-id", serveOptions.NodeId, "トピックでのユニットの ID (既定: ホストとポートのデバイスから)");
+  serve->add_option("--name", serveOptions.Name, "Home Assistant でのデバイスの名前");
+  serve->add_option("--lirc", serveOptions.Lirc, "lircd のプロトコルで話すソケットを PATH に (既定: [Lirc] の Socket、"
+                                      "なければ $XDG_RUNTIME_DIR/lirc/lircd、なければ /run/lirc/lircd)")
       ->expected(0, 1)
       ->type_name("[PATH]");
   serve->add_option("--lirc-listen", serveOptions.LircListen,
-                    "the lircd socket also on TCP, as lircd --listen (default 127.0.0.1:8765)")
+                    "lircd のソケットを TCP でも (lircd --listen と同じ。既定 127.0.0.1:8765)")
       ->expected(0, 1)
       ->type_name("[[ADDR:]PORT]");
-  serve->add_option("--http", serveOptions.Http, "the phone page on [ADDR:]PORT (127.0.0.1 unless ADDR is given)")
+  serve->add_option("--http", serveOptions.Http, "携帯電話のページを [ADDR:]PORT で (ADDR がなければ 127.0.0.1)")
       ->type_name("[ADDR:]PORT");
-  serve->add_flag("--http-new-token", serveOptions.HttpNewToken, "a new access token for the page (the old address stops working)");
-  serve->add_option("--http-cert", serveOptions.HttpCert, "the page over TLS: its certificate (PEM), with --http-key");
-  serve->add_option("--http-key", serveOptions.HttpKey, "the page over TLS: the certificate's key (PEM), with --http-cert");
-  serve->add_flag("--take-over", serveOptions.TakeOver, "take the place of a running service of the same node id");
+  serve->add_flag("--http-new-token", serveOptions.HttpNewToken, "ページの新しいアクセストークン (古いアドレスは使えなくなる)");
+  serve->add_option("--http-cert", serveOptions.HttpCert, "ページを TLS で: その証明書 (PEM)。--http-key と共に");
+  serve->add_option("--http-key", serveOptions.HttpKey, "ページを TLS で: 証明書の鍵 (PEM)。--http-cert と共に");
+  serve->add_flag("--take-over", serveOptions.TakeOver, "同じノード ID で動いているサービスと入れ替わる");
   std::vector<std::string> helpWords;
-  auto* help = app.add_subcommand("help", "help of the program, or of a subcommand (help timer get)");
-  help->add_option("subcommand", helpWords, "SUBCOMMAND [SUBCOMMAND]");
+  auto* help = app.add_subcommand("help", "プログラムかサブコマンドのヘルプ (help timer get)");
+  help->add_option("subcommand", helpWords, "ヘルプを表示するサブコマンド (timer get のように2語まで)");
   // For the shell completion, one word a line: the makers of the registry,
   // and the captions of a maker's buttons in a category. Not in the help.
   auto* complete = app.add_subcommand("complete", "")->group("");
@@ -131,13 +137,9 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   for (CLI::App* sub : {ports, info, list, send, learn, transfer, set, clock, timer, timerGet, timerPut, timerClear,
                         help, complete, completeMakers, completeCaptions, serve}) {
     sub->fallthrough();
-    AddCommonOptions(*sub, o);
+    AddCommonOptions(*sub, o, lang);
   }
 
-  const Language lang = env.Lang ? *env.Lang : LanguageFromEnvironment();
-  if (lang == Language::Japanese) {
-    app.failure_message([](const CLI::App*, const CLI::Error& e) { return JapaneseParseFailure(e.get_exit_code(), e.what()); });
-  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   std::ostringstream out, err;
   // Parsing may fail before --json is taken: the word itself asks for it.
@@ -150,23 +152,17 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
-    // CLI11 says only that a subcommand is required when the word is unknown.
-    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !app.remaining().empty() &&
-        app.get_subcommands().empty()) {
-      return refuse(Say(lang, "{} というサブコマンドはありません (--help)", {app.remaining().front()}));
+    // The help and the version, drawn by the formatter in the language.
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      app.exit(e, out, err);
+      *env.Out << out.str();
+      return kExitDone;
     }
-    const int status = app.exit(e, out, err);
-    *env.Out << out.str();
-    if (status == 0) return kExitDone;
-    // CLI11 ends its message with a line break and may add a hint line.
-    std::string message = err.str();
-    *env.Err << message;
-    if (asJson) {
-      const std::size_t end = message.find('\n');
-      *env.Out << ErrorJson(message.substr(0, end), kExitRefused).dump(2, ' ', false, json::error_handler_t::replace)
-                << "\n";
-    }
-    return kExitRefused;
+    // A mistake: our own words on it, and where the usage is.
+    const TParseFailure failure = ParseFailure(app, e, lang);
+    const int status = refuse(failure.Message);
+    *env.Err << failure.Hint << "\n";
+    return status;
   }
 
   // Refused here, not by CLI11, so that the message is the catalogue's.
@@ -181,7 +177,7 @@ int RunCliCommand(const std::vector<std::string>& args, TCliEnvironment& env) {
       for (const CLI::App* sub : shown->get_subcommands([](const CLI::App*) { return true; })) {
         if (sub->get_name() == word && !sub->get_group().empty()) next = sub;
       }
-      if (next == nullptr) return refuse(Say(lang, "{} というサブコマンドはありません (--help)", {word}));
+      if (next == nullptr) return refuse(NoSuchSubcommand(lang, ForTerminal(word)));
       shown = next;
       path += " " + word;
     }
@@ -237,7 +233,7 @@ int RunCli(const std::vector<std::string>& args, TCliEnvironment& env) {
   try {
     status = RunCliCommand(args, env);
   } catch (const std::bad_alloc&) {
-    status = fail("out of memory");
+    status = fail(std::strerror(ENOMEM));  // the system's words, as for every other error of its own
   } catch (const std::exception& e) {
     status = fail(ForTerminal(e.what()));
   } catch (...) {

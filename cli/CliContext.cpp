@@ -123,7 +123,7 @@ std::string TCliContext::PortFailure(Language lang) const {
     const TOpenFailure& failure = serial_->LastOpenFailure();
     std::string name = failure.Device;
     if (portPath_.empty()) name = failure.ComName + (failure.Device.empty() ? "" : " (" + failure.Device + ")");
-    return Say(lang, "{} を開けません: {}", {name, OpenFailureReason(failure, lang == Language::Japanese)});
+    return Say(lang, "{} を開けません: {}", {name, OpenFailureReason(failure, SayerIn(lang))});
   }
   return session_ ? SayCp932(lang, session_->Message()) : std::string();
 }
@@ -226,9 +226,7 @@ std::string TCliContext::ReadTextFile(const std::string& path, std::size_t limit
 }
 
 std::string TCliContext::ReadRefusalReason(const EFileReadError& e, Language lang) const {
-  if (e.Refusal == TReadRefusal::TooLarge) return Say(lang, kTooLargeText, {std::to_string(e.Limit)});
-  if (e.Error != 0) return std::strerror(e.Error);
-  return Say(lang, kNotARegularFileText);
+  return zecon::ReadRefusalReason(e, SayerIn(lang));
 }
 
 void TCliContext::CheckSettingsFile() const {
@@ -259,28 +257,14 @@ void TCliContext::LoadRegistry(const std::string& path, TRegistry& registry, boo
   registry.Incomplete = loaded.Incomplete;
 }
 
-std::string TCliContext::ConversionMessage(const std::string& what, Language lang) const {
-  // "'<text>' は整数ではありません": the text between the quotes.
-  const std::string utf8 = SjisToUtf8(what);
-  const std::size_t open = utf8.find('\'');
-  const std::size_t close = utf8.rfind('\'');
-  if (open == std::string::npos || close <= open) return utf8;
-  return Say(lang, "'{}' は整数ではありません", {std::string_view(utf8).substr(open + 1, close - open - 1)});
+std::string TCliContext::ConversionMessage(const EConvertError& e, Language lang) const {
+  return Say(lang, kNotAnIntegerText, {SjisToUtf8(e.Text)});
 }
 
-std::string TCliContext::InOutMessage(const std::string& what, Language lang) const {
-  const std::string utf8 = SjisToUtf8(what);
-  const std::string prefix = Japanese(TMessage::InOutErrorPrefix);
-  if (utf8.rfind(prefix, 0) != 0) return utf8;
-  const std::size_t open = utf8.find(" (", prefix.size());
-  const std::string action = utf8.substr(prefix.size(), open - prefix.size());
-  std::string place = open == std::string::npos ? "" : utf8.substr(open);
-  // A reason of the program's own ("not a regular file") in the language
-  // too; the system's reasons are in it already.
-  const std::size_t colon = place.rfind(": ");
-  if (colon != std::string::npos && place.back() == ')')
-    place = place.substr(0, colon + 2) + Say(lang, place.substr(colon + 2, place.size() - colon - 3)) + ")";
-  return Say(lang, prefix) + Say(lang, action) + place;
+std::string TCliContext::InOutMessage(const EInOutError& e, Language lang) const {
+  // A failure of the window's alone (none reaches the command line) in its own words.
+  if (e.Parts() == nullptr) return SjisToUtf8(e.what());
+  return Say(lang, Japanese(TMessage::InOutErrorPrefix)) + InOutWords(*e.Parts(), SayerIn(lang));
 }
 
 void TCliContext::CheckReply(bool forTimerList) {

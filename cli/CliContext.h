@@ -107,9 +107,9 @@ class TCliContext {
     } catch (const TFailure& failure) {
       return Fail(failure.Status, failure.Message);
     } catch (const EConvertError& e) {
-      return Fail(kExitRefused, ConversionMessage(e.what()));
+      return Fail(kExitRefused, ConversionMessage(e));
     } catch (const EInOutError& e) {
-      return Fail(kExitFileError, InOutMessage(e.what()));
+      return Fail(kExitFileError, InOutMessage(e));
     }
   }
 
@@ -220,9 +220,9 @@ class TCliContext {
     } catch (const TFailure& failure) {
       return TOutcome{failure.Status, failure.Message, failure.Window.empty() ? failure.Message : failure.Window};
     } catch (const EConvertError& e) {
-      return TOutcome{kExitRefused, ConversionMessage(e.what()), ConversionMessage(e.what(), Language::Japanese)};
+      return TOutcome{kExitRefused, ConversionMessage(e), ConversionMessage(e, Language::Japanese)};
     } catch (const EInOutError& e) {
-      return TOutcome{kExitFileError, InOutMessage(e.what()), InOutMessage(e.what(), Language::Japanese)};
+      return TOutcome{kExitFileError, InOutMessage(e), InOutMessage(e, Language::Japanese)};
     }
   }
 
@@ -231,11 +231,11 @@ class TCliContext {
     if (o_.Json) Print(ErrorJson(message, status));
     return status;
   }
-  std::string ConversionMessage(const std::string& what) const { return ConversionMessage(what, lang_); }
-  std::string ConversionMessage(const std::string& what, Language lang) const;
-  // "ファイル入出力エラー: <what> (<file>: <reason>)" with its two texts in the language.
-  std::string InOutMessage(const std::string& what) const { return InOutMessage(what, lang_); }
-  std::string InOutMessage(const std::string& what, Language lang) const;
+  std::string ConversionMessage(const EConvertError& e) const { return ConversionMessage(e, lang_); }
+  std::string ConversionMessage(const EConvertError& e, Language lang) const;
+  // "ファイル入出力エラー: <what> (<file>: <reason>)", made from its parts in the language.
+  std::string InOutMessage(const EInOutError& e) const { return InOutMessage(e, lang_); }
+  std::string InOutMessage(const EInOutError& e, Language lang) const;
 
   // Why the last session could not open the port, with the device and the
   // reason where the port said one.

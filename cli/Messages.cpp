@@ -3,8 +3,6 @@
 
 #include <libintl.h>
 
-#include <CLI/Error.hpp>
-
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <system_error>
 
 #include "core/text/Cp932.h"
+#include "core/texts/Messages.h"
 
 namespace zecon::cli {
 namespace {
@@ -54,20 +53,6 @@ std::string English(std::string_view japanese) {
   return ::dgettext(kDomain, id.c_str());
 }
 
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string out;
-  auto arg = args.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
-      out.append(*arg++);
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string CatalogueFolder() {
@@ -105,26 +90,19 @@ Language LanguageFromEnvironment() {
 }
 
 std::string Say(Language language, std::string_view japanese, std::initializer_list<std::string_view> args) {
-  if (language == Language::Japanese) return Fill(japanese, args);
-  return Fill(English(japanese), args);
+  if (language == Language::Japanese) return Filled(japanese, args);
+  return Filled(English(japanese), args);
+}
+
+TSayText SayerIn(Language language) {
+  return [language](std::string_view japanese, std::initializer_list<std::string_view> args) {
+    return Say(language, japanese, args);
+  };
 }
 
 std::string SayCp932(Language language, std::string_view cp932, std::initializer_list<std::string_view> args) {
   const std::string utf8 = SjisToUtf8(cp932);
   return Say(language, utf8, args);
-}
-
-std::string JapaneseParseFailure(int cli11ExitCode, std::string_view detail) {
-  std::string_view kind = "コマンド行に誤りがあります";
-  switch (static_cast<CLI::ExitCodes>(cli11ExitCode)) {
-    case CLI::ExitCodes::ExtrasError: kind = "余分な引数があります"; break;
-    case CLI::ExitCodes::RequiredError: kind = "必要な引数かオプションがありません"; break;
-    case CLI::ExitCodes::ArgumentMismatch: kind = "引数の数が合いません"; break;
-    case CLI::ExitCodes::ValidationError: kind = "値が正しくありません"; break;
-    case CLI::ExitCodes::ConversionError: kind = "値を読み取れません"; break;
-    default: break;
-  }
-  return "zecon-cli: " + std::string(kind) + ": " + std::string(detail) + "\n" + "使い方は --help で表示されます" + "\n";
 }
 
 }  // namespace zecon::cli

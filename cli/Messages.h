@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts/Messages.h"
+
 namespace zecon::cli {
 
 enum class Language { Japanese, English };
@@ -30,14 +32,11 @@ Language LanguageFromEnvironment();
 // is.
 std::string Say(Language language, std::string_view japanese, std::initializer_list<std::string_view> args = {});
 
+// Say in the language, for the core's texts composed from parts (TSayText).
+TSayText SayerIn(Language language);
+
 // The same for a message the core gave in CP932.
 std::string SayCp932(Language language, std::string_view cp932, std::initializer_list<std::string_view> args = {});
-
-// What CLI11 refused a command line with, in Japanese: the kind of mistake
-// (told by CLI11's exit code of the error, as its class names are not kept
-// in every error), CLI11's own words on it, and where help is. In English
-// CLI11's own message stands as it is.
-std::string JapaneseParseFailure(int cli11ExitCode, std::string_view detail);
 
 // The folder the English catalogue was found in ("" when none was): beside
 // the program as an installed system or the build tree has it

@@ -201,7 +201,7 @@ void QtPlatform::ShowException(const std::string& text) {
 
 std::string QtPlatform::SerialOpenFailure() {
   if (serial_.LastOpenFailure().Error == 0) return {};
-  return Sjis(OpenFailureText(serial_.LastOpenFailure(), true));
+  return Sjis(OpenFailureText(serial_.LastOpenFailure()));
 }
 
 }  // namespace zecon::gui

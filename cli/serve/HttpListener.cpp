@@ -117,7 +117,7 @@ std::string RandomBytes(std::size_t size) {
   while (got < size) {
     const ssize_t n = getrandom(bytes.data() + got, size - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), "getrandom", errno));
+    if (n <= 0) throw EInOutError(InOutParts(Japanese(TMessage::CannotWriteFile), "getrandom", errno));
     got += static_cast<std::size_t>(n);
   }
   return bytes;
@@ -241,11 +241,8 @@ class THttpListener : public TListener {
         try {
           *into = ReadWholeFile(*path, kCertificateFileLimit);
         } catch (const EFileReadError& e) {
-          const std::string why = e.Refusal == TReadRefusal::TooLarge
-                                      ? Say(o_.LogLanguage, kTooLargeText, {std::to_string(e.Limit)})
-                                  : e.Error != 0 ? std::strerror(e.Error)
-                                                 : Say(o_.LogLanguage, kNotARegularFileText);
-          return Say(o_.LogLanguage, Japanese(TMessage::CannotReadNamed), {*path, why});
+          return Say(o_.LogLanguage, Japanese(TMessage::CannotReadNamed),
+                     {*path, ReadRefusalReason(e, SayerIn(o_.LogLanguage))});
         }
       }
       flags |= MHD_USE_TLS;
@@ -766,10 +763,10 @@ std::string HttpToken(bool renew) {
   struct stat st {};
   const bool exists = ::lstat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode))
-    throw EInOutError(InOutErrorText(Cp932(TMessage::CannotReadFile), path, S_ISDIR(st.st_mode) ? EISDIR : ELOOP));
+    throw EInOutError(InOutParts(Japanese(TMessage::CannotReadFile), path, S_ISDIR(st.st_mode) ? EISDIR : ELOOP));
   // A token others could read is no secret: it is private again, and renewed.
   if (exists && (st.st_mode & 077) != 0) {
-    if (::chmod(path.c_str(), 0600) != 0) throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), path, errno));
+    if (::chmod(path.c_str(), 0600) != 0) throw EInOutError(InOutParts(Japanese(TMessage::CannotWriteFile), path, errno));
     renew = true;
   }
   if (exists && !renew) {
@@ -782,7 +779,7 @@ std::string HttpToken(bool renew) {
   if (!exists) {
     // Made private before its first byte: the save then keeps its mode.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) throw EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), path, errno));
+    if (fd < 0 && errno != EEXIST) throw EInOutError(InOutParts(Japanese(TMessage::CannotWriteFile), path, errno));
     if (fd >= 0) ::close(fd);
   }
   ReplaceFileContents(path, token + "\n");

@@ -4,10 +4,6 @@
 // every locale that is not Japanese, whatever gettext would do unaided.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +14,6 @@
 #include "Messages.h"
 #include "support/Files.h"
 #include "support/FormFixture.h"
-
-extern char** environ;
 
 namespace zecon {
 namespace {
@@ -68,40 +62,6 @@ TEST(Catalogue, IsFoundInTheBuildTreeBesideTheProgram) {
   EXPECT_EQ(folder, std::filesystem::path(ZECON_BUILD_LOCALE_DIR).lexically_normal().string());
 }
 
-// zecon-cli itself, started with nothing in its environment but `env`.
-struct Started {
-  int status = -1;
-  std::string err;
-};
-
-Started RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const test::TempDir& dir) {
-  const std::string errFile = dir.File("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all = {ZECON_CLI_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = env;
-  environment.push_back("HOME=" + dir.Path().string());
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  Started started;
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, ZECON_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return started;
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  started.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  started.err = test::ReadBytes(errFile);
-  return started;
-}
-
 // gettext alone gives the Japanese msgid back under LANG=C, and under a LANG
 // whose locale is not installed (en_US.UTF-8 is not, on a bare system).
 TEST(Catalogue, TheProgramSpeaksTheLanguageOfEachLocale) {
@@ -131,40 +91,9 @@ TEST(Catalogue, TheProgramSpeaksTheLanguageOfEachLocale) {
   for (const auto& c : cases) {
     std::string name;
     for (const std::string& e : c.env) name += e + " ";
-    const Started r = RunProgram({"--config", dir.File("ZeCon.ini"), "set", "ratio", ""}, c.env, dir);
+    const test::Started r = test::RunProgram({"--config", dir.File("ZeCon.ini"), "set", "ratio", ""}, c.env, dir);
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.err, c.expected) << name;
-  }
-}
-
-// CLI11's refusals: its own English in English, a Japanese line naming the
-// mistake (with CLI11's words on it) in Japanese; status 1 either way.
-TEST(Catalogue, CommandLineMistakesAreToldInTheLanguage) {
-  const struct {
-    std::vector<std::string> args;
-    const char* english;
-    const char* japanese;
-  } cases[] = {
-      {{"set", "bogus", "1"}, "setting: bogus not in {date,time,adjust,password,answer,wait,ratio}",
-       "値が正しくありません: setting: bogus not in"},
-      {{"info", "extra"}, "The following argument was not expected: extra", "余分な引数があります: The following argument"},
-      {{"--nope", "info"}, "The following argument was not expected: --nope", "余分な引数があります: "},
-      {{"transfer"}, "--memory is required", "必要な引数かオプションがありません: "},
-      {{"learn", "--wait", "x"}, "--wait: Value x not in range", "値が正しくありません: --wait"},
-      {{"clock", "--from-pc=maybe"}, "--from-pc", "値を読み取れません: "},
-      {{"send", "A", "TV1"}, "button: At least 3 required", "引数の数が合いません: "},
-  };
-  for (const auto& c : cases) {
-    test::CliRun run;
-    test::CliResult r = run(c.args);
-    EXPECT_EQ(r.status, 1) << c.args[0];
-    EXPECT_NE(r.err.find(c.english), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Run with --help for more information."), std::string::npos) << r.err;
-    run.env.Lang = cli::Language::Japanese;
-    r = run(c.args);
-    EXPECT_EQ(r.status, 1) << c.args[0];
-    EXPECT_EQ(r.err.rfind(std::string("zecon-cli: ") + c.japanese, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("\n使い方は --help で表示されます\n"), std::string::npos) << r.err;
   }
 }
 

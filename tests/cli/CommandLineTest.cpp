@@ -94,7 +94,7 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
 const Row kRows[] = {
     {"Version", {"--version"}, 0, "", "zecon-cli 2.21"},
     {"HelpOfASubcommand", {"set", "--help"}, 0, "", "date|time|adjust|password|answer|wait|ratio"},
-    {"NoSubcommand", {}, 1, "A subcommand is required"},
+    {"NoSubcommand", {}, 1, "zecon-cli: give a subcommand: ports, info,"},
     {"UnknownSubcommand", {"frobnicate"}, 1, "frobnicate"},
     {"SetterNameUnknown", {"set", "colour", "1"}, 1, "colour"},
     {"SendWithoutButtonOrCode", {"send"}, 1, "give either MAKER CATEGORY NUMBER or --code CODE"},

@@ -21,7 +21,7 @@ TMsgAnswer ScriptedPlatform::MessageBox(const std::string& text, const std::stri
 std::string ScriptedPlatform::SerialOpenFailure() {
   auto* real = dynamic_cast<PosixSerialPort*>(serialOverride);
   if (real == nullptr || real->LastOpenFailure().Error == 0) return {};
-  return Sjis(OpenFailureText(real->LastOpenFailure(), true));
+  return Sjis(OpenFailureText(real->LastOpenFailure()));
 }
 
 namespace {

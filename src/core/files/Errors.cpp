@@ -2,16 +2,52 @@
 #include "core/files/Errors.h"
 
 #include <climits>
+#include <cstring>
 
 #include "core/text/Cp932.h"
 
 namespace zecon {
 
 void ThrowNotAnInteger(const std::string& text) {
-  static const std::string prefix = "'";
-  static const std::string suffix = Sjis("' は整数ではありません");
-  throw EConvertError(prefix + text + suffix);
+  // The text stays as it was given (CP932), only the words around it converted.
+  static const std::string pattern = Sjis(kNotAnIntegerText);
+  std::string window = pattern;
+  window.replace(window.find("{}"), 2, text);
+  throw EConvertError(window, text);
 }
+
+namespace {
+
+std::string Why(const TInOutParts& parts, const TSayText& say) {
+  if (parts.Cause) {
+    const TInOutParts& cause = *parts.Cause;
+    if (!cause.What.empty()) return InOutWords(cause, say);
+    const std::string why = Why(cause, say);
+    return why.empty() ? cause.File : cause.File + ": " + why;
+  }
+  if (parts.Error != 0) return std::strerror(parts.Error);
+  if (!parts.Reason.empty()) return say(parts.Reason, {parts.ReasonArg});
+  return {};
+}
+
+}  // namespace
+
+TInOutParts InOutParts(std::string what, std::string file, int error) {
+  TInOutParts parts;
+  parts.What = std::move(what);
+  parts.File = std::move(file);
+  parts.Error = error;
+  return parts;
+}
+
+std::string InOutWords(const TInOutParts& parts, const TSayText& say) {
+  const std::string why = Why(parts, say);
+  return say(parts.What, {parts.WhatArg}) + parts.Detail + " (" + parts.File + (why.empty() ? "" : ": " + why) + ")";
+}
+
+EInOutError::EInOutError(TInOutParts parts)
+    : std::runtime_error(Cp932(TMessage::InOutErrorPrefix) + Sjis(InOutWords(parts, SayJapanese))),
+      parts_(std::make_shared<const TInOutParts>(std::move(parts))) {}
 
 int StrToInt(const std::string& text) {
   std::size_t i = 0;

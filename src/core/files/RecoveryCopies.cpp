@@ -41,7 +41,7 @@ constexpr char kCannotMakeFolder[] = "フォルダーを作れません";
 constexpr const char* kCannotWrite = Japanese(TMessage::CannotWriteFile);
 
 [[noreturn]] void Fail(const char* whatUtf8, const std::string& path, int error) {
-  throw ERecoveryCopyError(InOutErrorText(Sjis(whatUtf8), path, error), path, error);
+  throw ERecoveryCopyError(InOutParts(whatUtf8, path, error));
 }
 
 std::string HomeFolder() {
@@ -60,8 +60,7 @@ void CheckBaseFolder(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) Fail(kCannotMakeFolder, path, errno);
   if (S_ISLNK(st.st_mode)) {
     if (st.st_uid != ::geteuid()) {
-      const std::string text = InOutErrorText(Sjis("他のユーザーのシンボリックリンクはたどりません"), path);
-      throw ERecoveryCopyError(text, path, 0);
+      throw ERecoveryCopyError(InOutParts("他のユーザーのシンボリックリンクはたどりません", path));
     }
     if (::stat(path.c_str(), &st) != 0) Fail(kCannotMakeFolder, path, errno);
   }

@@ -27,8 +27,7 @@ enum class TRecoveryKind {
 // message that names the cause within another one.
 class ERecoveryCopyError : public EInOutError {
  public:
-  ERecoveryCopyError(const std::string& text, std::string path, int error)
-      : EInOutError(text), Path(std::move(path)), Error(error) {}
+  explicit ERecoveryCopyError(const TInOutParts& parts) : EInOutError(parts), Path(parts.File), Error(parts.Error) {}
   std::string Path;
   int Error;  // errno, or 0 where the text alone says why
 };

@@ -22,20 +22,10 @@
 
 namespace zecon {
 
-namespace {
-
-// The EInOutError text with a reason of its own (CP932), or none when empty.
-std::string InOutErrorTextWithReason(const std::string& what, const std::string& fileName,
-                                     const std::string& reason) {
-  std::string text = Cp932(TMessage::InOutErrorPrefix) + what + " (" + Sjis(fileName);
-  if (!reason.empty()) text += ": " + reason;
-  return text + ")";
-}
-
-}  // namespace
-
 std::string InOutErrorText(const std::string& what, const std::string& fileName, int errorNumber) {
-  return InOutErrorTextWithReason(what, fileName, errorNumber != 0 ? Sjis(std::strerror(errorNumber)) : "");
+  std::string text = Cp932(TMessage::InOutErrorPrefix) + what + " (" + Sjis(fileName);
+  if (errorNumber != 0) text += ": " + Sjis(std::strerror(errorNumber));
+  return text + ")";
 }
 
 namespace {
@@ -48,7 +38,7 @@ constexpr char kNoRecoveryCopy[] = "元の内容の控えを残せないため�
 constexpr std::string_view kTempPrefix = ".zecon-save-";
 
 [[noreturn]] void Fail(const char* whatUtf8, const std::string& fileName, int errorNumber) {
-  throw EInOutError(InOutErrorText(Sjis(whatUtf8), fileName, errorNumber));
+  throw EInOutError(InOutParts(whatUtf8, fileName, errorNumber));
 }
 
 class Fd {
@@ -218,25 +208,27 @@ void RewriteInPlace(const std::string& target, const std::string& fileName, std:
   if (fd.Get() < 0) Fail(kCannotWrite, fileName, errno);
   std::string old;
   std::optional<RecoveryCopy> copy;
-  // The refusal names its cause: the file or folder that failed, and why.
-  // Where the system gave no error, the inner message's own words (past its
-  // "ファイル入出力エラー: ") say why.
-  auto refuse = [&](const std::string& where, int error, std::string_view inner) {
-    const std::string prefix = Cp932(TMessage::InOutErrorPrefix);
-    if (inner.substr(0, prefix.size()) == prefix) inner.remove_prefix(prefix.size());
-    const std::string reason = error != 0 ? Sjis(where) + ": " + Sjis(std::strerror(error)) : std::string(inner);
-    throw EInOutError(prefix + Sjis(kNoRecoveryCopy) + " (" + Sjis(fileName) + ": " + reason + ")");
+  // The refusal names its cause: the file or folder that failed, and why
+  // (the system's error, else the inner failure's own words).
+  auto refuse = [&](const std::string& where, int error, const EInOutError& inner) {
+    TInOutParts parts = InOutParts(kNoRecoveryCopy, fileName);
+    if (error != 0) {
+      parts.Cause = std::make_shared<const TInOutParts>(InOutParts("", where, error));
+    } else if (inner.Parts() != nullptr) {
+      parts.Cause = std::make_shared<const TInOutParts>(*inner.Parts());
+    }
+    throw EInOutError(std::move(parts));
   };
   try {
     // As large as the largest file the program writes, a registry.
     old = ReadWholeOpenFile(fd.Get(), fileName, kRegistryFileLimit);
   } catch (const EFileReadError& e) {
-    refuse(fileName, e.Error, e.what());
+    refuse(fileName, e.Error, e);
   }
   try {
     copy.emplace(RecoveryCopy::KeepBeforeRewrite(AbsoluteName(target), old, bytes));
   } catch (const ERecoveryCopyError& e) {
-    refuse(e.Path, e.Error, e.what());
+    refuse(e.Path, e.Error, e);
   }
   if (!bytes.empty() && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
@@ -287,8 +279,11 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
     // A device, a FIFO or a socket is no file of ours to replace (a save
     // over /dev/null would leave a regular file in its place), nor is it
     // written to as a stream: the content must be whole or not at all.
-    if (!S_ISREG(st.st_mode))
-      throw EInOutError(InOutErrorTextWithReason(Sjis(kCannotWrite), fileName, Sjis(kNotARegularFileText)));
+    if (!S_ISREG(st.st_mode)) {
+      TInOutParts parts = InOutParts(kCannotWrite, fileName);
+      parts.Reason = kNotARegularFileText;
+      throw EInOutError(std::move(parts));
+    }
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);

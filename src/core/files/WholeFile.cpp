@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "core/files/SafeFile.h"
@@ -17,22 +18,21 @@
 namespace zecon {
 namespace {
 
-std::string WithLimit(std::string_view pattern, std::size_t limit) {
-  std::string text(pattern);
-  const std::size_t at = text.find("{}");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(limit));
-  return text;
-}
-
-std::string WindowText(TReadRefusal refusal, const std::string& fileName, int error, std::size_t limit) {
+// The parts of the failure: what the window says failed, and why.
+TInOutParts PartsOf(TReadRefusal refusal, const std::string& fileName, int error, std::size_t limit) {
+  TInOutParts parts = InOutParts("", fileName, error);
   switch (refusal) {
-    case TReadRefusal::CannotOpen: return InOutErrorText(Cp932(TMessage::CannotOpenFile), fileName, error);
+    case TReadRefusal::CannotOpen: parts.What = Japanese(TMessage::CannotOpenFile); break;
     case TReadRefusal::NotARegularFile:
-      return InOutErrorText(Sjis(kNotARegularFileText), fileName, error);
-    case TReadRefusal::TooLarge: return InOutErrorText(Sjis(WithLimit(kTooLargeText, limit)), fileName);
-    case TReadRefusal::CannotRead: break;
+      parts.What = kNotARegularFileText;
+      break;
+    case TReadRefusal::TooLarge:
+      parts.What = kTooLargeText;
+      parts.WhatArg = std::to_string(limit);
+      break;
+    case TReadRefusal::CannotRead: parts.What = Japanese(TMessage::CannotReadFile); break;
   }
-  return InOutErrorText(Cp932(TMessage::CannotReadFile), fileName, error);
+  return parts;
 }
 
 class Fd {
@@ -122,11 +122,17 @@ std::string ReadWholeFileOrPipe(const std::string& fileName, std::size_t limit) 
 }
 
 EFileReadError::EFileReadError(TReadRefusal refusal, std::string fileName, int error, std::size_t limit)
-    : EInOutError(WindowText(refusal, fileName, error, limit)),
+    : EInOutError(PartsOf(refusal, fileName, error, limit)),
       Refusal(refusal),
       FileName(std::move(fileName)),
       Error(error),
       Limit(limit) {}
+
+std::string ReadRefusalReason(const EFileReadError& e, const TSayText& say) {
+  if (e.Refusal == TReadRefusal::TooLarge) return say(kTooLargeText, {std::to_string(e.Limit)});
+  if (e.Error != 0) return std::strerror(e.Error);
+  return say(kNotARegularFileText, {});
+}
 
 std::string ReadWholeOpenFile(int fd, const std::string& fileName, std::size_t limit) {
   struct stat st {};

@@ -47,6 +47,11 @@ class EFileReadError : public EInOutError {
   std::size_t Limit;  // the limit the file was read with
 };
 
+// Why the file was not read, said by `say`: the system's error, else "not a
+// regular file" or "larger than the limit". For a message that names the
+// file itself ("{} を読み込めません: {}").
+std::string ReadRefusalReason(const EFileReadError& e, const TSayText& say = SayJapanese);
+
 // The bytes of a regular file of at most `limit` bytes. The file is opened
 // without waiting (a FIFO without writer does not hang the reader) and looked
 // at before any byte is read. Throws EFileReadError.

@@ -89,36 +89,24 @@ int ClampToInt(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n)
 
 }  // namespace
 
-std::string OpenFailureReason(const TOpenFailure& failure, bool japanese) {
-  std::string reason;
-  if (failure.Device.empty()) {
-    reason = japanese ? "このポートに割り当てられたデバイスがありません" : "no device is assigned to this port";
-  } else if (failure.Error == EBUSY) {
-    reason = japanese ? "他のプログラムが使用中です" : "in use by another program";
-  } else if (failure.Error == ENOTTY) {
-    reason = japanese ? "シリアルポートではありません" : "not a serial port";
-  } else {
-    reason = std::strerror(failure.Error);
+std::string OpenFailureReason(const TOpenFailure& failure, const TSayText& say) {
+  if (failure.Device.empty()) return say("このポートに割り当てられたデバイスがありません", {});
+  if (failure.Error == EBUSY) {
+    if (failure.LockFile.empty()) return say("他のプログラムが使用中です", {});
+    if (failure.HolderPid <= 0) return say("他のプログラムが使用中です (ロックファイル {})", {failure.LockFile});
+    return say("他のプログラムが使用中です (ロックファイル {}、プロセス {})",
+               {failure.LockFile, std::to_string(failure.HolderPid)});
   }
-  if (failure.Error == EBUSY && !failure.LockFile.empty()) {
-    const std::string pid = std::to_string(failure.HolderPid);
-    if (failure.HolderPid > 0) {
-      reason += japanese ? " (ロックファイル " + failure.LockFile + "、プロセス " + pid + ")"
-                         : " (lock file " + failure.LockFile + ", process " + pid + ")";
-    } else {
-      reason += japanese ? " (ロックファイル " + failure.LockFile + ")" : " (lock file " + failure.LockFile + ")";
-    }
-  }
-  if (failure.Error == EACCES && !failure.Group.empty()) {
-    reason += japanese ? " (グループ " + failure.Group + " に参加してください)"
-                       : " (join the group " + failure.Group + " to use it)";
-  }
-  return reason;
+  if (failure.Error == ENOTTY) return say("シリアルポートではありません", {});
+  const std::string system = std::strerror(failure.Error);
+  if (failure.Error == EACCES && !failure.Group.empty())
+    return say("{} (グループ {} に参加してください)", {system, failure.Group});
+  return system;
 }
 
-std::string OpenFailureText(const TOpenFailure& failure, bool japanese) {
+std::string OpenFailureText(const TOpenFailure& failure, const TSayText& say) {
   const std::string& device = failure.Device.empty() ? failure.ComName : failure.Device;
-  return device + ": " + OpenFailureReason(failure, japanese);
+  return device + ": " + OpenFailureReason(failure, say);
 }
 
 std::string DefaultDevicePath(const std::string& comName) {

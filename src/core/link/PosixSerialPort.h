@@ -16,6 +16,7 @@
 
 #include "core/link/DeviceLock.h"
 #include "core/link/SerialPort.h"
+#include "core/texts/Messages.h"
 
 namespace zecon {
 
@@ -53,12 +54,14 @@ struct TOpenFailure {
   pid_t HolderPid = 0;
 };
 
-// Why, as UTF-8 text in Japanese for the window or in English:
-// "Permission denied (join the group dialout to use it)", "in use by another
-// program (lock file /run/lock/LCK..ttyS0, process 1234)".
-std::string OpenFailureReason(const TOpenFailure& failure, bool japanese);
+// Why, as UTF-8 text, each reason a text of its own said by `say` (the
+// window's Japanese, or the command line's language): "他のプログラムが使用中です
+// (ロックファイル /run/lock/LCK..ttyS0、プロセス 1234)", "Permission denied
+// (join the group dialout to use it)". The system's reason (strerror) is in
+// the locale's language.
+std::string OpenFailureReason(const TOpenFailure& failure, const TSayText& say = SayJapanese);
 // The device and why: "/dev/ttyS0: Permission denied (...)".
-std::string OpenFailureText(const TOpenFailure& failure, bool japanese);
+std::string OpenFailureText(const TOpenFailure& failure, const TSayText& say = SayJapanese);
 
 // Not responsible for which device a name means (the resolver says) nor for
 // what the bytes mean; it only moves them, never waiting for the line.

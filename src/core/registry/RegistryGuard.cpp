@@ -87,7 +87,7 @@ bool IsWritersLock(const struct stat& lock, const std::optional<struct stat>& re
 }
 
 EInOutError WriteError(const std::string& fileName, int error) {
-  return EInOutError(InOutErrorText(Cp932(TMessage::CannotWriteFile), fileName, error));
+  return EInOutError(InOutParts(Japanese(TMessage::CannotWriteFile), fileName, error));
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -104,14 +104,16 @@ TFileStamp StampOf(const struct stat& st) {
 
 }  // namespace
 
-std::string RegistryBusyText(const std::string& fileName) {
-  return InOutErrorText(Sjis("ほかのプログラムが書き込み中のため保存できません"), fileName);
+EInOutError RegistryBusyError(const std::string& fileName) {
+  return EInOutError(InOutParts("ほかのプログラムが書き込み中のため保存できません", fileName));
 }
+
+std::string RegistryBusyText(const std::string& fileName) { return RegistryBusyError(fileName).what(); }
 
 RegistryLock::RegistryLock(const std::string& fileName, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!Take(fileName)) {
-    if (std::chrono::steady_clock::now() >= deadline) throw EInOutError(RegistryBusyText(fileName));
+    if (std::chrono::steady_clock::now() >= deadline) throw RegistryBusyError(fileName);
     std::this_thread::sleep_for(kRetry);
   }
 }

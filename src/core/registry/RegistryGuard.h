@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "core/files/Errors.h"
+
 namespace zecon {
 
 // How long a writer waits for another one to finish before it gives up: a
@@ -42,7 +44,7 @@ inline constexpr std::chrono::milliseconds kRegistryLockWait{5000};
 // and the lock is an flock on the registry opened for writing.
 //
 // The constructor waits at most `wait` for another holder, trying every
-// 20 ms, then throws EInOutError with RegistryBusyText: for zecon-cli, which
+// 20 ms, then throws RegistryBusyError: for zecon-cli, which
 // has nothing else to serve meanwhile. TryTake never waits. A folder that
 // cannot be opened throws the write error that the save itself would have given.
 class RegistryLock {
@@ -67,7 +69,9 @@ class RegistryLock {
   std::string lockName_;  // empty for a lock on the registry itself
 };
 
-// The EInOutError text of a save that another writer's lock kept from writing.
+// The failure of a save that another writer's lock kept from writing, and
+// its text (CP932).
+EInOutError RegistryBusyError(const std::string& fileName);
 std::string RegistryBusyText(const std::string& fileName);
 
 // What a file on disk was at one moment. Every save makes a new file (a new

@@ -84,7 +84,7 @@ bool ProfileFile::WritePrivateProfileString(const std::string& section, const st
 }
 
 void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) {
-  const std::string cannotWrite = Cp932(TMessage::CannotWriteSettings);
+  const char* cannotWrite = Japanese(TMessage::CannotWriteSettings);
   std::string refused;  // the first entry that could not be written
   std::vector<const ProfileEntry*> writable;
   for (const ProfileEntry& e : entries) {
@@ -96,7 +96,7 @@ void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) 
     const fs::path folder = fs::path(path_).parent_path();
     if (!folder.empty()) {
       fs::create_directories(folder, ec);
-      if (ec) throw EInOutError(InOutErrorText(cannotWrite, path_, ec.value()));
+      if (ec) throw EInOutError(InOutParts(cannotWrite, path_, ec.value()));
     }
     // A file that exists but cannot be read is not replaced: its other keys
     // would be lost.
@@ -105,7 +105,7 @@ void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) 
       text = ReadWholeFileIfExists(path_, kProfileFileLimit).value_or(std::string());
     } catch (const EFileReadError& e) {
       if (e.Error == 0) throw;  // its own text says what the file is and the limit
-      throw EInOutError(InOutErrorText(Sjis("設定を読み込めません"), path_, e.Error));
+      throw EInOutError(InOutParts("設定を読み込めません", path_, e.Error));
     }
     std::string updated = text;
     for (const ProfileEntry* e : writable) {
@@ -116,7 +116,11 @@ void ProfileFile::WriteProfileEntries(const std::vector<ProfileEntry>& entries) 
     // leaves the old file as it was.
     if (updated != text) ReplaceFileContents(path_, updated);
   }
-  if (!refused.empty()) throw EInOutError(InOutErrorText(cannotWrite + " " + refused, path_));
+  if (!refused.empty()) {
+    TInOutParts parts = InOutParts(cannotWrite, path_);
+    parts.Detail = " " + SjisToUtf8(refused);
+    throw EInOutError(std::move(parts));
+  }
 }
 
 std::string DefaultProfilePath() {

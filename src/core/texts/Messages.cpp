@@ -17,4 +17,22 @@ const std::string& Cp932(TMessage message) {
   return texts[static_cast<int>(message)];
 }
 
+std::string Filled(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
+      out.append(*arg++);
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::string SayJapanese(std::string_view japanese, std::initializer_list<std::string_view> args) {
+  return Filled(japanese, args);
+}
+
 }  // namespace zecon

@@ -7,7 +7,10 @@
 // language with Say(lang, Japanese(id)), the Japanese being the msgid.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace zecon {
 
@@ -107,5 +110,16 @@ constexpr const char* Japanese(TMessage message) {
 
 // The same text as CP932, the form's bytes; converted once.
 const std::string& Cp932(TMessage message);
+
+// A text with each "{}" in it replaced by the next of `args` (a "{}" left
+// over when they run out stays).
+std::string Filled(std::string_view pattern, std::initializer_list<std::string_view> args = {});
+
+// How a front end says a text of the program's that the core composes from
+// parts: `japanese` (UTF-8, the catalogue's msgid) in the front end's
+// language, its "{}" filled by `args`. The window's is SayJapanese; zecon-cli
+// passes its catalogue's.
+using TSayText = std::function<std::string(std::string_view japanese, std::initializer_list<std::string_view> args)>;
+std::string SayJapanese(std::string_view japanese, std::initializer_list<std::string_view> args);
 
 }  // namespace zecon

@@ -562,9 +562,7 @@ TEST_F(PosixSerialPortTest, InUseByALockFileNamesTheFileAndTheHoldersProcess) {
   const TOpenFailure& failure = port_.LastOpenFailure();
   EXPECT_EQ(failure.LockFile, LockPath());
   EXPECT_EQ(failure.HolderPid, 1);
-  EXPECT_EQ(OpenFailureText(failure, false),
-            pty_.Path() + ": in use by another program (lock file " + LockPath() + ", process 1)");
-  EXPECT_EQ(OpenFailureText(failure, true),
+  EXPECT_EQ(OpenFailureText(failure),
             pty_.Path() + ": 他のプログラムが使用中です (ロックファイル " + LockPath() + "、プロセス 1)");
 }
 
