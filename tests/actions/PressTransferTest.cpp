@@ -30,7 +30,9 @@ class PressTest : public ::testing::TestWithParam<PressCase> {};
 TEST_P(PressTest, SendsTheEntryOrRefuses) {
   const PressCase& c = GetParam();
   SignalTable signals;
-  if (!c.signal.empty()) ASSERT_EQ(signals.Store(c.signal), 0);
+  if (!c.signal.empty()) {
+    ASSERT_EQ(signals.Store(c.signal), 0);
+  }
   const TPress press = PressEntry(c.lines, signals, c.key, c.dataFirst);
   EXPECT_EQ(press.Refusal, c.refusal);
   EXPECT_EQ(press.Request, c.request);

@@ -39,8 +39,9 @@ TEST(AboutBoxTest, ItCarriesTheCopyrightAndTheNoWarrantyNoteWhole) {
     const int needed = label->wordWrap() ? label->heightForWidth(label->width())
                                          : label->fontMetrics().boundingRect(label->text()).height();
     EXPECT_LE(needed, label->height()) << name << ": its lines fall below it";
-    if (!label->wordWrap())
+    if (!label->wordWrap()) {
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name << ": cut";
+    }
     const QRect inBox(label->mapTo(&box, QPoint(0, 0)), label->size());
     EXPECT_TRUE(box.rect().contains(inBox)) << name;
   }

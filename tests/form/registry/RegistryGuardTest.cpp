@@ -270,7 +270,9 @@ TEST_P(PlantedLockTest, AFileOfTheLocksNameThatIsNoLockIsNeitherTakenNorRemoved)
   EXPECT_EQ(LockRefusal(file, kRegistryLockWait).rfind("ファイル入出力エラー: ファイルに書き込めません (" + lockFile + ": ", 0), 0u)
       << LockRefusal(file);
   EXPECT_EQ(fs::symlink_status(lockFile).type(), before);
-  if (before == fs::file_type::regular) EXPECT_EQ(ReadBytes(lockFile), "the user's own");
+  if (before == fs::file_type::regular) {
+    EXPECT_EQ(ReadBytes(lockFile), "the user's own");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
