@@ -28,6 +28,32 @@ const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 class EndSignalsTest : public WindowFixture {
  protected:
   StateFolder state;
+
+  // A running zecon on the settings folder `config`, past the point where
+  // its single-instance socket stands (the end signals are caught by then).
+  void StartZecon(QProcess& zecon, const std::string& config, const QStringList& arguments = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    zecon.setProcessEnvironment(env);
+    zecon.start(QStringLiteral(ZECON_PROGRAM), arguments);
+    ASSERT_TRUE(zecon.waitForStarted());
+    const QString name = gui::SingleInstance::nameFor(QString::fromStdString(config + "/ZeCon.ini"));
+    const QString socket = gui::SingleInstance::socketPathFor(name);
+    const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
+    ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
+  }
+
+  // The signal sent, and zecon waited for; killed, and a failure, when it does not end.
+  void EndWith(QProcess& zecon, int signalNumber) {
+    ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), signalNumber), 0);
+    if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
+      zecon.kill();
+      zecon.waitForFinished();
+      FAIL() << "zecon did not end";
+    }
+  }
 };
 
 TEST_F(EndSignalsTest, ASignalEndsTheWindowWithTheSettingsWrittenAndTheRegistryKept) {
@@ -82,25 +108,8 @@ TEST_F(EndSignalsTest, ARunningZeconToldToEndWritesItsSettings) {
     SCOPED_TRACE(signalNumber);
     WriteBytes(dir.File("ZeCon.ini"), "[Com]\r\nPort=3\r\n");
     QProcess zecon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.Path().string()));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    zecon.setProcessEnvironment(env);
-    zecon.start(QStringLiteral(ZECON_PROGRAM), {});
-    ASSERT_TRUE(zecon.waitForStarted());
-    // Its socket is there once it is past the point where the signals are caught.
-    const QString name = gui::SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")));
-    const QString socket = gui::SingleInstance::socketPathFor(name);
-    const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
-    ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
-
-    ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), signalNumber), 0);
-    if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
-      zecon.kill();
-      zecon.waitForFinished();
-      FAIL() << "zecon did not end";
-    }
+    ASSERT_NO_FATAL_FAILURE(StartZecon(zecon, dir.Path().string()));
+    ASSERT_NO_FATAL_FAILURE(EndWith(zecon, signalNumber));
     EXPECT_EQ(zecon.exitStatus(), QProcess::NormalExit) << "not cut off by the signal";
     EXPECT_EQ(zecon.exitCode(), 0) << zecon.readAllStandardError().toStdString();
     const std::string settings = ReadBytes(dir.File("ZeCon.ini"));
@@ -116,26 +125,10 @@ TEST_F(EndSignalsTest, ARunningZeconToldToEndWritesItsSettings) {
 TEST_F(EndSignalsTest, ASignalWhileABoxOfTheStartWaitsEndsTheWindow) {
   WriteBytes(dir.File("ZeCon.ini"), "[Com]\r\nPort=3\r\n");
   QProcess zecon;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.Path().string()));
-  env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  zecon.setProcessEnvironment(env);
-  zecon.start(QStringLiteral(ZECON_PROGRAM), {QString::fromStdString(dir.File("none.txt"))});
-  ASSERT_TRUE(zecon.waitForStarted());
-  const QString name = gui::SingleInstance::nameFor(QString::fromStdString(dir.File("ZeCon.ini")));
-  const QString socket = gui::SingleInstance::socketPathFor(name);
-  const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
-  ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartZecon(zecon, dir.Path().string(), {QString::fromStdString(dir.File("none.txt"))}));
   // Time for the open to fail and its box to stand.
   ::usleep(500 * 1000);
-
-  ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), SIGTERM), 0);
-  if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
-    zecon.kill();
-    zecon.waitForFinished();
-    FAIL() << "zecon did not end";
-  }
+  ASSERT_NO_FATAL_FAILURE(EndWith(zecon, SIGTERM));
   EXPECT_EQ(zecon.exitStatus(), QProcess::NormalExit) << "not cut off by the signal";
   EXPECT_EQ(zecon.exitCode(), 0) << zecon.readAllStandardError().toStdString();
   const std::string settings = ReadBytes(dir.File("ZeCon.ini"));
@@ -150,26 +143,11 @@ TEST_F(EndSignalsTest, ARunningZeconThatCannotWriteItsSettingsSaysSoAndExitsNonZ
   std::filesystem::create_directory(config);
   WriteBytes(config + "/ZeCon.ini", "[Com]\r\nPort=3\r\n");
   QProcess zecon;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
-  env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.Path().string()));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  zecon.setProcessEnvironment(env);
-  zecon.start(QStringLiteral(ZECON_PROGRAM), {});
-  ASSERT_TRUE(zecon.waitForStarted());
-  const QString name = gui::SingleInstance::nameFor(QString::fromStdString(config + "/ZeCon.ini"));
-  const QString socket = gui::SingleInstance::socketPathFor(name);
-  const bool up = WaitUntil([&] { return QFile::exists(socket) || zecon.state() == QProcess::NotRunning; });
-  ASSERT_TRUE(up && zecon.state() == QProcess::Running) << zecon.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartZecon(zecon, config));
 
   std::filesystem::remove_all(config);
   WriteBytes(config, "");
-  ASSERT_EQ(::kill(static_cast<pid_t>(zecon.processId()), SIGTERM), 0);
-  if (!WaitUntil([&] { return zecon.state() == QProcess::NotRunning; })) {
-    zecon.kill();
-    zecon.waitForFinished();
-    FAIL() << "zecon did not end";
-  }
+  ASSERT_NO_FATAL_FAILURE(EndWith(zecon, SIGTERM));
   const std::string errors = zecon.readAllStandardError().toStdString();
   EXPECT_EQ(zecon.exitStatus(), QProcess::NormalExit) << "not cut off by the signal";
   EXPECT_EQ(zecon.exitCode(), 3) << errors;
