@@ -263,13 +263,23 @@ TConfig ButtonConfig(const TNames& names, const TButtonEntity& button) {
   return {names.Prefix + "/button/" + names.NodeId + "/" + id + "/config", Dump(j)};
 }
 
-TConfig ClockConfig(const TNames& names) {
-  json j = Common(names, "button", kClockObjectId, "Set clock from PC");
+namespace {
+
+// A button of the device's own (not one of the registry's): a setting of the
+// device page, as Home Assistant groups them.
+TConfig DeviceButtonConfig(const TNames& names, std::string_view objectId, const char* name, const char* icon) {
+  json j = Common(names, "button", objectId, name);
   j["entity_category"] = "config";
-  j["command_topic"] = CommandTopic(names, kClockObjectId);
+  j["command_topic"] = CommandTopic(names, objectId);
   j["payload_press"] = kPressPayload;
-  j["icon"] = "mdi:clock-edit-outline";
-  return {names.Prefix + "/button/" + names.NodeId + "/" + std::string(kClockObjectId) + "/config", Dump(j)};
+  j["icon"] = icon;
+  return {names.Prefix + "/button/" + names.NodeId + "/" + std::string(objectId) + "/config", Dump(j)};
+}
+
+}  // namespace
+
+TConfig ClockConfig(const TNames& names) {
+  return DeviceButtonConfig(names, kClockObjectId, "Set clock from PC", "mdi:clock-edit-outline");
 }
 
 TConfig ResultConfig(const TNames& names) {
@@ -305,12 +315,7 @@ TConfig LearnTargetConfig(const TNames& names) {
 }
 
 TConfig LearnButtonConfig(const TNames& names) {
-  json j = Common(names, "button", kLearnObjectId, "学習");
-  j["entity_category"] = "config";
-  j["command_topic"] = CommandTopic(names, kLearnObjectId);
-  j["payload_press"] = kPressPayload;
-  j["icon"] = "mdi:record-rec";
-  return {names.Prefix + "/button/" + names.NodeId + "/" + std::string(kLearnObjectId) + "/config", Dump(j)};
+  return DeviceButtonConfig(names, kLearnObjectId, "学習", "mdi:record-rec");
 }
 
 int NextReconnectDelay(int seconds) { return std::clamp(seconds * 2, kFirstReconnectDelay, kLongestReconnectDelay); }
