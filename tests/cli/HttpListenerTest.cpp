@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PhonePageScript.h"
 #include "serve/HttpListener.h"
 #include "support/Environment.h"
 #include "support/Files.h"
@@ -538,75 +539,38 @@ TEST_F(HttpListenerTest, APhonePressesAndFollowsTheService) {
   for (const char* program : {"/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/python3"})
     if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is missing (tools/install-deps)";
   Start();
-  const std::string script = (std::filesystem::path(__FILE__).parent_path() / "PhonePage.py").string();
-  const std::string shots = (std::filesystem::current_path() / "phone-page").string();
-  std::filesystem::create_directories(shots);
-  const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/#token=" + kToken;
-
-  int toScript[2], fromScript[2];
-  ASSERT_EQ(pipe2(toScript, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromScript, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toScript[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, fromScript[1], 1);
-  const char* argv[] = {"/usr/bin/python3", script.c_str(), url.c_str(), shots.c_str(), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(toScript[0]);
-  close(fromScript[1]);
-  fcntl(fromScript[0], F_SETFL, O_NONBLOCK);
+  test::PhonePageScript script("http://127.0.0.1:" + std::to_string(port_) + "/#token=" + kToken, "phone-page");
+  ASSERT_TRUE(script.Running());
 
   // The script asks, a line at a time, for what the service would do; the
   // service's answer is a line back.
-  std::string said;
   bool ended = false;
-  auto reply = [&](const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(write(toScript[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  };
   auto onLine = [&](const std::string& line) {
     if (line == "end-press") {
       // The press the page made: ended once the service has it.
       ASSERT_TRUE(Spin([&] { return !service_.Queued.empty(); }));
       const TButton button = *service_.Queued.front().Button;
       EndPress(true, "送信しました");
-      reply(button.Maker + " " + button.Category + " " + std::to_string(button.Number));
+      script.Reply(button.Maker + " " + button.Category + " " + std::to_string(button.Number));
     } else if (line == "registry") {
       service_.Registered.push_back({"Toshiba", "TV2", 1, "電源", "TV2_1"});
       service_.Registered.push_back({"SONY", "USER", 2, "エアコン", "USER_2"});
       listener_->RegistryChanged();
-      reply("ok");
+      script.Reply("ok");
     } else if (line == "elsewhere") {
       const TButton play{"SONY", "VTR2", 3, "再生", "VTR2_3"};
       listener_->PressEnded(&play, {true, "送信しました", "sent"});
-      reply("ok");
+      script.Reply("ok");
     } else {
-      reply("unknown");
+      script.Reply("unknown");
     }
   };
-  const bool finished = Spin([&] { return ended; }, {}, {fromScript[0]}, [&](int fd) {
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      ended = n == 0 || errno != EAGAIN;
-      return;
-    }
-    said.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = said.find('\n')) != std::string::npos;) {
-      const std::string line = said.substr(0, end);
-      said.erase(0, end + 1);
-      onLine(line);
-    }
-  });
-  close(toScript[1]);
-  close(fromScript[0]);
-  if (!finished) kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const bool finished = Spin([&] { return ended; }, {}, {script.Output(true)},
+                             [&](int) { ended = !script.ReadLines(onLine); });
+  if (!finished) script.Stop();
+  const bool passed = script.Finish();
   ASSERT_TRUE(finished);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "PhonePage.py failed (its errors above)";
+  EXPECT_TRUE(passed) << "PhonePage.py failed (its errors above)";
   // What the page pressed: 電源 of the first maker, then of the one chosen.
   ASSERT_EQ(service_.Ended.size(), 2u);
   EXPECT_EQ(service_.Ended[0].Button->Maker, "Panasonic");

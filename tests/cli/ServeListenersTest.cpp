@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PhonePageScript.h"
 #include "core/link/PosixSerialPort.h"
 #include "core/text/Cp932.h"
 #include "serve/HttpListener.h"
@@ -513,17 +514,6 @@ TEST_F(ServeListeners, APhoneTapsPowerAndSeesItSentAndAPressFromMqttShowsOnItsSt
   const std::string url = PageAddress(Log());
   ASSERT_FALSE(url.empty()) << Log();
 
-  const std::string script = (std::filesystem::path(__FILE__).parent_path() / "PhonePage.py").string();
-  const std::string shots = (std::filesystem::current_path() / "phone-page-service").string();
-  std::filesystem::create_directories(shots);
-  int toScript[2], fromScript[2];
-  ASSERT_EQ(pipe2(toScript, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromScript, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toScript[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, fromScript[1], 1);
-  const char* argv[] = {"/usr/bin/python3", script.c_str(), url.c_str(), shots.c_str(), nullptr};
   // The unit holds its answer until the page has shown the press waiting;
   // let go at the first press's end, and whatever becomes of the test.
   struct TResumed {
@@ -532,49 +522,33 @@ TEST_F(ServeListeners, APhoneTapsPowerAndSeesItSentAndAPressFromMqttShowsOnItsSt
   } resumed{sim->Pid()};
   ASSERT_EQ(kill(sim->Pid(), SIGSTOP), 0);
   bool stopped = true;
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(toScript[0]);
-  close(fromScript[1]);
+  test::PhonePageScript script(url, "phone-page-service");
+  ASSERT_TRUE(script.Running());
 
   // What the page asks the service to do next, answered by the real thing.
   const std::map<std::string, std::string> buttonOf = {{"14*", "Panasonic TV2 1"}, {"10*", "SONY TV2 1"}};
   std::size_t presses = 0;
-  auto reply = [&](const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(write(toScript[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  };
-  std::string said;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fromScript[0], buffer, sizeof buffer)) > 0;) {
-    said.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = said.find('\n')) != std::string::npos;) {
-      const std::string line = said.substr(0, end);
-      said.erase(0, end + 1);
-      if (line == "end-press") {
-        if (std::exchange(stopped, false)) kill(sim->Pid(), SIGCONT);
-        ASSERT_TRUE(UnitTook(++presses)) << Log();
-        const auto found = buttonOf.find(Commands().back());
-        reply(found == buttonOf.end() ? Commands().back() : found->second);
-      } else if (line == "registry") {
-        SaveRegistry("Panasonic TV2 1 CODE Power 14*\r\nSONY TV2 1 CODE Power 10*\r\nSONY VTR2 3 CODE Play 15*\r\n" +
-                     Sjis("SONY USER 1 CODE 照明 13*\r\nSONY USER 2 CODE エアコン 16*\r\n") +
-                     "Toshiba TV2 1 CODE Power 17*\r\n");
-        reply("ok");
-      } else if (line == "elsewhere") {
-        ha.Publish(std::string("zecon/") + kNode + "/SONY-VTR2-3/press", "PRESS");
-        reply("ok");
-      } else {
-        reply("unknown");
-      }
+  auto onLine = [&](const std::string& line) {
+    if (line == "end-press") {
+      if (std::exchange(stopped, false)) kill(sim->Pid(), SIGCONT);
+      ASSERT_TRUE(UnitTook(++presses)) << Log();
+      const auto found = buttonOf.find(Commands().back());
+      script.Reply(found == buttonOf.end() ? Commands().back() : found->second);
+    } else if (line == "registry") {
+      SaveRegistry("Panasonic TV2 1 CODE Power 14*\r\nSONY TV2 1 CODE Power 10*\r\nSONY VTR2 3 CODE Play 15*\r\n" +
+                   Sjis("SONY USER 1 CODE 照明 13*\r\nSONY USER 2 CODE エアコン 16*\r\n") +
+                   "Toshiba TV2 1 CODE Power 17*\r\n");
+      script.Reply("ok");
+    } else if (line == "elsewhere") {
+      ha.Publish(std::string("zecon/") + kNode + "/SONY-VTR2-3/press", "PRESS");
+      script.Reply("ok");
+    } else {
+      script.Reply("unknown");
     }
+  };
+  while (script.ReadLines(onLine)) {
   }
-  close(toScript[1]);
-  close(fromScript[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "PhonePage.py failed (its errors above)\n" << Log();
+  EXPECT_TRUE(script.Finish()) << "PhonePage.py failed (its errors above)\n" << Log();
   // 電源 of the first maker, of the one chosen, and the press from Home Assistant.
   EXPECT_EQ(Commands(), (std::vector<std::string>{"14*", "10*", "15*"}));
   EXPECT_EQ(service->Stop(), 0) << Log();
