@@ -16,6 +16,7 @@
 #include "core/files/SafeFile.h"
 #include "core/link/ComPort.h"
 #include "core/registry/RegistryFile.h"
+#include "core/registry/RegistryGuard.h"
 #include "core/registry/RegistryLoad.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/settings/PortPaths.h"
@@ -255,6 +256,32 @@ void TCliContext::LoadRegistry(const std::string& path, TRegistry& registry, boo
   registry.Lines = std::move(loaded.Lines);
   registry.Signals = std::move(loaded.Signals);
   registry.Incomplete = loaded.Incomplete;
+}
+
+void TCliContext::CheckNewEntry(const std::string& path, const TNewEntry& entry) const {
+  TRegistry registry;
+  LoadRegistry(path, registry, true);
+  // Written back, a file the table had no room for would lose lines; a full
+  // table takes no new signal. Either way it is full, as the window would
+  // say when the registration is made.
+  if (registry.Incomplete) RefuseSayingCp932(TableFullMessage());
+  const TRegistration probe = CheckSignalEntry(registry.Signals, entry);
+  if (!probe.Line) RefuseSayingCp932(probe.Refusal);
+}
+
+std::string TCliContext::RegisterNewEntry(const std::string& path, const TNewEntry& entry) const {
+  // Others may have written the file while the unit learned: the one new
+  // line goes into the file as it is now, read again under the lock that
+  // every writer of the registry holds until its write is done.
+  const RegistryLock lock(path);
+  TRegistry current;
+  LoadRegistry(path, current, true);
+  if (current.Incomplete) RefuseSayingCp932(TableFullMessage());
+  const TRegistration made = RegisterEntry(current.Signals, entry);
+  if (!made.Line) RefuseSayingCp932(made.Refusal);
+  InsertEntryLine(current.Lines, *made.Line);
+  ReplaceFileContents(path, BuildRegistryFile(current.Lines, current.Signals));
+  return *made.Line;
 }
 
 std::string TCliContext::ConversionMessage(const EConvertError& e, Language lang) const {

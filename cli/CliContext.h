@@ -26,6 +26,7 @@
 #include "Failure.h"
 #include "Messages.h"
 #include "WireTrace.h"
+#include "actions/Learn.h"
 #include "core/files/Errors.h"
 #include "core/files/WholeFile.h"
 #include "core/link/PosixSerialPort.h"
@@ -149,6 +150,13 @@ class TCliContext {
   // With `onlyButton` (a button key), only that button's lines and signals.
   void LoadRegistry(const std::string& path, TRegistry& registry, bool mayBeNew,
                     std::string_view onlyButton = {}) const;
+  // A new entry of learn --register (and of the service's learning), texts
+  // as the registry holds them (CP932): refused, before the unit is asked,
+  // as the file stands now (a full table, what the registry would refuse of
+  // the entry); then registered with its learned signal in the file as it is
+  // by then, read again under the registry's lock. The entry's line.
+  void CheckNewEntry(const std::string& path, const TNewEntry& entry) const;
+  std::string RegisterNewEntry(const std::string& path, const TNewEntry& entry) const;
   // Removes what saves killed half-way left beside the registry (before
   // "learn --register" writes it) or beside another file the command writes.
   void RemoveRegistrySaveLeftovers() const;

@@ -18,13 +18,10 @@
 #include "actions/Learn.h"
 #include "actions/Press.h"
 #include "actions/Transfer.h"
-#include "core/files/SafeFile.h"
 #include "core/learning/LearningTexts.h"
 #include "core/learning/Registration.h"
 #include "core/learning/SignalText.h"
 #include "core/link/Commands.h"
-#include "core/registry/RegistryFile.h"
-#include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/remote/ButtonEntry.h"
 #include "core/remote/PanelCaptions.h"
@@ -132,7 +129,6 @@ int Learn(TCliContext& c, const TLearnOptions& o) {
   // Everything that can be refused is refused before the unit is asked.
   int number = 0;
   std::string category, key, path;
-  TCliContext::TRegistry registry;
   const bool registering = !o.Register.empty();
   std::string maker, comment;
   if (registering) {
@@ -142,13 +138,7 @@ int Learn(TCliContext& c, const TLearnOptions& o) {
     if (!checked.Refusal.empty()) c.Refuse(c.S932(checked.Refusal));
     comment = checked.Text;
     path = c.RegistryPath();
-    c.LoadRegistry(path, registry, true);
-    // Written back, a file the table had no room for would lose lines; a
-    // full table takes no new signal. Either way it is full, as the window
-    // would say when the registration is made.
-    if (registry.Incomplete) c.Refuse(c.S932(TableFullMessage()));
-    const TRegistration probe = CheckSignalEntry(registry.Signals, {maker, category, number, comment, false, {}});
-    if (!probe.Line) c.Refuse(c.S932(probe.Refusal));
+    c.CheckNewEntry(path, {maker, category, number, comment, false, {}});
   }
   const std::int16_t correction = o.Correct ? CorrectionValue(*o.Correct) : 0;
 
@@ -176,19 +166,7 @@ int Learn(TCliContext& c, const TLearnOptions& o) {
   std::optional<std::string> registered;
   if (registering) {
     try {
-      // Others may have written the file while the unit learned: the one new
-      // line goes into the file as it is now, read again under the lock that
-      // every writer of the registry holds until its write is done.
-      const RegistryLock lock(path);
-      TCliContext::TRegistry current;
-      c.LoadRegistry(path, current, true);
-      if (current.Incomplete) c.Refuse(c.S932(TableFullMessage()));
-      const TRegistration entry =
-          RegisterEntry(current.Signals, {maker, category, number, comment, false, signal});
-      if (!entry.Line) c.Refuse(c.S932(entry.Refusal));
-      InsertEntryLine(current.Lines, *entry.Line);
-      ReplaceFileContents(path, BuildRegistryFile(current.Lines, current.Signals));
-      registered = *entry.Line;
+      registered = c.RegisterNewEntry(path, {maker, category, number, comment, false, signal});
     } catch (...) {
       // The unit's learned signal is not lost with the registration.
       c.Out() << signal << "\n";

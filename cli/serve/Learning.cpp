@@ -6,10 +6,6 @@
 // exchanges and the entry, and the same lock guards the registry's write.
 #include "CliContext.h"
 #include "actions/Learn.h"
-#include "core/files/SafeFile.h"
-#include "core/learning/Registration.h"
-#include "core/registry/RegistryFile.h"
-#include "core/registry/RegistryGuard.h"
 #include "core/registry/SignalRegistry.h"
 #include "core/text/Cp932.h"
 #include "core/texts/Messages.h"
@@ -31,13 +27,7 @@ TCliContext::TOutcome TCliContext::CheckLearning(const std::string& maker, const
     if (makerText.Text.size() > kEntryMakerLimit) RefuseSaying(Japanese(TMessage::MakerTooLong));
     const TEntryText commentText = EntryTextFromUtf8(comment, TEntryField::Comment);
     if (!commentText.Refusal.empty()) RefuseSayingCp932(commentText.Refusal);
-    TRegistry registry;
-    LoadRegistry(RegistryPath(), registry, true);
-    // Written back, a file the table had no room for would lose lines.
-    if (registry.Incomplete) RefuseSayingCp932(TableFullMessage());
-    const TRegistration probe =
-        CheckSignalEntry(registry.Signals, {makerText.Text, category, number, commentText.Text, false, {}});
-    if (!probe.Line) RefuseSayingCp932(probe.Refusal);
+    CheckNewEntry(RegistryPath(), {makerText.Text, category, number, commentText.Text, false, {}});
     entry = {makerText.Text, category, commentText.Text, number};
   });
   return failed ? *failed : TOutcome{kExitDone, {}, {}};
@@ -58,18 +48,9 @@ TCliContext::TOutcome TCliContext::FinishLearning(const TLearningEntry& entry) {
     session_ = NewSession();
     RunSession(ReceiveRequest());
     const std::string signal = session_->ReceivedSignal();
-    // Others may have written the file while the unit learned: the new line
-    // goes into the file as it is now, read again under the lock.
-    const std::string path = RegistryPath();
-    const RegistryLock lock(path);
-    TRegistry current;
-    LoadRegistry(path, current, true);
-    if (current.Incomplete) RefuseSayingCp932(TableFullMessage());
-    const TRegistration made =
-        RegisterEntry(current.Signals, {entry.Maker, entry.Category, entry.Number, entry.Comment, false, signal});
-    if (!made.Line) RefuseSayingCp932(made.Refusal);
-    InsertEntryLine(current.Lines, *made.Line);
-    ReplaceFileContents(path, BuildRegistryFile(current.Lines, current.Signals));
+    // Others may have written the file while the unit learned: registered
+    // in the file as it is by then.
+    RegisterNewEntry(RegistryPath(), {entry.Maker, entry.Category, entry.Number, entry.Comment, false, signal});
   });
   session_.reset();
   if (failed) return *failed;
